@@ -1,0 +1,272 @@
+// k_memory: an owned, resizable byte buffer with 64-bit sizes and a regular set of editing
+// operations. This header is the library's whole public interface: the class KMemory, its
+// enumerations and records, and (off Windows) the hook that receives its diagnostic text.
+//
+// The picture every contract below refers to:
+//
+//        m_pBuffer (the block; null when the object holds none)
+//        |
+//        v
+//        +--------------------------------------------------------------+
+//        |                 workspace: SizeGet() bytes                    |
+//        +--------------------------------------------------------------+
+//        0            ullOffset          ullOffset + ullSize            SizeGet()
+//                     |<---- ullSize ---->|
+//
+//   A range is [ullOffset, ullOffset + ullSize). Where a contract says that a length "accepts
+//   SizeToEnd", the value KMemory::SizeToEnd stands for every byte from ullOffset to the end:
+//   it resolves to SizeGet() - ullOffset, to 0 at the end offset, and fails with
+//   ErrorCode_OffsetLimit for an offset beyond the end.
+//
+//   Every failure is a result code; the class throws nothing. Unless a contract says otherwise,
+//   a call that fails leaves the object exactly as it was.
+
+#ifndef K_MEMORY_H_
+#define K_MEMORY_H_
+
+#include <stdint.h>
+
+// KMEMORY_API marks what the library exports: the class KMemory and, off Windows, the debug
+// receiver hook. KMEMORY_STATIC is defined for callers of the static library; KMEMORY_BUILDING
+// only while the shared library itself is compiled.
+#if defined(KMEMORY_STATIC)
+#define KMEMORY_API
+#elif defined(_WIN32)
+#if defined(KMEMORY_BUILDING)
+#define KMEMORY_API __declspec(dllexport)
+#else
+#define KMEMORY_API __declspec(dllimport)
+#endif
+#else
+#define KMEMORY_API __attribute__((visibility("default")))
+#endif
+
+// KMEMORY_UNICODE selects the library's own character type: wchar_t when 1 (the default),
+// char when 0. The build sets it for the library and its callers alike.
+#ifndef KMEMORY_UNICODE
+#define KMEMORY_UNICODE 1
+#endif
+
+class KMemory;
+
+// Internal routines that exchange or rebuild an object's members. Not exported.
+namespace kmemory_internal {
+void SwapContents(KMemory& kMemFirst, KMemory& kMemOther);
+}  // namespace kmemory_internal
+
+class KMEMORY_API KMemory {
+ public:
+  // ---------------------------------------------------------------------------------------
+  // Statuses, result codes and size queries
+  // ---------------------------------------------------------------------------------------
+
+  // What the object holds. Free: no block. Empty: a zero-byte block. Enable: a block of at
+  // least one byte. Unknown (a size without a block) is recognised but never produced.
+  enum ObjectStatus {
+    ObjectStatus_Unknown = 0,
+    ObjectStatus_Free = 1,
+    ObjectStatus_Empty = 2,
+    ObjectStatus_Enable = 3,
+  };
+
+  // Where an offset or a range lies. Inside: offset < size (a range: also ends at or before
+  // the end). End: starts exactly at the end. Outside: starts beyond the end, or its end
+  // would pass 2^64 - 1. Overrun: starts inside, ends beyond the end. Unknown: never returned.
+  enum OffsetStatus {
+    OffsetStatus_Unknown = 0,
+    OffsetStatus_Inside = 1,
+    OffsetStatus_End = 2,
+    OffsetStatus_Outside = 3,
+    OffsetStatus_Overrun = 4,
+  };
+
+  // Result codes of every operation that can fail.
+  //   None        success.
+  //   Parameter   a required pointer is null, or a list of SC_BLOCK records is invalid.
+  //   Allocation  the heap refused a block, or a size cannot be held by this platform
+  //               (4 GiB or more in a 32-bit build) or would pass 2^64 - 1.
+  //   OffsetLimit an offset or range does not lie where the operation needs it.
+  //   SpaceConflict two ranges overlap, or begin together with different lengths, where
+  //               they must not.
+  enum ErrorCode {
+    ErrorCode_None = 0,
+    ErrorCode_Parameter = 100,
+    ErrorCode_Allocation = 200,
+    ErrorCode_OffsetLimit = 201,
+    ErrorCode_SpaceConflict = 202,
+  };
+
+  // The length that stands for "from the offset to the end of the workspace".
+  static constexpr unsigned long long SizeToEnd = 0xFFFFFFFFFFFFFFFFull;
+
+  // Flags (1 or 0) for each object status; exactly one of the four answers 1.
+  int ObjectStatusUnknownGet() const;
+  int ObjectStatusFreeGet() const;
+  int ObjectStatusEmptyGet() const;
+  int ObjectStatusEnableGet() const;
+  // The ObjectStatus value: Free, Empty or Enable, else Unknown.
+  int ObjectStatusGet() const;
+
+  // OffsetStatus of one offset: Inside (< size), End (= size) or Outside (> size).
+  int OffsetStatusGet(unsigned long long ullOffset) const;
+  // OffsetStatus of [ullOffset, ullOffset + ullSize): End whenever ullOffset = size, whatever
+  // the length; Outside when the end would pass 2^64 - 1. SizeToEnd is a plain length here.
+  int OffsetStatusSizeGet(unsigned long long ullOffset, unsigned long long ullSize) const;
+
+  // The workspace size in bytes.
+  unsigned long long SizeGet() const;
+  // Stores the bytes from ullOffset to the end in *pullSize (0 first; pullSize may be null).
+  // Returns ErrorCode_None for an offset inside or at the end, else ErrorCode_OffsetLimit.
+  int SizeGet(unsigned long long* pullSize, unsigned long long ullOffset) const;
+
+  // ---------------------------------------------------------------------------------------
+  // Sizing and lifecycle
+  // ---------------------------------------------------------------------------------------
+
+  // A free object (no block).
+  KMemory();
+  // Starts free, then SizeSet(ullSize [, fill]); a failed resize leaves the object free.
+  explicit KMemory(unsigned long long ullSize);
+  KMemory(unsigned long long ullSize, unsigned char ucByte);
+  KMemory(unsigned long long ullSize, const void* pBlock, unsigned long long ullBlockSize);
+  // Frees the block.
+  ~KMemory();
+
+  // Frees the block; the object becomes free, whatever it was.
+  void Free();
+  // SizeSet(0): the object becomes empty (it holds a zero-byte block). On ErrorCode_Allocation
+  // the old block is already gone and the object is free.
+  int Empty();
+
+  // Resizes the workspace to ullSize bytes; the first min(old, new) bytes keep their content.
+  // With a fill (ucByte, or the pattern pBlock of ullBlockSize bytes) the bytes a growth adds
+  // are filled from the old end, and the bytes a shrink cuts off are overwritten before they
+  // go; the pattern's first byte lands on the first byte filled. A pattern that lies in the
+  // workspace itself is read as it was before the call. Without a fill, added bytes are
+  // unspecified. The current size of an object that holds a block returns at once.
+  // Returns Parameter for a null pBlock with ullBlockSize > 0 (nothing changes); Allocation
+  // when the size cannot be held or the heap refuses it: the object keeps its block, size and
+  // bytes, except that a refused shrink with a fill has already overwritten the cut-off bytes,
+  // and that a refused zero-byte block after a release leaves the object free.
+  int SizeSet(unsigned long long ullSize);
+  int SizeSet(unsigned long long ullSize, unsigned char ucByte);
+  int SizeSet(unsigned long long ullSize, const void* pBlock, unsigned long long ullBlockSize);
+
+  // ---------------------------------------------------------------------------------------
+  // Typed access
+  // ---------------------------------------------------------------------------------------
+  // Each returns the block's address plus index x element width, unchecked: the index is not
+  // compared with the size, nothing is aligned and a free object's null base is offset as it
+  // is. REQUIRES: the element's bytes lie below SizeGet() before the pointer is used. A pointer
+  // stays valid until the next call that resizes, frees or exchanges the block. Widths are the
+  // same on every platform: WChar 2 bytes, Long and ULong 4, LongLong and ULongLong 8.
+
+#if defined(_WIN32)
+  typedef wchar_t WideUnit;
+  typedef long LongUnit;
+  typedef unsigned long ULongUnit;
+#else
+  typedef char16_t WideUnit;
+  typedef int32_t LongUnit;
+  typedef uint32_t ULongUnit;
+#endif
+
+  void* PointerGet() const;                                  // the block's address
+  void* PointerVoidGet(unsigned long long ullOffset) const;  // byte offset
+  char* PointerCharGet(unsigned long long ullIndex) const;
+  unsigned char* PointerUCharGet(unsigned long long ullIndex) const;
+  WideUnit* PointerWCharGet(unsigned long long ullIndex) const;
+  short* PointerShortGet(unsigned long long ullIndex) const;
+  unsigned short* PointerUShortGet(unsigned long long ullIndex) const;
+  int* PointerIntGet(unsigned long long ullIndex) const;
+  unsigned int* PointerUIntGet(unsigned long long ullIndex) const;
+  LongUnit* PointerLongGet(unsigned long long ullIndex) const;
+  ULongUnit* PointerULongGet(unsigned long long ullIndex) const;
+  long long* PointerLongLongGet(unsigned long long ullIndex) const;
+  unsigned long long* PointerULongLongGet(unsigned long long ullIndex) const;
+  // The byte at a byte offset, and its address.
+  unsigned char& operator[](unsigned long long ullOffset) const;
+  void* operator()(unsigned long long ullOffset) const;
+
+  // ---------------------------------------------------------------------------------------
+  // Copying construction and assignment
+  // ---------------------------------------------------------------------------------------
+
+  // Copies are deep and are not available yet: a copy would share the block.
+  KMemory(const KMemory& kMemOther) = delete;
+  KMemory& operator=(const KMemory& kMemOther) = delete;
+
+  // ---------------------------------------------------------------------------------------
+  // Copy and fill
+  // ---------------------------------------------------------------------------------------
+
+  // ---------------------------------------------------------------------------------------
+  // Search
+  // ---------------------------------------------------------------------------------------
+
+  // ---------------------------------------------------------------------------------------
+  // Counting
+  // ---------------------------------------------------------------------------------------
+
+  // ---------------------------------------------------------------------------------------
+  // Substitution
+  // ---------------------------------------------------------------------------------------
+
+  // ---------------------------------------------------------------------------------------
+  // Content suppression
+  // ---------------------------------------------------------------------------------------
+
+  // ---------------------------------------------------------------------------------------
+  // Insertion and concatenation
+  // ---------------------------------------------------------------------------------------
+
+  // ---------------------------------------------------------------------------------------
+  // Repeated insertion
+  // ---------------------------------------------------------------------------------------
+
+  // ---------------------------------------------------------------------------------------
+  // Space suppression
+  // ---------------------------------------------------------------------------------------
+
+  // ---------------------------------------------------------------------------------------
+  // Move
+  // ---------------------------------------------------------------------------------------
+
+  // ---------------------------------------------------------------------------------------
+  // Swap
+  // ---------------------------------------------------------------------------------------
+
+  // ---------------------------------------------------------------------------------------
+  // Trace
+  // ---------------------------------------------------------------------------------------
+
+  // ---------------------------------------------------------------------------------------
+  // Version
+  // ---------------------------------------------------------------------------------------
+
+ private:
+  friend void kmemory_internal::SwapContents(KMemory& kMemFirst, KMemory& kMemOther);
+
+  // The one resizing procedure behind SizeSet and Empty; (pBlock, ullBlockSize) is the fill,
+  // (nullptr, 0) for none.
+  int Resize(unsigned long long ullSize, const void* pBlock, unsigned long long ullBlockSize);
+
+  unsigned char* m_pBuffer;
+  unsigned long long m_ullSize;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Debug-output channel
+// ---------------------------------------------------------------------------------------------
+// Diagnostic text (trace dumps, the version text and the fixed lines of a few operations) goes
+// to the platform's debug-output channel, one message per call. On Windows that channel is
+// OutputDebugString. Elsewhere each message reaches the installed receiver in one call, as
+// UTF-8 text with nothing added; with no receiver installed, or after
+// KMemoryDebugReceiverSet(nullptr, nullptr), each message is written to standard error in a
+// single write. The receiver may be changed while other threads send messages.
+#if !defined(_WIN32)
+typedef void (*KMemoryDebugReceiver)(const char* pszMessage, void* pContext);
+KMEMORY_API void KMemoryDebugReceiverSet(KMemoryDebugReceiver pReceiver, void* pContext);
+#endif
+
+#endif  // K_MEMORY_H_

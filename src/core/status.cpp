@@ -1,0 +1,64 @@
+// Object and offset statuses, size queries, and the resolution of SizeToEnd.
+
+#include "core/object_internal.h"
+#include "k_memory.h"
+
+int KMemory::ObjectStatusUnknownGet() const {
+  return m_pBuffer == nullptr && m_ullSize != 0 ? 1 : 0;
+}
+
+int KMemory::ObjectStatusFreeGet() const { return m_pBuffer == nullptr && m_ullSize == 0 ? 1 : 0; }
+
+int KMemory::ObjectStatusEmptyGet() const {
+  return m_pBuffer != nullptr && m_ullSize == 0 ? 1 : 0;
+}
+
+int KMemory::ObjectStatusEnableGet() const {
+  return m_pBuffer != nullptr && m_ullSize != 0 ? 1 : 0;
+}
+
+int KMemory::ObjectStatusGet() const {
+  if (ObjectStatusFreeGet()) return ObjectStatus_Free;
+  if (ObjectStatusEmptyGet()) return ObjectStatus_Empty;
+  if (ObjectStatusEnableGet()) return ObjectStatus_Enable;
+  return ObjectStatus_Unknown;
+}
+
+int KMemory::OffsetStatusGet(unsigned long long ullOffset) const {
+  if (ullOffset < m_ullSize) return OffsetStatus_Inside;
+  if (ullOffset == m_ullSize) return OffsetStatus_End;
+  return OffsetStatus_Outside;
+}
+
+int KMemory::OffsetStatusSizeGet(unsigned long long ullOffset, unsigned long long ullSize) const {
+  const int lStart = OffsetStatusGet(ullOffset);
+  if (lStart != OffsetStatus_Inside) return lStart;
+  if (ullSize > SizeToEnd - ullOffset) return OffsetStatus_Outside;
+  return OffsetStatusGet(ullOffset + ullSize) == OffsetStatus_Outside ? OffsetStatus_Overrun
+                                                                      : OffsetStatus_Inside;
+}
+
+unsigned long long KMemory::SizeGet() const { return m_ullSize; }
+
+int KMemory::SizeGet(unsigned long long* pullSize, unsigned long long ullOffset) const {
+  if (pullSize != nullptr) *pullSize = 0;
+  switch (OffsetStatusGet(ullOffset)) {
+    case OffsetStatus_Inside:
+      if (pullSize != nullptr) *pullSize = m_ullSize - ullOffset;
+      return ErrorCode_None;
+    case OffsetStatus_End:
+      return ErrorCode_None;
+    default:
+      return ErrorCode_OffsetLimit;
+  }
+}
+
+namespace kmemory_internal {
+
+int SizeToEndResolve(const KMemory& kMem, unsigned long long ullOffset,
+                     unsigned long long* pullSize) {
+  if (*pullSize != KMemory::SizeToEnd) return KMemory::ErrorCode_None;
+  return kMem.SizeGet(pullSize, ullOffset);
+}
+
+}  // namespace kmemory_internal

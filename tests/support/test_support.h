@@ -1,0 +1,60 @@
+// Small helpers shared by the suites: build an object from a byte list, read its bytes back,
+// and collect what the library sends to its debug-output channel.
+
+#ifndef K_MEMORY_TESTS_SUPPORT_TEST_SUPPORT_H_
+#define K_MEMORY_TESTS_SUPPORT_TEST_SUPPORT_H_
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "k_memory.h"
+
+namespace kmemory_test {
+
+using Bytes = std::vector<unsigned char>;
+
+// The object's workspace as a byte vector (empty for a free or empty object).
+inline Bytes BytesOf(const KMemory& kMem) {
+  const unsigned char* p = static_cast<const unsigned char*>(kMem.PointerGet());
+  return p == nullptr ? Bytes() : Bytes(p, p + kMem.SizeGet());
+}
+
+// Resizes kMem to the given bytes and copies them in.
+inline void Load(KMemory& kMem, const Bytes& bytes) {
+  if (kMem.SizeSet(bytes.size()) != KMemory::ErrorCode_None) return;
+  for (size_t i = 0; i < bytes.size(); ++i) kMem[i] = bytes[i];
+}
+
+inline Bytes BytesOfText(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+#if !defined(_WIN32)
+// Collects the messages sent to the debug-output channel while it lives, each as one string
+// of UTF-8 text, and puts the default channel back when it goes.
+class DebugCapture {
+ public:
+  DebugCapture() { KMemoryDebugReceiverSet(&DebugCapture::Receive, this); }
+  ~DebugCapture() { KMemoryDebugReceiverSet(nullptr, nullptr); }
+  DebugCapture(const DebugCapture&) = delete;
+  DebugCapture& operator=(const DebugCapture&) = delete;
+
+  const std::vector<std::string>& Messages() const { return m_messages; }
+  std::string Text() const {
+    std::string text;
+    for (const std::string& message : m_messages) text += message;
+    return text;
+  }
+  void Clear() { m_messages.clear(); }
+
+ private:
+  static void Receive(const char* pszMessage, void* pContext) {
+    static_cast<DebugCapture*>(pContext)->m_messages.push_back(pszMessage);
+  }
+
+  std::vector<std::string> m_messages;
+};
+#endif
+
+}  // namespace kmemory_test
+
+#endif  // K_MEMORY_TESTS_SUPPORT_TEST_SUPPORT_H_
