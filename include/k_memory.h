@@ -239,6 +239,35 @@ class KMEMORY_API KMemory {
   // ---------------------------------------------------------------------------------------
   // Trace
   // ---------------------------------------------------------------------------------------
+  // Each member writes a text description of the object to the debug-output channel, as a
+  // series of messages, and changes nothing. The A forms take a narrow label, the W forms a
+  // wide one, the forms without a suffix one of CharUnit; a null label gives a title without
+  // one. The text names the object's address and status, the block's address and the size.
+
+  // The library's own character type: wchar_t in a Unicode build (KMEMORY_UNICODE 1, the
+  // default), char in an ASCII build. Trace and TraceEx take it and forward to the W or A form.
+#if KMEMORY_UNICODE
+  typedef wchar_t CharUnit;
+#else
+  typedef char CharUnit;
+#endif
+
+  // Writes the title, the object line, the block line and the end line.
+  void TraceA(const char* pszName) const;
+  void TraceW(const wchar_t* pszName) const;
+  void Trace(const CharUnit* pszName) const;
+
+  // As Trace, plus the range [ullOffset, ullOffset + ullSize) (accepts SizeToEnd) and its bytes,
+  // 16 a line, in hexadecimal and as characters (below 0x20 as "."), offsets in 8 or more hex
+  // digits. A zero length (explicit at any offset, or SizeToEnd at the end) gives a "No data"
+  // line; a SizeToEnd offset beyond the end, or a non-zero range not wholly inside, gives
+  // "!! Error ! Offset out of limit !!" instead: nothing outside the workspace is read.
+  void TraceExA(const char* pszName, unsigned long long ullOffset,
+                unsigned long long ullSize) const;
+  void TraceExW(const wchar_t* pszName, unsigned long long ullOffset,
+                unsigned long long ullSize) const;
+  void TraceEx(const CharUnit* pszName, unsigned long long ullOffset,
+               unsigned long long ullSize) const;
 
   // ---------------------------------------------------------------------------------------
   // Version
