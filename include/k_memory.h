@@ -228,6 +228,23 @@ class KMEMORY_API KMemory {
   // Space suppression
   // ---------------------------------------------------------------------------------------
 
+  // Cuts [ullOffset, ullOffset + ullSize) out of the workspace (ullSize accepts SizeToEnd): the
+  // bytes after it move down in place and the workspace shrinks by ullSize. A zero length does
+  // nothing; the whole workspace leaves the object empty (a zero-byte block). Returns OffsetLimit
+  // for a range not inside the workspace (nothing changes); a refused shrink returns its code
+  // with the bytes already moved down and the last ullSize bytes not yet cut off.
+  int SpaceSuppress(unsigned long long ullOffset, unsigned long long ullSize);
+  // Removes the spaces of ullSpaceSize bytes that recur through the range (ullSize accepts
+  // SizeToEnd), read as periods of ullInterval kept bytes then a space, or a space first when
+  // bSpaceFirst != 0; only whole spaces go, none unless a whole period fits. It undoes
+  // SpaceInsertEach with the same arguments over the grown range. *pullCount (may be null): the
+  // spaces removed, else 0. Returns OffsetLimit for a range not inside (nothing changes); a
+  // refused shrink as SpaceSuppress. Debug channel: "ullToSupprCount = N.\n", "ullToSupprCount
+  // after modulo = N.\n" (also before an OffsetLimit), then "ullSourceDiff = N.\n".
+  int SpaceSuppressEach(unsigned long long* pullCount, unsigned long long ullSpaceSize,
+                        unsigned long long ullInterval, int bSpaceFirst,
+                        unsigned long long ullOffset, unsigned long long ullSize);
+
   // ---------------------------------------------------------------------------------------
   // Move
   // ---------------------------------------------------------------------------------------
