@@ -224,6 +224,33 @@ class KMEMORY_API KMemory {
   // Repeated insertion
   // ---------------------------------------------------------------------------------------
 
+  // Inserts a space of ullSpaceSize bytes after every whole ullInterval bytes of the range
+  // (ullSize accepts SizeToEnd), plus one before it when bSpaceFirst != 0; the spaces are left
+  // unset (unspecified bytes), or filled with ucByte or with pBlock repeated from each space's
+  // start (the pattern may lie in the workspace). *pullCount (may be null): the spaces inserted,
+  // else 0. Nothing is inserted (ErrorCode_None) for a zero interval or space length or a range
+  // shorter than one interval. Returns Parameter (null pBlock, ullBlockSize > 0), OffsetLimit
+  // (range not inside) or Allocation (new size past 2^64 - 1 or refused), leaving the object
+  // unchanged. Debug channel: "ullMemMewSize = N\n", then "ullDestDiff = N.\n".
+  int SpaceInsertEach(unsigned long long* pullCount, unsigned long long ullSpaceSize,
+                      unsigned long long ullInterval, int bSpaceFirst, unsigned long long ullOffset,
+                      unsigned long long ullSize);
+  int SpaceInsertEach(unsigned long long* pullCount, unsigned long long ullSpaceSize,
+                      unsigned long long ullInterval, int bSpaceFirst, unsigned char ucByte,
+                      unsigned long long ullOffset, unsigned long long ullSize);
+  int SpaceInsertEach(unsigned long long* pullCount, unsigned long long ullSpaceSize,
+                      unsigned long long ullInterval, int bSpaceFirst, const void* pBlock,
+                      unsigned long long ullBlockSize, unsigned long long ullOffset,
+                      unsigned long long ullSize);
+  // SpaceInsertEach with one-byte spaces holding ucByte.
+  int ByteInsertEach(unsigned long long* pullCount, unsigned char ucByte,
+                     unsigned long long ullInterval, int bSpaceFirst, unsigned long long ullOffset,
+                     unsigned long long ullSize);
+  // SpaceInsertEach with spaces of ullBlockSize bytes, each one copy of pBlock.
+  int BlockInsertEach(unsigned long long* pullCount, const void* pBlock,
+                      unsigned long long ullBlockSize, unsigned long long ullInterval,
+                      int bSpaceFirst, unsigned long long ullOffset, unsigned long long ullSize);
+
   // ---------------------------------------------------------------------------------------
   // Space suppression
   // ---------------------------------------------------------------------------------------
