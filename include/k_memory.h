@@ -224,9 +224,53 @@ class KMEMORY_API KMemory {
   // Repeated insertion
   // ---------------------------------------------------------------------------------------
 
+  // Inserts a space of ullSpaceSize bytes after every whole ullInterval bytes of the range
+  // (ullSize accepts SizeToEnd), plus one before it when bSpaceFirst != 0; the spaces are left
+  // unset (unspecified bytes), or filled with ucByte or with pBlock repeated from each space's
+  // start (the pattern may lie in the workspace). *pullCount (may be null): the spaces inserted,
+  // else 0. Nothing is inserted (ErrorCode_None) for a zero interval or space length or a range
+  // shorter than one interval. Returns Parameter (null pBlock, ullBlockSize > 0), OffsetLimit
+  // (range not inside) or Allocation (new size past 2^64 - 1 or refused), leaving the object
+  // unchanged. Debug channel: "ullMemMewSize = N\n", then "ullDestDiff = N.\n".
+  int SpaceInsertEach(unsigned long long* pullCount, unsigned long long ullSpaceSize,
+                      unsigned long long ullInterval, int bSpaceFirst, unsigned long long ullOffset,
+                      unsigned long long ullSize);
+  int SpaceInsertEach(unsigned long long* pullCount, unsigned long long ullSpaceSize,
+                      unsigned long long ullInterval, int bSpaceFirst, unsigned char ucByte,
+                      unsigned long long ullOffset, unsigned long long ullSize);
+  int SpaceInsertEach(unsigned long long* pullCount, unsigned long long ullSpaceSize,
+                      unsigned long long ullInterval, int bSpaceFirst, const void* pBlock,
+                      unsigned long long ullBlockSize, unsigned long long ullOffset,
+                      unsigned long long ullSize);
+  // SpaceInsertEach with one-byte spaces holding ucByte.
+  int ByteInsertEach(unsigned long long* pullCount, unsigned char ucByte,
+                     unsigned long long ullInterval, int bSpaceFirst, unsigned long long ullOffset,
+                     unsigned long long ullSize);
+  // SpaceInsertEach with spaces of ullBlockSize bytes, each one copy of pBlock.
+  int BlockInsertEach(unsigned long long* pullCount, const void* pBlock,
+                      unsigned long long ullBlockSize, unsigned long long ullInterval,
+                      int bSpaceFirst, unsigned long long ullOffset, unsigned long long ullSize);
+
   // ---------------------------------------------------------------------------------------
   // Space suppression
   // ---------------------------------------------------------------------------------------
+
+  // Cuts [ullOffset, ullOffset + ullSize) out of the workspace (ullSize accepts SizeToEnd): the
+  // bytes after it move down in place and the workspace shrinks by ullSize. A zero length does
+  // nothing; the whole workspace leaves the object empty (a zero-byte block). Returns OffsetLimit
+  // for a range not inside the workspace (nothing changes); a refused shrink returns its code
+  // with the bytes already moved down and the last ullSize bytes not yet cut off.
+  int SpaceSuppress(unsigned long long ullOffset, unsigned long long ullSize);
+  // Removes the spaces of ullSpaceSize bytes that recur through the range (ullSize accepts
+  // SizeToEnd), read as periods of ullInterval kept bytes then a space, or a space first when
+  // bSpaceFirst != 0; only whole spaces go, none unless a whole period fits. It undoes
+  // SpaceInsertEach with the same arguments over the grown range. *pullCount (may be null): the
+  // spaces removed, else 0. Returns OffsetLimit for a range not inside (nothing changes); a
+  // refused shrink as SpaceSuppress. Debug channel: "ullToSupprCount = N.\n", "ullToSupprCount
+  // after modulo = N.\n" (also before an OffsetLimit), then "ullSourceDiff = N.\n".
+  int SpaceSuppressEach(unsigned long long* pullCount, unsigned long long ullSpaceSize,
+                        unsigned long long ullInterval, int bSpaceFirst,
+                        unsigned long long ullOffset, unsigned long long ullSize);
 
   // ---------------------------------------------------------------------------------------
   // Move

@@ -1,0 +1,166 @@
+// Repeated insertion: spaces of one length at a regular interval through a range, built in one
+// pass into a new block of the final size.
+
+#include "space/insert_each.h"
+
+#include "core/object_internal.h"
+#include "core/primitives.h"
+#include "core/size_limits.h"
+#include "diagnostics/debug_output.h"
+#include "k_memory.h"
+
+namespace kmemory_internal {
+
+namespace {
+
+// How one space is written; chosen once per call, by the first rule that applies.
+enum SpaceFill {
+  SpaceFill_None = 0,     // no pattern: the space is skipped and keeps what the new block held
+  SpaceFill_Store = 1,    // a one-byte pattern and a one-byte space: a single store
+  SpaceFill_Byte = 2,     // a one-byte pattern: FillByte over the space
+  SpaceFill_Copy = 3,     // a pattern exactly one space long: one copy
+  SpaceFill_Pattern = 4,  // any other length: the pattern repeated, cut at the space's end
+};
+
+SpaceFill SpaceFillChoose(unsigned long long ullSpaceSize, unsigned long long ullBlockSize) {
+  if (ullBlockSize == 0) return SpaceFill_None;
+  if (ullBlockSize == 1) return ullSpaceSize == 1 ? SpaceFill_Store : SpaceFill_Byte;
+  if (ullBlockSize == ullSpaceSize) return SpaceFill_Copy;
+  return SpaceFill_Pattern;
+}
+
+void SpaceWrite(unsigned char* pWrite, SpaceFill lFill, unsigned long long ullSpaceSize,
+                const unsigned char* pPattern, unsigned long long ullBlockSize) {
+  switch (lFill) {
+    case SpaceFill_None:
+      break;
+    case SpaceFill_Store:
+      *pWrite = pPattern[0];
+      break;
+    case SpaceFill_Byte:
+      FillByte(pWrite, ullSpaceSize, pPattern[0]);
+      break;
+    case SpaceFill_Copy:
+      CopyForward(pWrite, pPattern, ullSpaceSize);
+      break;
+    case SpaceFill_Pattern:
+      FillPattern(pWrite, ullSpaceSize, pPattern, ullBlockSize);
+      break;
+  }
+}
+
+}  // namespace
+
+int InsertEachCore(KMemory& kMem, unsigned long long* pullCount, unsigned long long ullSpaceSize,
+                   unsigned long long ullInterval, int bSpaceFirst, const void* pBlock,
+                   unsigned long long ullBlockSize, unsigned long long ullOffset,
+                   unsigned long long ullSize) {
+  if (pullCount != nullptr) *pullCount = 0;
+  if (ullInterval == 0 || ullSpaceSize == 0) return KMemory::ErrorCode_None;
+  const int lResolved = SizeToEndResolve(kMem, ullOffset, &ullSize);
+  if (lResolved != KMemory::ErrorCode_None) return lResolved;
+  if (ullSize == 0) return KMemory::ErrorCode_None;
+
+  // One space after every whole interval; a range shorter than one interval gets none at all,
+  // not even the leading one. ullSize is no longer SizeToEnd here, so the extra leading space
+  // cannot wrap the count.
+  unsigned long long ullCount = ullSize / ullInterval;
+  if (ullCount == 0) return KMemory::ErrorCode_None;
+  if (bSpaceFirst != 0) ++ullCount;
+
+  if (pBlock == nullptr && ullBlockSize != 0) return KMemory::ErrorCode_Parameter;
+  if (kMem.OffsetStatusSizeGet(ullOffset, ullSize) != KMemory::OffsetStatus_Inside) {
+    return KMemory::ErrorCode_OffsetLimit;
+  }
+
+  // A new size past 2^64 - 1 has no block that could hold it: refused before anything is
+  // written, the debug line included, since there is no size to report.
+  unsigned long long ullSpaceBytes = 0;
+  unsigned long long ullMemMewSize = 0;
+  if (!SizeMultiply(ullCount, ullSpaceSize, &ullSpaceBytes) ||
+      !SizeAdd(kMem.SizeGet(), ullSpaceBytes, &ullMemMewSize)) {
+    return KMemory::ErrorCode_Allocation;
+  }
+  DebugPrintW(L"ullMemMewSize = %I64u\n", ullMemMewSize);
+
+  KMemory kMemNew;
+  const int lSized = kMemNew.SizeSet(ullMemMewSize);
+  if (lSized != KMemory::ErrorCode_None) return lSized;
+  if (pullCount != nullptr) *pullCount = ullCount;
+
+  // The old block stays untouched until the exchange below, so the pattern is read directly
+  // even when it lies inside the workspace.
+  const SpaceFill lFill = SpaceFillChoose(ullSpaceSize, ullBlockSize);
+  const unsigned char* pPattern = static_cast<const unsigned char*>(pBlock);
+  const unsigned char* pRead = kMem.PointerUCharGet(0);
+  unsigned char* pWrite = kMemNew.PointerUCharGet(0);
+
+  if (ullOffset != 0) {
+    CopyForward(pWrite, pRead, ullOffset);
+    pWrite += ullOffset;
+    pRead += ullOffset;
+  }
+  unsigned long long ullSpacesLeft = ullCount;
+  if (bSpaceFirst != 0) {
+    SpaceWrite(pWrite, lFill, ullSpaceSize, pPattern, ullBlockSize);
+    pWrite += ullSpaceSize;
+    --ullSpacesLeft;
+  }
+  for (; ullSpacesLeft != 0; --ullSpacesLeft) {
+    CopyForward(pWrite, pRead, ullInterval);
+    pWrite += ullInterval;
+    pRead += ullInterval;
+    SpaceWrite(pWrite, lFill, ullSpaceSize, pPattern, ullBlockSize);
+    pWrite += ullSpaceSize;
+  }
+
+  // What is left to write equals what is left to read: the rest of the range after its last
+  // whole interval, then everything after the range.
+  const unsigned long long ullDestDiff =
+      static_cast<unsigned long long>(kMemNew.PointerUCharGet(kMemNew.SizeGet()) - pWrite);
+  DebugPrintW(L"ullDestDiff = %I64u.\n", ullDestDiff);
+  if (ullDestDiff != 0) CopyForward(pWrite, pRead, ullDestDiff);
+
+  SwapContents(kMem, kMemNew);
+  // kMemNew now holds the old block and frees it as it goes out of scope.
+  return KMemory::ErrorCode_None;
+}
+
+}  // namespace kmemory_internal
+
+int KMemory::SpaceInsertEach(unsigned long long* pullCount, unsigned long long ullSpaceSize,
+                             unsigned long long ullInterval, int bSpaceFirst,
+                             unsigned long long ullOffset, unsigned long long ullSize) {
+  return kmemory_internal::InsertEachCore(*this, pullCount, ullSpaceSize, ullInterval, bSpaceFirst,
+                                          nullptr, 0, ullOffset, ullSize);
+}
+
+int KMemory::SpaceInsertEach(unsigned long long* pullCount, unsigned long long ullSpaceSize,
+                             unsigned long long ullInterval, int bSpaceFirst, unsigned char ucByte,
+                             unsigned long long ullOffset, unsigned long long ullSize) {
+  return kmemory_internal::InsertEachCore(*this, pullCount, ullSpaceSize, ullInterval, bSpaceFirst,
+                                          &ucByte, 1, ullOffset, ullSize);
+}
+
+int KMemory::SpaceInsertEach(unsigned long long* pullCount, unsigned long long ullSpaceSize,
+                             unsigned long long ullInterval, int bSpaceFirst, const void* pBlock,
+                             unsigned long long ullBlockSize, unsigned long long ullOffset,
+                             unsigned long long ullSize) {
+  return kmemory_internal::InsertEachCore(*this, pullCount, ullSpaceSize, ullInterval, bSpaceFirst,
+                                          pBlock, ullBlockSize, ullOffset, ullSize);
+}
+
+int KMemory::ByteInsertEach(unsigned long long* pullCount, unsigned char ucByte,
+                            unsigned long long ullInterval, int bSpaceFirst,
+                            unsigned long long ullOffset, unsigned long long ullSize) {
+  return kmemory_internal::InsertEachCore(*this, pullCount, 1, ullInterval, bSpaceFirst, &ucByte, 1,
+                                          ullOffset, ullSize);
+}
+
+int KMemory::BlockInsertEach(unsigned long long* pullCount, const void* pBlock,
+                             unsigned long long ullBlockSize, unsigned long long ullInterval,
+                             int bSpaceFirst, unsigned long long ullOffset,
+                             unsigned long long ullSize) {
+  return kmemory_internal::InsertEachCore(*this, pullCount, ullBlockSize, ullInterval, bSpaceFirst,
+                                          pBlock, ullBlockSize, ullOffset, ullSize);
+}
