@@ -232,6 +232,14 @@ class KMEMORY_API KMemory {
   // Move
   // ---------------------------------------------------------------------------------------
 
+  // Moves [ullSourceOffset, + ullSize) before the byte at ullDestinationOffset (the end offset:
+  // to the end); only the bytes between shift, the size stays. None: ullSize 0, or a
+  // destination at the range's start or right after it. SpaceConflict: a destination strictly
+  // inside the range, whatever the bounds. OffsetLimit: a range not inside, a destination
+  // beyond the end. Allocation: the heap refused the bytes set aside; nothing moved.
+  int SpaceMove(unsigned long long ullSize, unsigned long long ullDestinationOffset,
+                unsigned long long ullSourceOffset);
+
   // ---------------------------------------------------------------------------------------
   // Swap
   // ---------------------------------------------------------------------------------------
