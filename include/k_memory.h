@@ -244,6 +244,28 @@ class KMEMORY_API KMemory {
   // Swap
   // ---------------------------------------------------------------------------------------
 
+  // Exchange two bytes, two ranges of ullSize bytes (1: the byte form), or two ranges of any
+  // plain lengths, given in either order: the span from the lower start to the upper end then
+  // holds the upper range, the bytes between, the lower range. None: equal offsets and lengths,
+  // or both lengths 0. SpaceConflict: equal offsets, unequal lengths; or intersecting ranges
+  // (sends "Ride\n"). OffsetLimit: not inside. Allocation: unequal lengths' copy refused.
+  int SpaceSwap(unsigned long long ullFirstOffset, unsigned long long ullSecondOffset);
+  int SpaceSwap(unsigned long long ullFirstOffset, unsigned long long ullSecondOffset,
+                unsigned long long ullSize);
+  int SpaceSwap(unsigned long long ullFirstOffset, unsigned long long ullFirstSize,
+                unsigned long long ullSecondOffset, unsigned long long ullSecondSize);
+
+  // Cut [ullOffset, + ullSize) (SizeToEnd accepted) into ullUnitSize-byte units from its start.
+  // Symetric swaps unit i from the start with unit i from the end (the odd middle unit and the
+  // size mod unit leftover stay between); Adjacent swaps units 2i and 2i + 1 (an odd last unit
+  // and the leftover stay). In place, no allocation. None: unit 0. OffsetLimit: SizeToEnd from
+  // beyond the end, or a range not inside. SpaceConflict: fewer than two whole units (tested
+  // before the range's bounds).
+  int SpaceSwapSymetric(unsigned long long ullUnitSize, unsigned long long ullOffset,
+                        unsigned long long ullSize);
+  int SpaceSwapAdjacent(unsigned long long ullUnitSize, unsigned long long ullOffset,
+                        unsigned long long ullSize);
+
   // ---------------------------------------------------------------------------------------
   // Trace
   // ---------------------------------------------------------------------------------------
