@@ -255,12 +255,11 @@ class KMEMORY_API KMemory {
   int SpaceSwap(unsigned long long ullFirstOffset, unsigned long long ullFirstSize,
                 unsigned long long ullSecondOffset, unsigned long long ullSecondSize);
 
-  // Cut [ullOffset, + ullSize) (SizeToEnd accepted) into ullUnitSize-byte units from its start.
-  // Symetric swaps unit i from the start with unit i from the end (the odd middle unit and the
-  // size mod unit leftover stay between); Adjacent swaps units 2i and 2i + 1 (an odd last unit
-  // and the leftover stay). In place, no allocation. None: unit 0. OffsetLimit: SizeToEnd from
-  // beyond the end, or a range not inside. SpaceConflict: fewer than two whole units (tested
-  // before the range's bounds).
+  // Treat [ullOffset, + ullSize) (SizeToEnd accepted) as ullUnitSize-byte units from its start.
+  // Symetric swaps unit i from the start with unit i from the end; the odd middle unit and the
+  // size mod unit leftover stay in between. Adjacent swaps units 2i and 2i + 1; an odd last unit
+  // and the leftover stay. In place. None: unit 0. SpaceConflict: under two whole units, tested
+  // before the bounds. OffsetLimit: SizeToEnd from beyond the end, or a range not inside.
   int SpaceSwapSymetric(unsigned long long ullUnitSize, unsigned long long ullOffset,
                         unsigned long long ullSize);
   int SpaceSwapAdjacent(unsigned long long ullUnitSize, unsigned long long ullOffset,
