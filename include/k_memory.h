@@ -276,9 +276,38 @@ class KMEMORY_API KMemory {
   // Move
   // ---------------------------------------------------------------------------------------
 
+  // Moves [ullSourceOffset, + ullSize) before the byte at ullDestinationOffset (the end offset:
+  // to the end); only the bytes between shift, the size stays. None: ullSize 0, or a
+  // destination at the range's start or right after it. SpaceConflict: a destination strictly
+  // inside the range, whatever the bounds. OffsetLimit: a range not inside, a destination
+  // beyond the end. Allocation: the heap refused the bytes set aside; nothing moved.
+  int SpaceMove(unsigned long long ullSize, unsigned long long ullDestinationOffset,
+                unsigned long long ullSourceOffset);
+
   // ---------------------------------------------------------------------------------------
   // Swap
   // ---------------------------------------------------------------------------------------
+
+  // Exchange two bytes, two ranges of ullSize bytes (1: the byte form), or two ranges of any
+  // plain lengths, given in either order: the span from the lower start to the upper end then
+  // holds the upper range, the bytes between, the lower range. None: equal offsets and lengths,
+  // or both lengths 0. SpaceConflict: equal offsets, unequal lengths; or intersecting ranges
+  // (sends "Ride\n"). OffsetLimit: not inside. Allocation: unequal lengths' copy refused.
+  int SpaceSwap(unsigned long long ullFirstOffset, unsigned long long ullSecondOffset);
+  int SpaceSwap(unsigned long long ullFirstOffset, unsigned long long ullSecondOffset,
+                unsigned long long ullSize);
+  int SpaceSwap(unsigned long long ullFirstOffset, unsigned long long ullFirstSize,
+                unsigned long long ullSecondOffset, unsigned long long ullSecondSize);
+
+  // Treat [ullOffset, + ullSize) (SizeToEnd accepted) as ullUnitSize-byte units from its start.
+  // Symetric swaps unit i from the start with unit i from the end; the odd middle unit and the
+  // size mod unit leftover stay in between. Adjacent swaps units 2i and 2i + 1; an odd last unit
+  // and the leftover stay. In place. None: unit 0. SpaceConflict: under two whole units, tested
+  // before the bounds. OffsetLimit: SizeToEnd from beyond the end, or a range not inside.
+  int SpaceSwapSymetric(unsigned long long ullUnitSize, unsigned long long ullOffset,
+                        unsigned long long ullSize);
+  int SpaceSwapAdjacent(unsigned long long ullUnitSize, unsigned long long ullOffset,
+                        unsigned long long ullSize);
 
   // ---------------------------------------------------------------------------------------
   // Trace
