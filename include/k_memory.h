@@ -199,6 +199,47 @@ class KMEMORY_API KMemory {
   // ---------------------------------------------------------------------------------------
   // Copy and fill
   // ---------------------------------------------------------------------------------------
+  // No byte is written before every check has passed, and a failure leaves the object as it
+  // was (the two Exact members excepted, as they say). A block that lies in the workspace
+  // itself is read as it was before the call.
+
+  // Stores ucByte at ullOffset. Returns OffsetLimit unless ullOffset < SizeGet() (the end
+  // offset is refused too).
+  int ByteCopy(unsigned char ucByte, unsigned long long ullOffset);
+  // Overwrites [ullOffset, ullOffset + ullBlockSize) with the ullBlockSize bytes at pBlock;
+  // the size does not change. Checks in order: ullBlockSize 0 returns None (nothing else is
+  // looked at); null pBlock returns Parameter; a range not wholly inside returns OffsetLimit
+  // (ullBlockSize is a plain length: SizeToEnd means 2^64 - 1 bytes). Allocation when pBlock
+  // overlaps the range and the heap refuses the copy it must be read from.
+  int BlockCopy(const void* pBlock, unsigned long long ullBlockSize, unsigned long long ullOffset);
+  // Makes the workspace exactly one byte long, holding ucByte. On Allocation the object is as
+  // SizeSet left it.
+  int ByteCopyExact(unsigned char ucByte);
+  // Makes the workspace an exact copy of the ullBlockSize bytes at pBlock, which may lie in
+  // the workspace itself. ullBlockSize 0 returns SizeSet(0) (an empty object) whatever the
+  // pointer; otherwise a null pBlock returns Parameter. Allocation when the size cannot be
+  // held or a copy is refused: the object is left as it was.
+  int BlockCopyExact(const void* pBlock, unsigned long long ullBlockSize);
+  // Copies [ullOffset, ullOffset + ullSize) out to pDestination, lowest address first
+  // (ullSize accepts SizeToEnd). Checks in order: SizeToEnd beyond the end returns
+  // OffsetLimit; ullSize 0 returns None; null pDestination returns Parameter; a range not
+  // wholly inside returns OffsetLimit. REQUIRES: pDestination holds ullSize bytes.
+  int BlockCopyTo(void* pDestination, unsigned long long ullOffset,
+                  unsigned long long ullSize) const;
+  // Sets every byte of the workspace to 0; a free or empty object succeeds without effect.
+  int ZeroFill();
+  // Sets [ullOffset, ullOffset + ullSize) to ucByte (ullSize accepts SizeToEnd). Checks in
+  // order: SizeToEnd beyond the end returns OffsetLimit; ullSize 0 returns None; a range not
+  // wholly inside returns OffsetLimit.
+  int ByteFill(unsigned char ucByte, unsigned long long ullOffset, unsigned long long ullSize);
+  // Fills [ullOffset, ullOffset + ullSize) with the pattern of ullBlockSize bytes at pBlock,
+  // repeated from ullOffset on and cut at the end of the range (ullSize accepts SizeToEnd).
+  // Checks in order: ullBlockSize 0 returns None (nothing else is looked at); SizeToEnd
+  // beyond the end returns OffsetLimit; ullSize 0 returns None; null pBlock returns
+  // Parameter; a range not wholly inside returns OffsetLimit. Allocation when the pattern
+  // overlaps the range and the heap refuses the copy it must be read from.
+  int BlockFill(const void* pBlock, unsigned long long ullBlockSize, unsigned long long ullOffset,
+                unsigned long long ullSize);
 
   // ---------------------------------------------------------------------------------------
   // Search
