@@ -260,6 +260,33 @@ class KMEMORY_API KMemory {
   // ---------------------------------------------------------------------------------------
   // Insertion and concatenation
   // ---------------------------------------------------------------------------------------
+  // Each opens a gap of ullSize bytes (BlockInsert: ullBlockSize, ByteInsert: 1) at
+  // ullOffset, which may be SizeGet() to append: the bytes from ullOffset on move up by the
+  // gap's length, and the gap is filled from its first byte with ucByte or with the pattern
+  // of ullBlockSize bytes, repeated and cut at the gap's end. The Cat forms insert at
+  // SizeGet(). A gap length is a plain byte count (SizeToEnd has no meaning here). A pattern
+  // that lies in the workspace, even in the bytes that move, is read as it was before the call.
+  //
+  // Without a fill (or with a non-null pBlock and ullBlockSize 0) the gap is not written: its
+  // bytes below the old size keep what stood there (on abcd, SpaceInsert(2, 1) gives abcbcd)
+  // and those past the old size are unspecified, like the bytes a SizeSet growth adds.
+  //
+  // Checks in order: a gap of 0 returns None (nothing else is looked at); a null pBlock with
+  // ullBlockSize > 0 returns Parameter; ullOffset > SizeGet() returns OffsetLimit; a new size
+  // that would pass 2^64 - 1 or cannot be held, or a refused allocation, returns Allocation.
+  // Every failure leaves the object as it was.
+  int SpaceInsert(unsigned long long ullSize, unsigned long long ullOffset);
+  int SpaceInsert(unsigned long long ullSize, unsigned long long ullOffset, unsigned char ucByte);
+  int SpaceInsert(unsigned long long ullSize, unsigned long long ullOffset, const void* pBlock,
+                  unsigned long long ullBlockSize);
+  int ByteInsert(unsigned char ucByte, unsigned long long ullOffset);
+  int BlockInsert(const void* pBlock, unsigned long long ullBlockSize,
+                  unsigned long long ullOffset);
+  int SpaceCat(unsigned long long ullSize);
+  int SpaceCat(unsigned long long ullSize, unsigned char ucByte);
+  int SpaceCat(unsigned long long ullSize, const void* pBlock, unsigned long long ullBlockSize);
+  int ByteCat(unsigned char ucByte);
+  int BlockCat(const void* pBlock, unsigned long long ullBlockSize);
 
   // ---------------------------------------------------------------------------------------
   // Repeated insertion
