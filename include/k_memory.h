@@ -192,9 +192,26 @@ class KMEMORY_API KMemory {
   // Copying construction and assignment
   // ---------------------------------------------------------------------------------------
 
-  // Copies are deep and are not available yet: a copy would share the block.
-  KMemory(const KMemory& kMemOther) = delete;
-  KMemory& operator=(const KMemory& kMemOther) = delete;
+  // Copies are deep: an object always receives a block of its own. None of these members
+  // reports a failure; callers that need to know test ObjectStatusGet() or SizeGet() after.
+  // There are no move members: an rvalue is copied like any other source and keeps its block.
+
+  // Starts free, then BlockCopyExact(pBlock, ullBlockSize). A length of 0 gives an empty
+  // object whatever the pointer; a null pBlock with a non-zero length, or a block the heap
+  // refuses, leaves the object free.
+  KMemory(const void* pBlock, unsigned long long ullBlockSize);
+  // Starts free, then takes a copy of kMemOther as operator= does: the same status and bytes.
+  // If the heap refuses the block the object stays free.
+  KMemory(const KMemory& kMemOther);
+  // Makes this object a copy of kMemOther: free if kMemOther is free, empty if it is empty,
+  // else resized to its size holding its bytes. Assigning an object to itself changes nothing.
+  // On a refused allocation a copy of bytes leaves this object as it was; a refused zero-byte
+  // block for an empty source leaves it free.
+  KMemory& operator=(const KMemory& kMemOther);
+  // Appends kMemOther's bytes at the end (BlockCat); a free or empty source changes nothing.
+  // Appending an object to itself doubles it. On a refused allocation (or a size that would
+  // pass 2^64 - 1) this object is left as it was.
+  KMemory& operator+=(const KMemory& kMemOther);
 
   // ---------------------------------------------------------------------------------------
   // Copy and fill
