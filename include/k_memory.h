@@ -192,13 +192,71 @@ class KMEMORY_API KMemory {
   // Copying construction and assignment
   // ---------------------------------------------------------------------------------------
 
-  // Copies are deep and are not available yet: a copy would share the block.
-  KMemory(const KMemory& kMemOther) = delete;
-  KMemory& operator=(const KMemory& kMemOther) = delete;
+  // Copies are deep: an object always receives a block of its own. None of these members
+  // reports a failure; callers that need to know test ObjectStatusGet() or SizeGet() after.
+  // There are no move members: an rvalue is copied like any other source and keeps its block.
+
+  // Starts free, then BlockCopyExact(pBlock, ullBlockSize). A length of 0 gives an empty
+  // object whatever the pointer; a null pBlock with a non-zero length, or a block the heap
+  // refuses, leaves the object free.
+  KMemory(const void* pBlock, unsigned long long ullBlockSize);
+  // Starts free, then takes a copy of kMemOther as operator= does: the same status and bytes.
+  // If the heap refuses the block the object stays free.
+  KMemory(const KMemory& kMemOther);
+  // Makes this object a copy of kMemOther: free if kMemOther is free, empty if it is empty,
+  // else resized to its size holding its bytes. Assigning an object to itself changes nothing.
+  // On a refused allocation a copy of bytes leaves this object as it was; a refused zero-byte
+  // block for an empty source leaves it free.
+  KMemory& operator=(const KMemory& kMemOther);
+  // Appends kMemOther's bytes at the end (BlockCat); a free or empty source changes nothing.
+  // Appending an object to itself doubles it. On a refused allocation (or a size that would
+  // pass 2^64 - 1) this object is left as it was.
+  KMemory& operator+=(const KMemory& kMemOther);
 
   // ---------------------------------------------------------------------------------------
   // Copy and fill
   // ---------------------------------------------------------------------------------------
+  // No byte is written before every check has passed, and a failure leaves the object as it
+  // was (the two Exact members excepted, as they say). A block that lies in the workspace
+  // itself is read as it was before the call.
+
+  // Stores ucByte at ullOffset. Returns OffsetLimit unless ullOffset < SizeGet() (the end
+  // offset is refused too).
+  int ByteCopy(unsigned char ucByte, unsigned long long ullOffset);
+  // Overwrites [ullOffset, ullOffset + ullBlockSize) with the ullBlockSize bytes at pBlock;
+  // the size does not change. Checks in order: ullBlockSize 0 returns None (nothing else is
+  // looked at); null pBlock returns Parameter; a range not wholly inside returns OffsetLimit
+  // (ullBlockSize is a plain length: SizeToEnd means 2^64 - 1 bytes). Allocation when pBlock
+  // overlaps the range and the heap refuses the copy it must be read from.
+  int BlockCopy(const void* pBlock, unsigned long long ullBlockSize, unsigned long long ullOffset);
+  // Makes the workspace exactly one byte long, holding ucByte. On Allocation the object is as
+  // SizeSet left it.
+  int ByteCopyExact(unsigned char ucByte);
+  // Makes the workspace an exact copy of the ullBlockSize bytes at pBlock, which may lie in
+  // the workspace itself. ullBlockSize 0 returns SizeSet(0) (an empty object) whatever the
+  // pointer; otherwise a null pBlock returns Parameter. Allocation when the size cannot be
+  // held or a copy is refused: the object is left as it was.
+  int BlockCopyExact(const void* pBlock, unsigned long long ullBlockSize);
+  // Copies [ullOffset, ullOffset + ullSize) out to pDestination, lowest address first
+  // (ullSize accepts SizeToEnd). Checks in order: SizeToEnd beyond the end returns
+  // OffsetLimit; ullSize 0 returns None; null pDestination returns Parameter; a range not
+  // wholly inside returns OffsetLimit. REQUIRES: pDestination holds ullSize bytes.
+  int BlockCopyTo(void* pDestination, unsigned long long ullOffset,
+                  unsigned long long ullSize) const;
+  // Sets every byte of the workspace to 0; a free or empty object succeeds without effect.
+  int ZeroFill();
+  // Sets [ullOffset, ullOffset + ullSize) to ucByte (ullSize accepts SizeToEnd). Checks in
+  // order: SizeToEnd beyond the end returns OffsetLimit; ullSize 0 returns None; a range not
+  // wholly inside returns OffsetLimit.
+  int ByteFill(unsigned char ucByte, unsigned long long ullOffset, unsigned long long ullSize);
+  // Fills [ullOffset, ullOffset + ullSize) with the pattern of ullBlockSize bytes at pBlock,
+  // repeated from ullOffset on and cut at the end of the range (ullSize accepts SizeToEnd).
+  // Checks in order: ullBlockSize 0 returns None (nothing else is looked at); SizeToEnd
+  // beyond the end returns OffsetLimit; ullSize 0 returns None; null pBlock returns
+  // Parameter; a range not wholly inside returns OffsetLimit. Allocation when the pattern
+  // overlaps the range and the heap refuses the copy it must be read from.
+  int BlockFill(const void* pBlock, unsigned long long ullBlockSize, unsigned long long ullOffset,
+                unsigned long long ullSize);
 
   // ---------------------------------------------------------------------------------------
   // Search
@@ -219,6 +277,33 @@ class KMEMORY_API KMemory {
   // ---------------------------------------------------------------------------------------
   // Insertion and concatenation
   // ---------------------------------------------------------------------------------------
+  // Each opens a gap of ullSize bytes (BlockInsert: ullBlockSize, ByteInsert: 1) at
+  // ullOffset, which may be SizeGet() to append: the bytes from ullOffset on move up by the
+  // gap's length, and the gap is filled from its first byte with ucByte or with the pattern
+  // of ullBlockSize bytes, repeated and cut at the gap's end. The Cat forms insert at
+  // SizeGet(). A gap length is a plain byte count (SizeToEnd has no meaning here). A pattern
+  // that lies in the workspace, even in the bytes that move, is read as it was before the call.
+  //
+  // Without a fill (or with a non-null pBlock and ullBlockSize 0) the gap is not written: its
+  // bytes below the old size keep what stood there (on abcd, SpaceInsert(2, 1) gives abcbcd)
+  // and those past the old size are unspecified, like the bytes a SizeSet growth adds.
+  //
+  // Checks in order: a gap of 0 returns None (nothing else is looked at); a null pBlock with
+  // ullBlockSize > 0 returns Parameter; ullOffset > SizeGet() returns OffsetLimit; a new size
+  // that would pass 2^64 - 1 or cannot be held, or a refused allocation, returns Allocation.
+  // Every failure leaves the object as it was.
+  int SpaceInsert(unsigned long long ullSize, unsigned long long ullOffset);
+  int SpaceInsert(unsigned long long ullSize, unsigned long long ullOffset, unsigned char ucByte);
+  int SpaceInsert(unsigned long long ullSize, unsigned long long ullOffset, const void* pBlock,
+                  unsigned long long ullBlockSize);
+  int ByteInsert(unsigned char ucByte, unsigned long long ullOffset);
+  int BlockInsert(const void* pBlock, unsigned long long ullBlockSize,
+                  unsigned long long ullOffset);
+  int SpaceCat(unsigned long long ullSize);
+  int SpaceCat(unsigned long long ullSize, unsigned char ucByte);
+  int SpaceCat(unsigned long long ullSize, const void* pBlock, unsigned long long ullBlockSize);
+  int ByteCat(unsigned char ucByte);
+  int BlockCat(const void* pBlock, unsigned long long ullBlockSize);
 
   // ---------------------------------------------------------------------------------------
   // Repeated insertion

@@ -1,0 +1,204 @@
+// Objects made from a caller's block or from another object, assignment and appending: deep
+// copies, the statuses left behind, and self-assignment and self-appending.
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "k_memory.h"
+#include "support/test_support.h"
+
+namespace {
+
+using kmemory_test::Bytes;
+using kmemory_test::BytesOf;
+using kmemory_test::Load;
+
+enum Start { kFree, kEmpty, kThree, kFive };
+
+// An object in one of the starting states the tables use.
+void Make(KMemory& kMem, Start start) {
+  switch (start) {
+    case kFree:
+      kMem.Free();
+      break;
+    case kEmpty:
+      ASSERT_EQ(kMem.Empty(), KMemory::ErrorCode_None);
+      break;
+    case kThree:
+      Load(kMem, {7, 8, 9});
+      break;
+    case kFive:
+      Load(kMem, {1, 2, 3, 4, 5});
+      break;
+  }
+}
+
+const char* Name(Start start) {
+  switch (start) {
+    case kFree:
+      return "free";
+    case kEmpty:
+      return "empty";
+    case kThree:
+      return "3 bytes";
+    default:
+      return "5 bytes";
+  }
+}
+
+const Start kStarts[] = {kFree, kEmpty, kThree, kFive};
+
+TEST(Copying, ConstructorFromABlock) {
+  const unsigned char block[] = {4, 5, 6};
+  struct {
+    const char* name;
+    const void* pBlock;
+    unsigned long long ullBlockSize;
+    int lStatus;
+    Bytes bytes;
+  } const cases[] = {
+      {"length 0 with a null block", nullptr, 0, KMemory::ObjectStatus_Empty, {}},
+      {"length 0 with a block", block, 0, KMemory::ObjectStatus_Empty, {}},
+      {"null block with a length", nullptr, 3, KMemory::ObjectStatus_Free, {}},
+      {"a block", block, 3, KMemory::ObjectStatus_Enable, {4, 5, 6}},
+      {"a block the heap refuses", block, 1ull << 62, KMemory::ObjectStatus_Free, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KMemory kMem(c.pBlock, c.ullBlockSize);
+    EXPECT_EQ(kMem.ObjectStatusGet(), c.lStatus);
+    EXPECT_EQ(BytesOf(kMem), c.bytes);
+    if (c.lStatus == KMemory::ObjectStatus_Enable) {
+      EXPECT_NE(kMem.PointerGet(), c.pBlock);
+    }
+  }
+}
+
+TEST(Copying, CopyConstructorMakesADeepCopy) {
+  for (Start start : kStarts) {
+    SCOPED_TRACE(Name(start));
+    KMemory kSource;
+    Make(kSource, start);
+    const Bytes before = BytesOf(kSource);
+    KMemory kCopy(kSource);
+    EXPECT_EQ(kCopy.ObjectStatusGet(), kSource.ObjectStatusGet());
+    EXPECT_EQ(BytesOf(kCopy), before);
+    if (kSource.PointerGet() != nullptr) {
+      EXPECT_NE(kCopy.PointerGet(), kSource.PointerGet());
+    }
+    if (kCopy.SizeGet() > 0) {
+      kCopy[0] = 0xAA;
+      EXPECT_EQ(BytesOf(kSource), before);
+      kSource[1] = 0xBB;
+      EXPECT_NE(kCopy[1], 0xBB);
+    }
+  }
+}
+
+TEST(Copying, AssignmentTakesTheSourceStatusAndBytes) {
+  // Every starting state against every source state.
+  for (Start target : kStarts) {
+    for (Start source : kStarts) {
+      SCOPED_TRACE(testing::Message() << Name(source) << " assigned to " << Name(target));
+      KMemory kTarget;
+      Make(kTarget, target);
+      KMemory kSource;
+      Make(kSource, source);
+      const Bytes before = BytesOf(kSource);
+      KMemory& kResult = (kTarget = kSource);
+      EXPECT_EQ(&kResult, &kTarget);
+      EXPECT_EQ(kTarget.ObjectStatusGet(), kSource.ObjectStatusGet());
+      EXPECT_EQ(BytesOf(kTarget), before);
+      EXPECT_EQ(BytesOf(kSource), before);
+      if (kSource.PointerGet() != nullptr) {
+        EXPECT_NE(kTarget.PointerGet(), kSource.PointerGet());
+      }
+    }
+  }
+}
+
+TEST(Copying, AssigningAnObjectToItselfChangesNothing) {
+  for (Start start : kStarts) {
+    SCOPED_TRACE(Name(start));
+    KMemory kMem;
+    Make(kMem, start);
+    const void* pBefore = kMem.PointerGet();
+    const Bytes before = BytesOf(kMem);
+    const int lStatus = kMem.ObjectStatusGet();
+    KMemory& kAlias = kMem;
+    EXPECT_EQ(&(kMem = kAlias), &kMem);
+    EXPECT_EQ(kMem.PointerGet(), pBefore);
+    EXPECT_EQ(kMem.ObjectStatusGet(), lStatus);
+    EXPECT_EQ(BytesOf(kMem), before);
+  }
+}
+
+TEST(Copying, RvaluesAreCopiedAndKeepTheirBytes) {
+  // Without move members an rvalue source is copied like any other: it keeps its block.
+  KMemory kSource;
+  Load(kSource, {7, 8, 9});
+  KMemory kTarget;
+  kTarget = std::move(kSource);
+  EXPECT_EQ(BytesOf(kTarget), (Bytes{7, 8, 9}));
+  EXPECT_EQ(BytesOf(kSource), (Bytes{7, 8, 9}));  // NOLINT(bugprone-use-after-move)
+
+  // A container that grows copies its elements into new storage.
+  std::vector<KMemory> objects;
+  for (unsigned char uc = 0; uc < 20; ++uc) {
+    objects.emplace_back(&uc, 1ull);
+  }
+  for (unsigned char uc = 0; uc < 20; ++uc) EXPECT_EQ(BytesOf(objects[uc]), Bytes{uc});
+}
+
+TEST(Copying, AppendingAnObject) {
+  // Every starting state with every source state: only a source holding bytes changes the
+  // target.
+  for (Start target : kStarts) {
+    for (Start source : kStarts) {
+      SCOPED_TRACE(testing::Message() << Name(source) << " appended to " << Name(target));
+      KMemory kTarget;
+      Make(kTarget, target);
+      KMemory kSource;
+      Make(kSource, source);
+      Bytes expected = BytesOf(kTarget);
+      const Bytes sourceBytes = BytesOf(kSource);
+      expected.insert(expected.end(), sourceBytes.begin(), sourceBytes.end());
+      const int lStatus = source == kThree || source == kFive ? KMemory::ObjectStatus_Enable
+                                                              : kTarget.ObjectStatusGet();
+      EXPECT_EQ(&(kTarget += kSource), &kTarget);
+      EXPECT_EQ(kTarget.ObjectStatusGet(), lStatus);
+      EXPECT_EQ(BytesOf(kTarget), expected);
+      EXPECT_EQ(BytesOf(kSource), sourceBytes);
+    }
+  }
+}
+
+TEST(Copying, AppendingAnObjectToItselfDoublesIt) {
+  KMemory kMem;
+  Load(kMem, {7, 8, 9});
+  kMem += kMem;
+  EXPECT_EQ(BytesOf(kMem), (Bytes{7, 8, 9, 7, 8, 9}));
+
+  // Large enough that the growth moves the block out from under the source.
+  KMemory kLarge;
+  Bytes bytes(1 << 16);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 7);
+  Load(kLarge, bytes);
+  kLarge += kLarge;
+  Bytes doubled = bytes;
+  doubled.insert(doubled.end(), bytes.begin(), bytes.end());
+  EXPECT_EQ(BytesOf(kLarge), doubled);
+
+  for (Start start : {kFree, kEmpty}) {
+    SCOPED_TRACE(Name(start));
+    KMemory kNothing;
+    Make(kNothing, start);
+    const int lStatus = kNothing.ObjectStatusGet();
+    kNothing += kNothing;
+    EXPECT_EQ(kNothing.ObjectStatusGet(), lStatus);
+  }
+}
+
+}  // namespace
