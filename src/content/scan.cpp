@@ -1,6 +1,6 @@
 // The shared scans. Each gives the result of the plain forward scan, one byte at a time, that
-// its header describes; memchr, memcmp and 256-entry tables on the stack do the work wherever
-// they give the same answer.
+// its header describes; memchr, memcmp, vector-friendly runs of compares and small tables on the
+// stack do the work wherever they give the same answer.
 
 #include "content/scan.h"
 
@@ -30,31 +30,149 @@ inline void BlockReset(KMemory::SC_BLOCK& block) {
   block.lBlockStatus = KMemory::BlockStatus_None;
 }
 
-// The first byte of [pStart, pStart + uSize) whose value the table marks, or null.
-inline const unsigned char* FindMarked(const unsigned char* pStart, size_t uSize,
-                                       const unsigned char* aucMarked, int lOnly) {
-  if (lOnly >= 0) return static_cast<const unsigned char*>(memchr(pStart, lOnly, uSize));
+// ---------------------------------------------------------------------------------------------
+// Runs of positions
+// ---------------------------------------------------------------------------------------------
+// Where hits are rare, positions are examined in runs of kRun: a run is first tested as a
+// whole with fixed-length loops of compares that the compiler turns into vector instructions,
+// and only a run that holds a hit is walked byte by byte.
+
+constexpr size_t kRun = 64;
+
+// 1 when ucByte equals one of the first N values of aucFew, else 0.
+template <int N>
+inline unsigned char IsOneOfFew(unsigned char ucByte, const unsigned char* aucFew) {
+  unsigned char ucHit = 0;
+  for (int k = 0; k < N; ++k) ucHit |= ucByte == aucFew[k] ? 1 : 0;
+  return ucHit;
+}
+
+// True when one of the kRun bytes at p equals one of the first N values of aucFew.
+template <int N>
+inline bool RunHoldsOneOfFew(const unsigned char* p, const unsigned char* aucFew) {
+  unsigned char ucAny = 0;
+  for (size_t j = 0; j < kRun; ++j) ucAny |= IsOneOfFew<N>(p[j], aucFew);
+  return ucAny != 0;
+}
+
+// True when one of the kRun bytes at p may begin a member of the set: always true for a set
+// too large to test this way.
+inline bool RunMayHoldMember(const unsigned char* p, const ByteSet& set) {
+  if (set.lMembers <= 4) return RunHoldsOneOfFew<4>(p, set.aucFew);
+  if (set.lMembers <= kByteSetFew) return RunHoldsOneOfFew<kByteSetFew>(p, set.aucFew);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Byte sets
+// ---------------------------------------------------------------------------------------------
+
+void ByteSetClear(ByteSet* pSet) {
+  memset(pSet->aucMember, 0, sizeof pSet->aucMember);
+  memset(pSet->aucFew, 0, sizeof pSet->aucFew);
+  pSet->lMembers = 0;
+}
+
+void ByteSetAdd(ByteSet* pSet, unsigned char ucValue) {
+  if (pSet->aucMember[ucValue]) return;
+  pSet->aucMember[ucValue] = 1;
+  if (pSet->lMembers == 0) {
+    memset(pSet->aucFew, ucValue, sizeof pSet->aucFew);
+  } else if (pSet->lMembers < kByteSetFew) {
+    pSet->aucFew[pSet->lMembers] = ucValue;
+  }
+  ++pSet->lMembers;
+}
+
+// The first byte of [pStart, pStart + uSize) that belongs to the set, or null.
+const unsigned char* FindInSet(const unsigned char* pStart, size_t uSize, const ByteSet& set) {
+  if (set.lMembers == 0 || uSize == 0) return nullptr;
+  if (set.lMembers == 1) {
+    return static_cast<const unsigned char*>(memchr(pStart, set.aucFew[0], uSize));
+  }
+  const unsigned char* p = pStart;
   const unsigned char* const pEnd = pStart + uSize;
-  for (const unsigned char* p = pStart; p != pEnd; ++p) {
-    if (aucMarked[*p]) return p;
+  while (static_cast<size_t>(pEnd - p) >= kRun && !RunMayHoldMember(p, set)) p += kRun;
+  for (; p != pEnd; ++p) {
+    if (set.aucMember[*p]) return p;
   }
   return nullptr;
 }
 
-// Bytes of [pStart, pStart + uSize) whose value the table marks (1) or not (0). Short runs
-// are summed in 8-bit lanes the compiler can widen into vectors, then added up.
-inline unsigned long long CountMarked(const unsigned char* pStart, size_t uSize,
-                                      const unsigned char* aucMarked) {
+// The bytes of [pStart, pStart + uSize) that belong to the set. Runs of at most 255 bytes are
+// summed in 8-bit lanes, which the compiler turns into vector compares and adds, and the run
+// totals are then added up.
+unsigned long long CountInSet(const unsigned char* pStart, size_t uSize, const ByteSet& set) {
+  if (set.lMembers == 0) return 0;
+  if (set.lMembers == 256) return uSize;
   unsigned long long ullCount = 0;
   while (uSize > 0) {
     const size_t uRun = uSize < 255 ? uSize : 255;
-    unsigned int uRunCount = 0;
-    for (size_t i = 0; i < uRun; ++i) uRunCount += aucMarked[pStart[i]];
-    ullCount += uRunCount;
+    unsigned char ucRunCount = 0;
+    if (set.lMembers == 1) {
+      const unsigned char ucValue = set.aucFew[0];
+      for (size_t i = 0; i < uRun; ++i) ucRunCount += pStart[i] == ucValue ? 1 : 0;
+    } else if (set.lMembers <= 4) {
+      for (size_t i = 0; i < uRun; ++i) ucRunCount += IsOneOfFew<4>(pStart[i], set.aucFew);
+    } else if (set.lMembers <= kByteSetFew) {
+      for (size_t i = 0; i < uRun; ++i) {
+        ucRunCount += IsOneOfFew<kByteSetFew>(pStart[i], set.aucFew);
+      }
+    } else {
+      for (size_t i = 0; i < uRun; ++i) ucRunCount += set.aucMember[pStart[i]];
+    }
+    ullCount += ucRunCount;
     pStart += uRun;
     uSize -= uRun;
   }
   return ullCount;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Blocks
+// ---------------------------------------------------------------------------------------------
+
+// True when the uSize bytes at p equal those at pPattern. Most candidates of a search fail at
+// once, so the first bytes are compared inline before memcmp takes the rest.
+inline bool Equal(const unsigned char* p, const unsigned char* pPattern, size_t uSize) {
+  const size_t uHead = uSize < 4 ? uSize : 4;
+  for (size_t i = 0; i < uHead; ++i) {
+    if (p[i] != pPattern[i]) return false;
+  }
+  return uSize == uHead || memcmp(p + uHead, pPattern + uHead, uSize - uHead) == 0;
+}
+
+// False when no record of the list can begin at p, judged by its first byte and, where the
+// range holds one, its second. pEnd is the end of the range.
+inline bool MayBeginAt(const BlocksStarts& starts, const unsigned char* p,
+                       const unsigned char* pEnd) {
+  if (starts.aucSingle[p[0]]) return true;
+  if (p + 1 == pEnd) return false;
+  const unsigned uPair = BlocksPairIndex(p[0], p[1]);
+  return (starts.aucPairs[uPair >> 3] >> (uPair & 7)) & 1;
+}
+
+// Compares at p every record that begins with p's byte. Those that match wholly before pEnd
+// are marked Complete there; when there are any, the longest (the lowest index among equals)
+// goes to *pullWinner and the answer is true.
+bool BlocksMatchAt(const unsigned char* p, const unsigned char* pEnd, KMemory::SC_BLOCK* pBlocks,
+                   unsigned long long ullBlocksCount, unsigned long long* pullWinner) {
+  const unsigned long long ullRoom = static_cast<unsigned long long>(pEnd - p);
+  unsigned long long ullWinnerSize = 0;
+  for (unsigned long long i = 0; i < ullBlocksCount; ++i) {
+    KMemory::SC_BLOCK& block = pBlocks[i];
+    const unsigned long long ullBlockSize = block.ullBlockSize;
+    if (ullBlockSize == 0 || ullBlockSize > ullRoom) continue;
+    if (!Equal(p, PatternOf(block), Bytes(ullBlockSize))) continue;
+    block.ullBlockMatched = ullBlockSize;
+    block.pucBlockStart = p;
+    block.lBlockStatus = KMemory::BlockStatus_Complete;
+    if (ullBlockSize > ullWinnerSize) {
+      *pullWinner = i;
+      ullWinnerSize = ullBlockSize;
+    }
+  }
+  return ullWinnerSize != 0;
 }
 
 }  // namespace
@@ -64,16 +182,11 @@ inline unsigned long long CountMarked(const unsigned char* pStart, size_t uSize,
 // ---------------------------------------------------------------------------------------------
 
 void ByteSetBuild(const unsigned char* pBytes, unsigned long long ullBytesCount, ByteSet* pSet) {
-  memset(pSet->aucMember, 0, sizeof pSet->aucMember);
-  pSet->lOnly = -1;
-  int lMembers = 0;
+  ByteSetClear(pSet);
   for (unsigned long long i = 0; i < ullBytesCount; ++i) {
-    const unsigned char ucValue = pBytes[i];
-    if (pSet->aucMember[ucValue]) continue;
-    pSet->aucMember[ucValue] = 1;
-    pSet->lOnly = ++lMembers == 1 ? ucValue : -1;
-    // Every value is a member: nothing further can change the table.
-    if (lMembers == 256) break;
+    ByteSetAdd(pSet, pBytes[i]);
+    // Every value is a member: nothing further can change the set.
+    if (pSet->lMembers == 256) break;
   }
 }
 
@@ -86,23 +199,24 @@ bool BlocksValid(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksC
 
 void BlocksStartsBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
                        BlocksStarts* pStarts) {
-  memset(pStarts->aucStart, 0, sizeof pStarts->aucStart);
+  ByteSetClear(&pStarts->first);
+  memset(pStarts->aucSingle, 0, sizeof pStarts->aucSingle);
+  memset(pStarts->aucPairs, 0, sizeof pStarts->aucPairs);
   pStarts->ullShortest = 0;
-  pStarts->lOnly = -1;
-  bool bFirst = true;
   for (unsigned long long i = 0; i < ullBlocksCount; ++i) {
     const KMemory::SC_BLOCK& block = pBlocks[i];
     if (block.ullBlockSize == 0) continue;
-    const unsigned char ucFirst = PatternOf(block)[0];
-    pStarts->aucStart[ucFirst] = 1;
-    if (bFirst) {
-      pStarts->lOnly = ucFirst;
-      pStarts->ullShortest = block.ullBlockSize;
-      bFirst = false;
-      continue;
+    const unsigned char* pPattern = PatternOf(block);
+    ByteSetAdd(&pStarts->first, pPattern[0]);
+    if (block.ullBlockSize == 1) {
+      pStarts->aucSingle[pPattern[0]] = 1;
+    } else {
+      const unsigned uPair = BlocksPairIndex(pPattern[0], pPattern[1]);
+      pStarts->aucPairs[uPair >> 3] |= static_cast<unsigned char>(1u << (uPair & 7));
     }
-    if (pStarts->lOnly != ucFirst) pStarts->lOnly = -1;
-    if (block.ullBlockSize < pStarts->ullShortest) pStarts->ullShortest = block.ullBlockSize;
+    if (pStarts->ullShortest == 0 || block.ullBlockSize < pStarts->ullShortest) {
+      pStarts->ullShortest = block.ullBlockSize;
+    }
   }
 }
 
@@ -127,8 +241,7 @@ const unsigned char* FindBytes(const unsigned char* pStart, unsigned long long u
 
 const unsigned char* FindBytes(const unsigned char* pStart, unsigned long long ullSize,
                                const ByteSet& set, unsigned char* pucByteFound) {
-  if (ullSize == 0) return nullptr;
-  const unsigned char* pFound = FindMarked(pStart, Bytes(ullSize), set.aucMember, set.lOnly);
+  const unsigned char* pFound = FindInSet(pStart, Bytes(ullSize), set);
   // The member that equals the byte is the byte itself, whichever member compares first.
   if (pFound != nullptr) *pucByteFound = *pFound;
   return pFound;
@@ -139,16 +252,29 @@ const unsigned char* FindBlock(const unsigned char* pStart, unsigned long long u
   assert(ullBlockSize >= 1);
   if (ullSize < ullBlockSize) return nullptr;
   if (ullBlockSize == 1) return FindByte(pStart, ullSize, pBlock[0]);
-  // Candidates begin at positions 0 to ullSize - ullBlockSize. Each is found by its first byte
-  // and checked by its last one before the rest is compared; a candidate given up lets the
-  // search go on one byte further, so an occurrence that begins inside it is still found.
+  // Candidates begin at positions 0 to ullSize - ullBlockSize, taken in increasing order; a
+  // candidate given up lets the search go on one byte further, so an occurrence that begins
+  // inside it is still found. A candidate must have the pattern's first byte at its start and
+  // its last byte at its end: whole runs of positions are tested for that pair at once, and
+  // only the positions that pass are compared in full.
   const size_t uBlock = Bytes(ullBlockSize);
   const unsigned char ucFirst = pBlock[0];
   const unsigned char ucLast = pBlock[uBlock - 1];
   const unsigned char* p = pStart;
-  const unsigned char* const pLast = pStart + Bytes(ullSize - ullBlockSize);
-  while (p <= pLast) {
-    p = static_cast<const unsigned char*>(memchr(p, ucFirst, static_cast<size_t>(pLast - p) + 1));
+  const unsigned char* const pStop = pStart + Bytes(ullSize - ullBlockSize) + 1;
+  for (; static_cast<size_t>(pStop - p) >= kRun; p += kRun) {
+    const unsigned char* const pTail = p + (uBlock - 1);
+    unsigned char ucAny = 0;
+    for (size_t j = 0; j < kRun; ++j) ucAny |= (p[j] == ucFirst) & (pTail[j] == ucLast);
+    if (!ucAny) continue;
+    for (size_t j = 0; j < kRun; ++j) {
+      if (p[j] == ucFirst && pTail[j] == ucLast && memcmp(p + j + 1, pBlock + 1, uBlock - 2) == 0) {
+        return p + j;
+      }
+    }
+  }
+  while (p < pStop) {
+    p = static_cast<const unsigned char*>(memchr(p, ucFirst, static_cast<size_t>(pStop - p)));
     if (p == nullptr) return nullptr;
     if (p[uBlock - 1] == ucLast && memcmp(p + 1, pBlock + 1, uBlock - 2) == 0) return p;
     ++p;
@@ -170,41 +296,37 @@ const unsigned char* FindBlocks(const unsigned char* pStart, unsigned long long 
   for (unsigned long long i = 0; i < ullBlocksCount; ++i) BlockReset(pBlocks[i]);
   if (starts.ullShortest == 0 || ullSize < starts.ullShortest) return nullptr;
 
-  // Positions are taken in increasing order. At each one where some record can begin, every
-  // record that begins with its byte is compared in full (what fails to match, or would run
-  // past the end of the range, is no candidate); the records that match wholly there are
-  // Complete, and the longest of them, the lowest index among equals, is the answer. When
-  // none matches, the search goes on one byte after that position, so an occurrence that
-  // begins inside a failed candidate is still found. No record fits past pLast.
+  // Positions are taken in increasing order. At each one where a record may begin (by its
+  // first two bytes), every record is compared in full there: what fails to match, or would
+  // run past the end of the range, is no candidate; the records that match wholly are
+  // Complete, and the longest of them, the lowest index among equals, is the answer. When none
+  // matches, the search goes on one byte after that position, so an occurrence that begins
+  // inside a failed candidate is still found. No record fits from pStop on. Runs of positions
+  // none of whose bytes begins a record are passed over whole.
   const unsigned char* const pEnd = pStart + Bytes(ullSize);
-  const unsigned char* const pLast = pEnd - Bytes(starts.ullShortest);
+  const unsigned char* const pStop = pEnd - Bytes(starts.ullShortest) + 1;
   const unsigned char* p = pStart;
-  while (p <= pLast) {
-    p = FindMarked(p, static_cast<size_t>(pLast - p) + 1, starts.aucStart, starts.lOnly);
-    if (p == nullptr) return nullptr;
-    const unsigned long long ullRoom = static_cast<unsigned long long>(pEnd - p);
-    unsigned long long ullWinner = ullBlocksCount;
-    unsigned long long ullWinnerSize = 0;
-    for (unsigned long long i = 0; i < ullBlocksCount; ++i) {
-      KMemory::SC_BLOCK& block = pBlocks[i];
-      const unsigned long long ullBlockSize = block.ullBlockSize;
-      if (ullBlockSize == 0 || ullBlockSize > ullRoom) continue;
-      const unsigned char* pPattern = PatternOf(block);
-      if (pPattern[0] != *p) continue;
-      if (memcmp(p + 1, pPattern + 1, Bytes(ullBlockSize - 1)) != 0) continue;
-      block.ullBlockMatched = ullBlockSize;
-      block.pucBlockStart = p;
-      block.lBlockStatus = KMemory::BlockStatus_Complete;
-      if (ullBlockSize > ullWinnerSize) {
-        ullWinner = i;
-        ullWinnerSize = ullBlockSize;
+  while (p < pStop) {
+    const size_t uLeft = static_cast<size_t>(pStop - p);
+    const size_t uSpan = uLeft < kRun ? uLeft : kRun;
+    if (uSpan == kRun && !RunMayHoldMember(p, starts.first)) {
+      p += kRun;
+      continue;
+    }
+    const unsigned char* const pSpanEnd = p + uSpan;
+    if (starts.ullShortest >= 2) {
+      // No one-byte record, and a second byte after every position taken.
+      for (; p != pSpanEnd; ++p) {
+        const unsigned uPair = BlocksPairIndex(p[0], p[1]);
+        if (((starts.aucPairs[uPair >> 3] >> (uPair & 7)) & 1) == 0) continue;
+        if (BlocksMatchAt(p, pEnd, pBlocks, ullBlocksCount, pullBlockIdxFound)) return p;
       }
+      continue;
     }
-    if (ullWinnerSize != 0) {
-      *pullBlockIdxFound = ullWinner;
-      return p;
+    for (; p != pSpanEnd; ++p) {
+      if (!MayBeginAt(starts, p, pEnd)) continue;
+      if (BlocksMatchAt(p, pEnd, pBlocks, ullBlocksCount, pullBlockIdxFound)) return p;
     }
-    ++p;
   }
   return nullptr;
 }
@@ -215,19 +337,10 @@ const unsigned char* FindBlocks(const unsigned char* pStart, unsigned long long 
 
 unsigned long long CountByte(const unsigned char* pStart, unsigned long long ullSize,
                              unsigned char ucByte) {
-  size_t uSize = Bytes(ullSize);
-  unsigned long long ullCount = 0;
-  // Runs of at most 255 bytes are counted in an 8-bit lane per byte position, which the
-  // compiler turns into vector compares; the run totals are then added up.
-  while (uSize > 0) {
-    const size_t uRun = uSize < 255 ? uSize : 255;
-    unsigned char ucRunCount = 0;
-    for (size_t i = 0; i < uRun; ++i) ucRunCount += pStart[i] == ucByte ? 1 : 0;
-    ullCount += ucRunCount;
-    pStart += uRun;
-    uSize -= uRun;
-  }
-  return ullCount;
+  ByteSet set;
+  ByteSetClear(&set);
+  ByteSetAdd(&set, ucByte);
+  return CountInSet(pStart, Bytes(ullSize), set);
 }
 
 unsigned long long CountBytes(const unsigned char* pStart, unsigned long long ullSize,
@@ -240,8 +353,7 @@ unsigned long long CountBytes(const unsigned char* pStart, unsigned long long ul
 
 unsigned long long CountBytes(const unsigned char* pStart, unsigned long long ullSize,
                               const ByteSet& set) {
-  if (set.lOnly >= 0) return CountByte(pStart, ullSize, static_cast<unsigned char>(set.lOnly));
-  return CountMarked(pStart, Bytes(ullSize), set.aucMember);
+  return CountInSet(pStart, Bytes(ullSize), set);
 }
 
 unsigned long long CountBlock(const unsigned char* pStart, unsigned long long ullSize,

@@ -20,9 +20,14 @@ namespace kmemory_internal {
 
 // Membership table of a set of byte values, built once on the caller's stack and reused by
 // every scan of one operation. The order of the members and their repeats make no difference.
+// A set of one value is scanned with memchr, a set of up to kByteSetFew values by comparing
+// whole runs of bytes with each of them, a larger one through the table.
+constexpr int kByteSetFew = 8;
 struct ByteSet {
-  unsigned char aucMember[256];  // 1 for each value in the set, else 0
-  int lOnly;                     // the value when the set holds exactly one, else -1
+  unsigned char aucMember[256];       // 1 for each value in the set, else 0
+  int lMembers;                       // how many distinct values it holds, 0 to 256
+  unsigned char aucFew[kByteSetFew];  // its values when lMembers <= kByteSetFew, the first
+                                      // one repeated into the unused places
 };
 
 // Fills *pSet from the ullBytesCount values at pBytes. REQUIRES: pBytes is not null when
@@ -37,14 +42,24 @@ void ByteSetBuild(const unsigned char* pBytes, unsigned long long ullBytesCount,
 // are all inert (size 0) is valid; the work fields play no part.
 bool BlocksValid(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount);
 
-// What a list search needs to know before it scans: which byte values begin some non-inert
-// record, and the shortest such record. Built once per operation on the caller's stack, so that
-// repeated searches of one list (counting, substitution) do not redo it.
+// What a list search needs to know before it scans, so that it compares records only where
+// one may begin: the first bytes of the non-inert records, their first two bytes, and the
+// shortest record. Built once per operation on the caller's stack, so that repeated searches of
+// one list (counting, substitution) do not redo it.
 struct BlocksStarts {
-  unsigned char aucStart[256];     // 1 for each value that begins some non-inert record
+  ByteSet first;                 // the first bytes of the non-inert records
+  unsigned char aucSingle[256];  // 1 for the value of each one-byte record, else 0
+  // One bit per pair of bytes (a, b), at BlocksPairIndex(a, b), set for the first two bytes of
+  // each record longer than one byte. Pairs share bits, so a set bit only says that such a
+  // record may begin there; a clear one says that none does.
+  unsigned char aucPairs[512];
   unsigned long long ullShortest;  // the shortest non-inert record; 0 when every one is inert
-  int lOnly;                       // the one value that begins every non-inert record, else -1
 };
+
+// The bit of the pair (ucFirst, ucSecond) in BlocksStarts::aucPairs: 0 to 4095.
+inline unsigned BlocksPairIndex(unsigned char ucFirst, unsigned char ucSecond) {
+  return (static_cast<unsigned>(ucFirst) << 4) ^ ucSecond;
+}
 
 // Fills *pStarts from the list. REQUIRES: BlocksValid(pBlocks, ullBlocksCount).
 void BlocksStartsBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,

@@ -42,30 +42,64 @@ TEST(Scan, BlocksValid) {
 }
 
 TEST(Scan, PreparedTables) {
-  ki::ByteSet set;
-  ki::ByteSetBuild(reinterpret_cast<const unsigned char*>("bbb"), 3, &set);
-  EXPECT_EQ(set.lOnly, 'b');
-  ki::ByteSetBuild(reinterpret_cast<const unsigned char*>("bab"), 3, &set);
-  EXPECT_EQ(set.lOnly, -1);
-  EXPECT_EQ(set.aucMember['a'] + set.aucMember['b'] + set.aucMember['c'], 2);
+  struct {
+    const char* name;
+    Bytes bytes;
+    int lMembers;
+  } const cases[] = {
+      {"empty", Bytes{}, 0},
+      {"one value repeated", BytesOfText("bbb"), 1},
+      {"repeats count once", BytesOfText("bab"), 2},
+      {"as many as the few", BytesOfText("dcbad"), 4},
+      {"one more than the few", BytesOfText("abcde"), 5},
+      {"high values", Bytes{0xFF, 0x80, 0x00}, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ki::ByteSet set;
+    ki::ByteSetBuild(c.bytes.data(), c.bytes.size(), &set);
+    EXPECT_EQ(set.lMembers, c.lMembers);
+    for (int v = 0; v < 256; ++v) {
+      const bool bMember = kmemory_test::IsMember(c.bytes, static_cast<unsigned char>(v));
+      EXPECT_EQ(set.aucMember[v], bMember ? 1 : 0) << v;
+      // The few places hold exactly the members, when there are few enough.
+      if (c.lMembers >= 1 && c.lMembers <= ki::kByteSetFew) {
+        EXPECT_EQ(memchr(set.aucFew, v, sizeof set.aucFew) != nullptr, bMember) << v;
+      }
+    }
+  }
   Bytes every(600);
   for (size_t i = 0; i < every.size(); ++i) every[i] = static_cast<unsigned char>(i * 7);
+  ki::ByteSet set;
   ki::ByteSetBuild(every.data(), every.size(), &set);
-  for (int v = 0; v < 256; ++v) EXPECT_EQ(set.aucMember[v], 1) << v;
+  EXPECT_EQ(set.lMembers, 256);
 
+  const unsigned char ucA = 'a', ucB = 'b';
   ki::BlocksStarts starts;
   Records records = {{nullptr, 0}, {"abc", 3}, {"ab", 2}, {"", 0}};
   ki::BlocksStartsBuild(records.data(), records.size(), &starts);
   EXPECT_EQ(starts.ullShortest, 2u);
-  EXPECT_EQ(starts.lOnly, 'a');
+  EXPECT_EQ(starts.first.lMembers, 1);
+  EXPECT_EQ(starts.first.aucMember[ucA], 1);
   records.push_back({"b", 1});
   ki::BlocksStartsBuild(records.data(), records.size(), &starts);
   EXPECT_EQ(starts.ullShortest, 1u);
-  EXPECT_EQ(starts.lOnly, -1);
-  EXPECT_EQ(starts.aucStart['a'] + starts.aucStart['b'] + starts.aucStart['c'], 2);
+  EXPECT_EQ(starts.first.lMembers, 2);
+  EXPECT_EQ(starts.first.aucMember[ucB], 1);
+  // The filters: one-byte records by value, longer ones by their first two bytes.
+  const auto pairSet = [&starts](unsigned char ucFirst, unsigned char ucSecond) {
+    const unsigned uPair = ki::BlocksPairIndex(ucFirst, ucSecond);
+    return ((starts.aucPairs[uPair >> 3] >> (uPair & 7)) & 1) != 0;
+  };
+  EXPECT_TRUE(pairSet('a', 'b'));
+  EXPECT_FALSE(pairSet('a', 'a'));
+  EXPECT_FALSE(pairSet('b', 'a'));
+  EXPECT_EQ(starts.aucSingle[ucB], 1);
+  EXPECT_EQ(starts.aucSingle[ucA], 0);
   Records inert = {{nullptr, 0}};
   ki::BlocksStartsBuild(inert.data(), inert.size(), &starts);
   EXPECT_EQ(starts.ullShortest, 0u);
+  EXPECT_EQ(starts.first.lMembers, 0);
 }
 
 TEST(Scan, OutValuesAreWrittenOnlyWhenFound) {
@@ -127,15 +161,17 @@ TEST(Scan, WorkFieldsAfterAListSearch) {
   }
 }
 
-// Ranges of up to a few hundred bytes at every alignment, over alphabets of two or three random
-// byte values (high values included), so that the vectorized runs, the memchr and memcmp paths
-// and the tables all meet occurrences at their edges.
+// Ranges of up to a few hundred bytes at every alignment, over alphabets of random byte values
+// (high values included), so that the runs tested as a whole, the memchr and memcmp paths and
+// the tables all meet occurrences at their edges.
 TEST(Scan, MatchesTheModelsOnRandomRanges) {
   const unsigned uSeed = 20240519;
   kmemory_test::RandomInputs random(uSeed);
   for (int lCase = 0; lCase < 6000; ++lCase) {
-    const size_t uAlphabet = 2 + random.Below(2);
-    unsigned char aucLetters[4];
+    // Mostly two or three letters, where occurrences are dense; sometimes up to eight, where
+    // they are rare and sets outgrow the scans' few-member form.
+    const size_t uAlphabet = random.Below(4) == 0 ? 5 + random.Below(4) : 2 + random.Below(2);
+    unsigned char aucLetters[9];
     for (auto& uc : aucLetters) uc = static_cast<unsigned char>(random.Below(256));
     const auto letters = [&](size_t uLength, size_t uFrom) {
       Bytes bytes = random.Text(uLength, uFrom);
@@ -160,7 +196,7 @@ TEST(Scan, MatchesTheModelsOnRandomRanges) {
     ASSERT_EQ(ki::CountByte(pStart, ullSize, ucByte),
               kmemory_test::ModelCountByte(text, uBegin, uEnd, ucByte));
 
-    const Bytes set = letters(1 + random.Below(3), uAlphabet + 1);
+    const Bytes set = letters(1 + random.Below(uAlphabet + 1), uAlphabet + 1);
     unsigned char ucFound = 0;
     const size_t uSetAt = kmemory_test::ModelFindBytes(text, uBegin, uEnd, set);
     ASSERT_EQ(positionOf(ki::FindBytes(pStart, ullSize, set.data(), set.size(), &ucFound)), uSetAt);
@@ -176,7 +212,7 @@ TEST(Scan, MatchesTheModelsOnRandomRanges) {
     ASSERT_EQ(ki::CountBlock(pStart, ullSize, block.data(), block.size()),
               kmemory_test::ModelCountBlock(text, uBegin, uEnd, block));
 
-    std::vector<Bytes> patterns(1 + random.Below(5));
+    std::vector<Bytes> patterns(1 + random.Below(7));
     Records records;
     for (auto& pattern : patterns) {
       pattern = letters(random.Below(6), uAlphabet);
