@@ -261,10 +261,94 @@ class KMEMORY_API KMemory {
   // ---------------------------------------------------------------------------------------
   // Search
   // ---------------------------------------------------------------------------------------
+  // A find reports the first occurrence in [ullOffset, ullOffset + ullSize) as an offset from
+  // the start of the workspace (not of the range); ullSize accepts SizeToEnd. Finds never
+  // change the workspace. Out-parameters may be null; a non-null one is preset (offsets to all
+  // ones, the value of SizeToEnd; bytes and indexes to 0), so only the offset tells a find from
+  // a miss, and a miss is no failure (ErrorCode_None). Checks, the first failure decides:
+  // nothing to look for (None); SizeToEnd past the end (OffsetLimit); a zero length, whatever
+  // the offset (None); a null pattern or set, a null or invalid list (Parameter); a range not
+  // inside the workspace (OffsetLimit); every out-parameter null (None, without scanning).
+
+  // Matching state of one record of a list while a list search runs.
+  enum BlockStatus {
+    BlockStatus_None = 0,      // no candidate
+    BlockStatus_Partial = 1,   // the pattern's first ullBlockMatched bytes match so far
+    BlockStatus_Complete = 2,  // the whole pattern matches at pucBlockStart
+  };
+
+  // One record of a list of blocks: an ordinary array of these, passed as its first element
+  // and its length. The caller sets the pattern (pBlock, ullBlockSize); a size of 0 makes the
+  // record inert (it never matches, and its pBlock may be null). A list is invalid when any
+  // record has a non-zero size and a null pBlock. The last three fields are the list search's
+  // working storage: every list search or count overwrites them in every record (so the list
+  // must be writable and serve one search at a time), and what they hold afterwards means
+  // nothing to the caller. { "ab", 2 } initialises a record (the work fields start cleared,
+  // which also keeps -Wextra quiet about the fields left out).
+  struct SC_BLOCK {
+    const void* pBlock;
+    unsigned long long ullBlockSize;
+    unsigned long long ullBlockMatched = 0;
+    const unsigned char* pucBlockStart = nullptr;
+    int lBlockStatus = BlockStatus_None;
+  };
+
+  // The first byte equal to ucByte, or (BytesFind) to any member of the set pBytes of
+  // ullBytesCount values, whose order and repeats make no difference; BytesFind also stores
+  // the byte found in *pucByteFound. An empty set is nothing to look for.
+  int ByteFind(unsigned long long* pullOffsetFound, unsigned char ucByte,
+               unsigned long long ullOffset, unsigned long long ullSize) const;
+  int BytesFind(unsigned long long* pullOffsetFound, unsigned char* pucByteFound,
+                const void* pBytes, unsigned long long ullBytesCount, unsigned long long ullOffset,
+                unsigned long long ullSize) const;
+
+  // The first occurrence of the pattern pBlock of ullBlockSize bytes that lies wholly inside
+  // the range (one that begins inside a rejected candidate is still found); a pattern longer
+  // than the range is a miss. A zero ullBlockSize is nothing to look for. The pattern may lie
+  // in the workspace.
+  int BlockFind(unsigned long long* pullOffsetFound, const void* pBlock,
+                unsigned long long ullBlockSize, unsigned long long ullOffset,
+                unsigned long long ullSize) const;
+
+  // The first occurrence of any block of the list pBlocks[0 .. ullBlocksCount): the lowest
+  // offset at which some non-inert record matches wholly inside the range; there the longest
+  // record wins, of equal lengths the lowest index, whose index goes to *pullBlockIdxFound.
+  // The work fields are written only by the scan, never on a failure or with nowhere to
+  // report. REQUIRES: the list does not lie in the range searched.
+  int BlocksFind(unsigned long long* pullOffsetFound, unsigned long long* pullBlockIdxFound,
+                 SC_BLOCK* pBlocks, unsigned long long ullBlocksCount, unsigned long long ullOffset,
+                 unsigned long long ullSize) const;
 
   // ---------------------------------------------------------------------------------------
   // Counting
   // ---------------------------------------------------------------------------------------
+  // Counts in [ullOffset, ullOffset + ullSize); ullSize accepts SizeToEnd. Counting never
+  // changes the workspace. Out-parameters may be null; a non-null one holds 0 first and keeps
+  // it on every failure and when nothing is counted. Checks as for the finds, in their order,
+  // except that null out-parameters skip nothing: the count runs and its result is dropped.
+
+  // Bytes equal to ucByte, or (BytesCountGet) to at least one member of the set pBytes of
+  // ullBytesCount values, each byte counted once. An empty set is nothing to count.
+  int ByteCountGet(unsigned long long* pullCount, unsigned char ucByte,
+                   unsigned long long ullOffset, unsigned long long ullSize) const;
+  int BytesCountGet(unsigned long long* pullCount, const void* pBytes,
+                    unsigned long long ullBytesCount, unsigned long long ullOffset,
+                    unsigned long long ullSize) const;
+
+  // Occurrences of the pattern pBlock of ullBlockSize bytes that lie wholly inside the range,
+  // without overlap: after each one the count resumes at the byte behind it (aa in aaaa: 2).
+  // A zero ullBlockSize is nothing to count.
+  int BlockCountGet(unsigned long long* pullCount, const void* pBlock,
+                    unsigned long long ullBlockSize, unsigned long long ullOffset,
+                    unsigned long long ullSize) const;
+
+  // Occurrences of the list's blocks, each found as BlocksFind finds the first one, the next
+  // search resuming behind the previous occurrence. *pullBlockWeightAccrued receives the bytes
+  // they cover together (the sum of the winners' sizes). A failure leaves the list untouched.
+  // REQUIRES: the list does not lie in the range searched.
+  int BlocksCountGet(unsigned long long* pullCount, unsigned long long* pullBlockWeightAccrued,
+                     SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
+                     unsigned long long ullOffset, unsigned long long ullSize) const;
 
   // ---------------------------------------------------------------------------------------
   // Substitution

@@ -1,0 +1,183 @@
+// The counts' scans against their byte-by-byte forms and the standard peers, on 1 MiB and
+// 64 MiB of random text in which occurrences are frequent.
+
+#include <benchmark/benchmark.h>
+#include <string.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "content/scan.h"
+#include "k_memory.h"
+#include "scan_bench_data.h"
+
+namespace {
+
+namespace kb = kmemory_bench;
+namespace ki = kmemory_internal;
+
+const unsigned char kByte = 'e';
+const unsigned char kBytes[] = {'a', 'e', 'i', 'o', 'u'};
+const char kBlock[] = "th";
+const char* const kBlocks[] = {"th", "the", "he", "an"};
+
+// Runs fCount over the text on every iteration; the first run must agree with uExpected, or
+// the benchmark reports an error instead of a time.
+template <typename Count>
+void Measure(benchmark::State& state, const kb::Text& text, unsigned long long ullExpected,
+             Count fCount) {
+  if (fCount(text.data(), text.size()) != ullExpected) {
+    state.SkipWithError("wrong answer");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(fCount(text.data(), text.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(text.size()));
+}
+
+const unsigned char* AsBytes(const char* psz) {
+  return reinterpret_cast<const unsigned char*>(psz);
+}
+
+std::vector<KMemory::SC_BLOCK> BlockList() {
+  std::vector<KMemory::SC_BLOCK> records;
+  for (const char* psz : kBlocks) records.push_back({psz, strlen(psz)});
+  return records;
+}
+
+// The byte-by-byte counts: the byte-by-byte finds, restarted behind each occurrence.
+unsigned long long LoopCountByte(const unsigned char* p, size_t u) {
+  unsigned long long ullCount = 0;
+  for (size_t i = 0; i < u; ++i) {
+    if (p[i] == kByte) ++ullCount;
+  }
+  return ullCount;
+}
+
+unsigned long long LoopCountBytes(const unsigned char* p, size_t u) {
+  unsigned long long ullCount = 0;
+  for (size_t i = 0; i < u; ++i) {
+    for (unsigned char ucMember : kBytes) {
+      if (p[i] == ucMember) {
+        ++ullCount;
+        break;
+      }
+    }
+  }
+  return ullCount;
+}
+
+unsigned long long LoopCountBlock(const unsigned char* p, size_t u) {
+  unsigned long long ullCount = 0;
+  const unsigned char* const pEnd = p + u;
+  for (const unsigned char* pFound = kb::LoopFindBlock(p, u, AsBytes(kBlock), 2); pFound != nullptr;
+       pFound = kb::LoopFindBlock(pFound + 2, static_cast<size_t>(pEnd - pFound) - 2,
+                                  AsBytes(kBlock), 2)) {
+    ++ullCount;
+  }
+  return ullCount;
+}
+
+unsigned long long LoopCountBlocks(const unsigned char* p, size_t u,
+                                   std::vector<KMemory::SC_BLOCK>& records,
+                                   unsigned long long* pullWeight) {
+  unsigned long long ullCount = 0;
+  *pullWeight = 0;
+  const unsigned char* const pEnd = p + u;
+  size_t uIdx = 0;
+  for (const unsigned char* pFound =
+           kb::LoopFindBlocks(p, u, records.data(), records.size(), &uIdx);
+       pFound != nullptr;) {
+    ++ullCount;
+    const size_t uSize = static_cast<size_t>(records[uIdx].ullBlockSize);
+    *pullWeight += uSize;
+    pFound = kb::LoopFindBlocks(pFound + uSize, static_cast<size_t>(pEnd - pFound) - uSize,
+                                records.data(), records.size(), &uIdx);
+  }
+  return ullCount;
+}
+
+// ---- One byte
+
+void BM_CountByte(benchmark::State& state) {
+  const kb::Text& text = kb::RandomText(static_cast<size_t>(state.range(0)));
+  Measure(state, text, LoopCountByte(text.data(), text.size()),
+          [](const unsigned char* p, size_t u) { return ki::CountByte(p, u, kByte); });
+}
+
+void BM_CountByteByteLoop(benchmark::State& state) {
+  const kb::Text& text = kb::RandomText(static_cast<size_t>(state.range(0)));
+  Measure(state, text, LoopCountByte(text.data(), text.size()), LoopCountByte);
+}
+
+void BM_CountBytePeerStdCount(benchmark::State& state) {
+  const kb::Text& text = kb::RandomText(static_cast<size_t>(state.range(0)));
+  Measure(state, text, LoopCountByte(text.data(), text.size()),
+          [](const unsigned char* p, size_t u) {
+            return static_cast<unsigned long long>(std::count(p, p + u, kByte));
+          });
+}
+
+// ---- A set of bytes
+
+void BM_CountBytes(benchmark::State& state) {
+  const kb::Text& text = kb::RandomText(static_cast<size_t>(state.range(0)));
+  Measure(
+      state, text, LoopCountBytes(text.data(), text.size()),
+      [](const unsigned char* p, size_t u) { return ki::CountBytes(p, u, kBytes, sizeof kBytes); });
+}
+
+void BM_CountBytesByteLoop(benchmark::State& state) {
+  const kb::Text& text = kb::RandomText(static_cast<size_t>(state.range(0)));
+  Measure(state, text, LoopCountBytes(text.data(), text.size()), LoopCountBytes);
+}
+
+// ---- One block
+
+void BM_CountBlock(benchmark::State& state) {
+  const kb::Text& text = kb::RandomText(static_cast<size_t>(state.range(0)));
+  Measure(
+      state, text, LoopCountBlock(text.data(), text.size()),
+      [](const unsigned char* p, size_t u) { return ki::CountBlock(p, u, AsBytes(kBlock), 2); });
+}
+
+void BM_CountBlockByteLoop(benchmark::State& state) {
+  const kb::Text& text = kb::RandomText(static_cast<size_t>(state.range(0)));
+  Measure(state, text, LoopCountBlock(text.data(), text.size()), LoopCountBlock);
+}
+
+// ---- A list of blocks
+
+void BM_CountBlocks(benchmark::State& state) {
+  const kb::Text& text = kb::RandomText(static_cast<size_t>(state.range(0)));
+  std::vector<KMemory::SC_BLOCK> records = BlockList();
+  unsigned long long ullWeight = 0;
+  Measure(state, text, LoopCountBlocks(text.data(), text.size(), records, &ullWeight),
+          [&records](const unsigned char* p, size_t u) {
+            unsigned long long ullWeight = 0;
+            return ki::CountBlocks(p, u, records.data(), records.size(), &ullWeight);
+          });
+}
+
+void BM_CountBlocksByteLoop(benchmark::State& state) {
+  const kb::Text& text = kb::RandomText(static_cast<size_t>(state.range(0)));
+  std::vector<KMemory::SC_BLOCK> records = BlockList();
+  unsigned long long ullWeight = 0;
+  Measure(state, text, LoopCountBlocks(text.data(), text.size(), records, &ullWeight),
+          [&records](const unsigned char* p, size_t u) {
+            unsigned long long ullWeight = 0;
+            return LoopCountBlocks(p, u, records, &ullWeight);
+          });
+}
+
+BENCHMARK(BM_CountByte)->Arg(1 << 20)->Arg(64 << 20);
+BENCHMARK(BM_CountByteByteLoop)->Arg(1 << 20)->Arg(64 << 20);
+BENCHMARK(BM_CountBytePeerStdCount)->Arg(1 << 20)->Arg(64 << 20);
+BENCHMARK(BM_CountBytes)->Arg(1 << 20)->Arg(64 << 20);
+BENCHMARK(BM_CountBytesByteLoop)->Arg(1 << 20)->Arg(64 << 20);
+BENCHMARK(BM_CountBlock)->Arg(1 << 20)->Arg(64 << 20);
+BENCHMARK(BM_CountBlockByteLoop)->Arg(1 << 20)->Arg(64 << 20);
+BENCHMARK(BM_CountBlocks)->Arg(1 << 20)->Arg(64 << 20);
+BENCHMARK(BM_CountBlocksByteLoop)->Arg(1 << 20)->Arg(64 << 20);
+
+}  // namespace

@@ -1,0 +1,236 @@
+// The shared scans on raw byte ranges: list validity, the prepared tables, what each scan
+// writes through its pointers, the work fields of a list search, and a randomized comparison
+// with the brute-force models on longer ranges than the public suites use.
+
+#include "content/scan.h"
+
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "k_memory.h"
+#include "support/scan_model.h"
+#include "support/test_support.h"
+
+namespace {
+
+using kmemory_test::Bytes;
+using kmemory_test::BytesOfText;
+using kmemory_test::kMissed;
+using kmemory_test::RecordsOf;
+using Records = std::vector<KMemory::SC_BLOCK>;
+namespace ki = kmemory_internal;
+
+TEST(Scan, BlocksValid) {
+  struct {
+    const char* name;
+    Records records;
+    bool bValid;
+  } const cases[] = {
+      {"no records", Records{}, true},
+      {"one record", RecordsOf({"ab"}), true},
+      {"inert records, null or not", Records{{nullptr, 0}, {"ab", 0}}, true},
+      {"sized record without a pattern first", Records{{nullptr, 1}, {"ab", 2}}, false},
+      {"sized record without a pattern last", Records{{"ab", 2}, {nullptr, 5}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ki::BlocksValid(c.records.data(), c.records.size()), c.bValid);
+  }
+}
+
+TEST(Scan, PreparedTables) {
+  struct {
+    const char* name;
+    Bytes bytes;
+    int lMembers;
+  } const cases[] = {
+      {"empty", Bytes{}, 0},
+      {"one value repeated", BytesOfText("bbb"), 1},
+      {"repeats count once", BytesOfText("bab"), 2},
+      {"as many as the few", BytesOfText("dcbad"), 4},
+      {"one more than the few", BytesOfText("abcde"), 5},
+      {"high values", Bytes{0xFF, 0x80, 0x00}, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ki::ByteSet set;
+    ki::ByteSetBuild(c.bytes.data(), c.bytes.size(), &set);
+    EXPECT_EQ(set.lMembers, c.lMembers);
+    for (int v = 0; v < 256; ++v) {
+      const bool bMember = kmemory_test::IsMember(c.bytes, static_cast<unsigned char>(v));
+      EXPECT_EQ(set.aucMember[v], bMember ? 1 : 0) << v;
+      // The few places hold exactly the members, when there are few enough.
+      if (c.lMembers >= 1 && c.lMembers <= ki::kByteSetFew) {
+        EXPECT_EQ(memchr(set.aucFew, v, sizeof set.aucFew) != nullptr, bMember) << v;
+      }
+    }
+  }
+  Bytes every(600);
+  for (size_t i = 0; i < every.size(); ++i) every[i] = static_cast<unsigned char>(i * 7);
+  ki::ByteSet set;
+  ki::ByteSetBuild(every.data(), every.size(), &set);
+  EXPECT_EQ(set.lMembers, 256);
+
+  const unsigned char ucA = 'a', ucB = 'b';
+  ki::BlocksStarts starts;
+  Records records = {{nullptr, 0}, {"abc", 3}, {"ab", 2}, {"", 0}};
+  ki::BlocksStartsBuild(records.data(), records.size(), &starts);
+  EXPECT_EQ(starts.ullShortest, 2u);
+  EXPECT_EQ(starts.first.lMembers, 1);
+  EXPECT_EQ(starts.first.aucMember[ucA], 1);
+  records.push_back({"b", 1});
+  ki::BlocksStartsBuild(records.data(), records.size(), &starts);
+  EXPECT_EQ(starts.ullShortest, 1u);
+  EXPECT_EQ(starts.first.lMembers, 2);
+  EXPECT_EQ(starts.first.aucMember[ucB], 1);
+  // The filters: one-byte records by value, longer ones by their first two bytes.
+  const auto pairSet = [&starts](unsigned char ucFirst, unsigned char ucSecond) {
+    const unsigned uPair = ki::BlocksPairIndex(ucFirst, ucSecond);
+    return ((starts.aucPairs[uPair >> 3] >> (uPair & 7)) & 1) != 0;
+  };
+  EXPECT_TRUE(pairSet('a', 'b'));
+  EXPECT_FALSE(pairSet('a', 'a'));
+  EXPECT_FALSE(pairSet('b', 'a'));
+  EXPECT_EQ(starts.aucSingle[ucB], 1);
+  EXPECT_EQ(starts.aucSingle[ucA], 0);
+  Records inert = {{nullptr, 0}};
+  ki::BlocksStartsBuild(inert.data(), inert.size(), &starts);
+  EXPECT_EQ(starts.ullShortest, 0u);
+  EXPECT_EQ(starts.first.lMembers, 0);
+}
+
+TEST(Scan, OutValuesAreWrittenOnlyWhenFound) {
+  const Bytes text = BytesOfText("xyzzy");
+  unsigned char ucFound = 0x77;
+  EXPECT_EQ(ki::FindBytes(text.data(), text.size(), reinterpret_cast<const unsigned char*>("ab"), 2,
+                          &ucFound),
+            nullptr);
+  EXPECT_EQ(ucFound, 0x77);
+  EXPECT_EQ(ki::FindBytes(text.data(), text.size(), reinterpret_cast<const unsigned char*>("az"), 2,
+                          &ucFound),
+            text.data() + 2);
+  EXPECT_EQ(ucFound, 'z');
+
+  Records records = RecordsOf({"ab", "zy"});
+  unsigned long long ullIdx = 99;
+  EXPECT_EQ(ki::FindBlocks(text.data(), 3, records.data(), records.size(), &ullIdx), nullptr);
+  EXPECT_EQ(ullIdx, 99u);
+  EXPECT_EQ(ki::FindBlocks(text.data(), text.size(), records.data(), records.size(), &ullIdx),
+            text.data() + 3);
+  EXPECT_EQ(ullIdx, 1u);
+
+  unsigned long long ullWeight = 99;
+  EXPECT_EQ(ki::CountBlocks(text.data(), 3, records.data(), records.size(), &ullWeight), 0u);
+  EXPECT_EQ(ullWeight, 0u);
+}
+
+TEST(Scan, WorkFieldsAfterAListSearch) {
+  const Bytes text = BytesOfText("xabcx");
+  Records records = RecordsOf({"abd", "ab", "abc", "x", "ab"});
+  unsigned long long ullIdx = 99;
+  ASSERT_EQ(ki::FindBlocks(text.data() + 1, 4, records.data(), records.size(), &ullIdx),
+            text.data() + 1);
+  EXPECT_EQ(ullIdx, 2u);
+  // The records that match wholly at the position found are Complete there; the others hold
+  // no candidate.
+  const int lComplete = KMemory::BlockStatus_Complete;
+  const int lNone = KMemory::BlockStatus_None;
+  const int alStatus[] = {lNone, lComplete, lComplete, lNone, lComplete};
+  for (size_t i = 0; i < records.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(records[i].lBlockStatus, alStatus[i]);
+    if (alStatus[i] == lComplete) {
+      EXPECT_EQ(records[i].pucBlockStart, text.data() + 1);
+      EXPECT_EQ(records[i].ullBlockMatched, records[i].ullBlockSize);
+    } else {
+      EXPECT_EQ(records[i].pucBlockStart, nullptr);
+      EXPECT_EQ(records[i].ullBlockMatched, 0u);
+    }
+  }
+  // A search that finds nothing leaves every record without a candidate.
+  EXPECT_EQ(ki::FindBlocks(text.data() + 4, 1, records.data(), records.size(), &ullIdx),
+            text.data() + 4);
+  EXPECT_EQ(ki::FindBlocks(text.data() + 2, 2, records.data(), records.size(), &ullIdx), nullptr);
+  for (const auto& record : records) {
+    EXPECT_EQ(record.lBlockStatus, lNone);
+    EXPECT_EQ(record.pucBlockStart, nullptr);
+    EXPECT_EQ(record.ullBlockMatched, 0u);
+  }
+}
+
+// Ranges of up to a few hundred bytes at every alignment, over alphabets of random byte values
+// (high values included), so that the runs tested as a whole, the memchr and memcmp paths and
+// the tables all meet occurrences at their edges.
+TEST(Scan, MatchesTheModelsOnRandomRanges) {
+  const unsigned uSeed = 20240519;
+  kmemory_test::RandomInputs random(uSeed);
+  for (int lCase = 0; lCase < 6000; ++lCase) {
+    // Mostly two or three letters, where occurrences are dense; sometimes up to eight, where
+    // they are rare and sets outgrow the scans' few-member form.
+    const size_t uAlphabet = random.Below(4) == 0 ? 5 + random.Below(4) : 2 + random.Below(2);
+    unsigned char aucLetters[9];
+    for (auto& uc : aucLetters) uc = static_cast<unsigned char>(random.Below(256));
+    const auto letters = [&](size_t uLength, size_t uFrom) {
+      Bytes bytes = random.Text(uLength, uFrom);
+      for (auto& uc : bytes) uc = aucLetters[uc - 'a'];
+      return bytes;
+    };
+    const size_t uLength = random.Below(4) == 0 ? random.Below(600) : random.Below(40);
+    const Bytes text = letters(uLength, uAlphabet);
+    const size_t uBegin = random.Below(uLength + 1);
+    const size_t uEnd = uBegin + random.Below(uLength - uBegin + 1);
+    const unsigned char* pStart = text.data() + uBegin;
+    const unsigned long long ullSize = uEnd - uBegin;
+    SCOPED_TRACE(testing::Message() << "seed " << uSeed << " case " << lCase << " length "
+                                    << uLength << " range [" << uBegin << ", " << uEnd << ")");
+    const auto positionOf = [&](const unsigned char* p) {
+      return p == nullptr ? kMissed : static_cast<size_t>(p - text.data());
+    };
+
+    const unsigned char ucByte = letters(1, uAlphabet + 1)[0];
+    ASSERT_EQ(positionOf(ki::FindByte(pStart, ullSize, ucByte)),
+              kmemory_test::ModelFindByte(text, uBegin, uEnd, ucByte));
+    ASSERT_EQ(ki::CountByte(pStart, ullSize, ucByte),
+              kmemory_test::ModelCountByte(text, uBegin, uEnd, ucByte));
+
+    const Bytes set = letters(1 + random.Below(uAlphabet + 1), uAlphabet + 1);
+    unsigned char ucFound = 0;
+    const size_t uSetAt = kmemory_test::ModelFindBytes(text, uBegin, uEnd, set);
+    ASSERT_EQ(positionOf(ki::FindBytes(pStart, ullSize, set.data(), set.size(), &ucFound)), uSetAt);
+    if (uSetAt != kMissed) {
+      ASSERT_EQ(ucFound, text[uSetAt]);
+    }
+    ASSERT_EQ(ki::CountBytes(pStart, ullSize, set.data(), set.size()),
+              kmemory_test::ModelCountBytes(text, uBegin, uEnd, set));
+
+    const Bytes block = letters(1 + random.Below(5), uAlphabet);
+    ASSERT_EQ(positionOf(ki::FindBlock(pStart, ullSize, block.data(), block.size())),
+              kmemory_test::ModelFindBlock(text, uBegin, uEnd, block));
+    ASSERT_EQ(ki::CountBlock(pStart, ullSize, block.data(), block.size()),
+              kmemory_test::ModelCountBlock(text, uBegin, uEnd, block));
+
+    std::vector<Bytes> patterns(1 + random.Below(7));
+    Records records;
+    for (auto& pattern : patterns) {
+      pattern = letters(random.Below(6), uAlphabet);
+      records.push_back({pattern.data(), pattern.size()});
+    }
+    size_t uIdx = 0;
+    unsigned long long ullIdx = 99;
+    const size_t uBlocksAt = kmemory_test::ModelFindBlocks(text, uBegin, uEnd, patterns, &uIdx);
+    ASSERT_EQ(positionOf(ki::FindBlocks(pStart, ullSize, records.data(), records.size(), &ullIdx)),
+              uBlocksAt);
+    if (uBlocksAt != kMissed) {
+      ASSERT_EQ(ullIdx, uIdx);
+    }
+    unsigned long long ullWeight = 99, ullModelWeight = 0;
+    ASSERT_EQ(ki::CountBlocks(pStart, ullSize, records.data(), records.size(), &ullWeight),
+              kmemory_test::ModelCountBlocks(text, uBegin, uEnd, patterns, &ullModelWeight));
+    ASSERT_EQ(ullWeight, ullModelWeight);
+  }
+}
+
+}  // namespace
