@@ -3,7 +3,7 @@
 # Needs root for apt-get; does nothing when everything is already there.
 set -euo pipefail
 
-packages=(cmake make g++ libgtest-dev libgmock-dev googletest libbenchmark-dev)
+packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||

@@ -18,3 +18,6 @@ echo "== AddressSanitizer and UndefinedBehaviorSanitizer build and tests"
 cmake --preset sanitize
 cmake --build --preset sanitize -j "$jobs"
 ctest --preset sanitize -j "$jobs"
+
+echo "== Install and consumer builds"
+scripts/test_package.sh build/debug
