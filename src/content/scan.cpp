@@ -377,9 +377,16 @@ unsigned long long CountBlock(const unsigned char* pStart, unsigned long long ul
 unsigned long long CountBlocks(const unsigned char* pStart, unsigned long long ullSize,
                                KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
                                unsigned long long* pullBlockWeightAccrued) {
-  *pullBlockWeightAccrued = 0;
   BlocksStarts starts;
   BlocksStartsBuild(pBlocks, ullBlocksCount, &starts);
+  return CountBlocks(pStart, ullSize, pBlocks, ullBlocksCount, starts, pullBlockWeightAccrued);
+}
+
+unsigned long long CountBlocks(const unsigned char* pStart, unsigned long long ullSize,
+                               KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
+                               const BlocksStarts& starts,
+                               unsigned long long* pullBlockWeightAccrued) {
+  *pullBlockWeightAccrued = 0;
   unsigned long long ullCount = 0;
   const unsigned char* pCursor = pStart;
   unsigned long long ullRemaining = ullSize;

@@ -127,9 +127,15 @@ unsigned long long CountBlock(const unsigned char* pStart, unsigned long long ul
 // then from the byte behind each occurrence found. *pullBlockWeightAccrued receives the sum of
 // the winners' sizes (the bytes the occurrences cover), 0 when there are none. The work fields
 // are rewritten by every search. REQUIRES: BlocksValid(pBlocks, ullBlocksCount);
-// pullBlockWeightAccrued is not null; the list does not lie inside the range.
+// pullBlockWeightAccrued is not null; the list does not lie inside the range. The second form
+// takes the list's starts built by BlocksStartsBuild, for an operation that searches the same
+// list again after counting.
 unsigned long long CountBlocks(const unsigned char* pStart, unsigned long long ullSize,
                                KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
+                               unsigned long long* pullBlockWeightAccrued);
+unsigned long long CountBlocks(const unsigned char* pStart, unsigned long long ullSize,
+                               KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
+                               const BlocksStarts& starts,
                                unsigned long long* pullBlockWeightAccrued);
 
 }  // namespace kmemory_internal
