@@ -34,6 +34,16 @@ struct ByteSet {
 // ullBytesCount > 0.
 void ByteSetBuild(const unsigned char* pBytes, unsigned long long ullBytesCount, ByteSet* pSet);
 
+// 1 when ucByte equals one of the first N values of aucFew, else 0: the membership test of a
+// set of at most N values, without branches, so that loops over many bytes vectorize. With
+// ByteSet::aucFew, N may exceed the set's size (the unused places repeat its first value).
+template <int N>
+inline unsigned char IsOneOfFew(unsigned char ucByte, const unsigned char* aucFew) {
+  unsigned char ucHit = 0;
+  for (int k = 0; k < N; ++k) ucHit |= static_cast<unsigned char>(ucByte == aucFew[k]);
+  return ucHit;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Lists of blocks
 // ---------------------------------------------------------------------------------------------

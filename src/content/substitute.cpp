@@ -29,9 +29,27 @@ inline size_t Bytes(unsigned long long ullSize) {
   return static_cast<size_t>(ullSize);
 }
 
+// Bytes rewritten without branches after each hit that a find skips to.
+constexpr size_t kByteWindow = 64;
+
+// Rewrites the uSize bytes at p without branches: each byte that the matcher holds becomes
+// ucByteNew, every other one is written back unchanged. Returns how many were replaced.
+template <typename Match>
+inline unsigned RewriteWindow(unsigned char* p, size_t uSize, unsigned char ucByteNew,
+                              const Match& match) {
+  unsigned uHits = 0;
+  for (size_t i = 0; i < uSize; ++i) {
+    const unsigned char ucValue = p[i];
+    const unsigned uHit = match.Has(ucValue);
+    p[i] = uHit ? ucByteNew : ucValue;
+    uHits += uHit;
+  }
+  return uHits;
+}
+
 // Every byte of [pStart, pEnd) that the matcher holds becomes ucByteNew. A find skips to the
-// next such byte; from there a window is rewritten without branches (a byte that stays is
-// written back unchanged), so runs of hits cost no more than runs of misses.
+// next such byte; from there a window of fixed length, which the compiler vectorizes, is
+// rewritten, so runs of hits cost no more than runs of misses.
 template <typename Match>
 unsigned long long SubstituteWith(unsigned char* pStart, unsigned char* pEnd,
                                   unsigned char ucByteNew, const Match& match) {
@@ -42,16 +60,9 @@ unsigned long long SubstituteWith(unsigned char* pStart, unsigned char* pEnd,
     if (pFound == nullptr) break;
     p += pFound - p;
     const size_t uLeft = static_cast<size_t>(pEnd - p);
-    const size_t uWindow = uLeft < kByteWindow ? uLeft : kByteWindow;
-    unsigned uHits = 0;
-    for (size_t i = 0; i < uWindow; ++i) {
-      const unsigned char ucValue = p[i];
-      const unsigned uHit = match.Has(ucValue);
-      p[i] = uHit ? ucByteNew : ucValue;
-      uHits += uHit;
-    }
-    ullCount += uHits;
-    p += uWindow;
+    if (uLeft < kByteWindow) return ullCount + RewriteWindow(p, uLeft, ucByteNew, match);
+    ullCount += RewriteWindow(p, kByteWindow, ucByteNew, match);
+    p += kByteWindow;
   }
   return ullCount;
 }
@@ -187,9 +198,15 @@ unsigned long long SubstituteBytes(unsigned char* pStart, unsigned long long ull
 
 unsigned long long SubstituteBytes(unsigned char* pStart, unsigned long long ullSize,
                                    unsigned char ucByteNew, const ByteSet& set) {
-  // A set of one value is one byte value, whose window compares instead of looking up.
-  if (set.lMembers == 1) return SubstituteByte(pStart, ullSize, ucByteNew, set.aucFew[0]);
-  return SubstituteWith(pStart, pStart + Bytes(ullSize), ucByteNew, ByteMatchSet{set});
+  // A set of a few values is compared with each of them; a larger one goes through its table.
+  unsigned char* const pEnd = pStart + Bytes(ullSize);
+  if (set.lMembers == 1)
+    return SubstituteWith(pStart, pEnd, ucByteNew, ByteMatchOne{set.aucFew[0]});
+  if (set.lMembers <= 4) return SubstituteWith(pStart, pEnd, ucByteNew, ByteMatchFew<4>(set));
+  if (set.lMembers <= kByteSetFew) {
+    return SubstituteWith(pStart, pEnd, ucByteNew, ByteMatchFew<kByteSetFew>(set));
+  }
+  return SubstituteWith(pStart, pEnd, ucByteNew, ByteMatchSet{set});
 }
 
 int BlockReplace(KMemory& kMem, unsigned long long* pullCount, const void* pBlockNew,

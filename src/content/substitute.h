@@ -17,8 +17,9 @@ namespace kmemory_internal {
 // What the byte forms look for
 // ---------------------------------------------------------------------------------------------
 // The byte forms of substitution and suppression skip to the next byte to change with the
-// shared finds, then handle a short window from there without branches, where hits tend to
-// cluster. Each matcher gives both: Find (the shared scan) and Has (one byte's membership).
+// shared finds, then handle the bytes from there in short runs without branches, since hits
+// tend to cluster. Each matcher gives both: Find (the shared scan) and Has (one byte's
+// membership, 1 or 0, written so that loops over it vectorize).
 
 // One byte value.
 struct ByteMatchOne {
@@ -26,10 +27,10 @@ struct ByteMatchOne {
   const unsigned char* Find(const unsigned char* pStart, size_t uSize) const {
     return FindByte(pStart, uSize, ucByte);
   }
-  unsigned Has(unsigned char ucValue) const { return ucValue == ucByte ? 1u : 0u; }
+  unsigned Has(unsigned char ucValue) const { return static_cast<unsigned>(ucValue == ucByte); }
 };
 
-// The values of a set built by ByteSetBuild.
+// The values of a set built by ByteSetBuild, tested through its table.
 struct ByteMatchSet {
   const ByteSet& set;
   const unsigned char* Find(const unsigned char* pStart, size_t uSize) const {
@@ -39,8 +40,23 @@ struct ByteMatchSet {
   unsigned Has(unsigned char ucValue) const { return set.aucMember[ucValue]; }
 };
 
-// Bytes handled without branches after each hit that a find skips to.
-constexpr size_t kByteWindow = 64;
+// The values of a set of at most N values (N <= kByteSetFew), compared with each of them. The
+// values are held in the matcher itself: a window's writes cannot change them, so its loop
+// keeps them in registers and vectorizes.
+template <int N>
+struct ByteMatchFew {
+  const ByteSet& set;
+  unsigned char aucFew[N];
+
+  explicit ByteMatchFew(const ByteSet& setFrom) : set(setFrom) {
+    for (int k = 0; k < N; ++k) aucFew[k] = setFrom.aucFew[k];
+  }
+  const unsigned char* Find(const unsigned char* pStart, size_t uSize) const {
+    unsigned char ucFound = 0;
+    return FindBytes(pStart, uSize, set, &ucFound);
+  }
+  unsigned Has(unsigned char ucValue) const { return IsOneOfFew<N>(ucValue, aucFew); }
+};
 
 // ---------------------------------------------------------------------------------------------
 // In place

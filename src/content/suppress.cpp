@@ -11,6 +11,7 @@
 #include <assert.h>
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #include "content/scan.h"
 #include "content/substitute.h"
@@ -30,31 +31,56 @@ inline size_t Bytes(unsigned long long ullSize) {
   return static_cast<size_t>(ullSize);
 }
 
+// Chunks of the compaction: tested whole for a byte to drop, moved whole when there is none.
+constexpr size_t kChunk = 64;
+
+// Copies the uSize bytes at pRead to aucChunk and marks in aucDrop those the matcher holds;
+// answers whether there is any. With uSize = kChunk the loop vectorizes.
+template <typename Match>
+inline bool ChunkMark(const unsigned char* pRead, size_t uSize, unsigned char* aucChunk,
+                      unsigned char* aucDrop, const Match& match) {
+  memcpy(aucChunk, pRead, uSize);
+  unsigned uAny = 0;
+  for (size_t i = 0; i < uSize; ++i) {
+    aucDrop[i] = static_cast<unsigned char>(match.Has(aucChunk[i]));
+    uAny |= aucDrop[i];
+  }
+  return uAny != 0;
+}
+
 // Drops every byte of [pStart, pEnd) that the matcher holds and returns how many. Nothing
-// moves before the first one. From each byte dropped, a window is compacted without branches
-// (every byte is written at the write cursor, which passes only the kept ones); then the kept
-// bytes up to the next byte dropped, which a find skips to, move down in one copy.
+// moves before the first one, which a find skips to. From there the range is taken in chunks,
+// marked in one pass. A chunk with nothing to drop moves down in one piece together with what
+// follows it up to the next byte to drop, which a find skips to. Any other chunk is compacted
+// without branches from its copy (which the writes cannot reach): every byte is written at the
+// write cursor, which passes only the kept ones.
 template <typename Match>
 unsigned long long SuppressWith(unsigned char* pStart, unsigned char* pEnd, const Match& match) {
   const unsigned char* pFound = match.Find(pStart, static_cast<size_t>(pEnd - pStart));
   if (pFound == nullptr) return 0;
   unsigned char* pWrite = pStart + (pFound - pStart);
   const unsigned char* pRead = pWrite;
+  unsigned char aucChunk[kChunk];
+  unsigned char aucDrop[kChunk];
   while (pRead != pEnd) {
     const size_t uLeft = static_cast<size_t>(pEnd - pRead);
-    const size_t uWindow = uLeft < kByteWindow ? uLeft : kByteWindow;
-    for (size_t i = 0; i < uWindow; ++i) {
-      const unsigned char ucValue = pRead[i];
-      *pWrite = ucValue;
-      pWrite += 1 - match.Has(ucValue);
+    const size_t uChunk = uLeft < kChunk ? uLeft : kChunk;
+    const bool bAny = uChunk == kChunk ? ChunkMark(pRead, kChunk, aucChunk, aucDrop, match)
+                                       : ChunkMark(pRead, uChunk, aucChunk, aucDrop, match);
+    if (!bAny) {
+      const unsigned char* pNext = match.Find(pRead + uChunk, uLeft - uChunk);
+      const unsigned char* pStop = pNext != nullptr ? pNext : pEnd;
+      const size_t uKept = static_cast<size_t>(pStop - pRead);
+      CopyForward(pWrite, pRead, uKept);
+      pWrite += uKept;
+      pRead = pStop;
+      continue;
     }
-    pRead += uWindow;
-    const unsigned char* pNext = match.Find(pRead, static_cast<size_t>(pEnd - pRead));
-    const unsigned char* pStop = pNext != nullptr ? pNext : pEnd;
-    const size_t uKept = static_cast<size_t>(pStop - pRead);
-    CopyForward(pWrite, pRead, uKept);
-    pWrite += uKept;
-    pRead = pStop;
+    for (size_t i = 0; i < uChunk; ++i) {
+      *pWrite = aucChunk[i];
+      pWrite += 1 - aucDrop[i];
+    }
+    pRead += uChunk;
   }
   return static_cast<unsigned long long>(pEnd - pWrite);
 }
@@ -76,9 +102,13 @@ unsigned long long SuppressBytes(unsigned char* pStart, unsigned long long ullSi
 
 unsigned long long SuppressBytes(unsigned char* pStart, unsigned long long ullSize,
                                  const ByteSet& set) {
-  // A set of one value is one byte value, whose window compares instead of looking up.
-  if (set.lMembers == 1) return SuppressByte(pStart, ullSize, set.aucFew[0]);
-  return SuppressWith(pStart, pStart + Bytes(ullSize), ByteMatchSet{set});
+  // A set of a few values is compared with each of them; a larger one goes through its table.
+  unsigned char* const pEnd = pStart + Bytes(ullSize);
+  if (set.lMembers == 1) return SuppressWith(pStart, pEnd, ByteMatchOne{set.aucFew[0]});
+  if (set.lMembers <= 4) return SuppressWith(pStart, pEnd, ByteMatchFew<4>(set));
+  if (set.lMembers <= kByteSetFew)
+    return SuppressWith(pStart, pEnd, ByteMatchFew<kByteSetFew>(set));
+  return SuppressWith(pStart, pEnd, ByteMatchSet{set});
 }
 
 }  // namespace kmemory_internal

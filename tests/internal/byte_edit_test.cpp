@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -24,9 +25,8 @@ constexpr unsigned char kCanary = 0xC5;
 // A range of uLength bytes with kMargin canary bytes on both sides.
 struct Framed {
   Bytes bytes;
-  explicit Framed(const Bytes& range) : bytes(kMargin, kCanary) {
-    bytes.insert(bytes.end(), range.begin(), range.end());
-    bytes.insert(bytes.end(), kMargin, kCanary);
+  explicit Framed(const Bytes& range) : bytes(range.size() + 2 * kMargin, kCanary) {
+    std::copy(range.begin(), range.end(), bytes.begin() + kMargin);
   }
   unsigned char* Start() { return bytes.data() + kMargin; }
   bool MarginsIntact(size_t uLength) const {
