@@ -227,12 +227,10 @@ TEST(Substitute, BlockFormsRebuild) {
 }
 
 TEST(Substitute, BlockFormsGiveANewBlockWhenTheyReplace) {
-  // Held apart from the table: a freed block's address may be handed out again at once, so the
-  // new block is told from the old one while the old one is still held elsewhere.
+  // The new block is taken while the old one is still held, so their addresses differ; the
+  // size stays, yet a pointer taken before the call no longer points into the workspace.
   KMemory kMem;
   Load(kMem, BytesOfText("abab"));
-  KMemory kMemKeep;
-  Load(kMemKeep, BytesOfText("keep"));
   const void* pBefore = kMem.PointerGet();
   unsigned long long ullCount = 0;
   EXPECT_EQ(kMem.BlockSubstitute(&ullCount, "cd", 2, "ab", 2, 0, kToEnd), kNone);
