@@ -353,10 +353,71 @@ class KMEMORY_API KMemory {
   // ---------------------------------------------------------------------------------------
   // Substitution
   // ---------------------------------------------------------------------------------------
+  // Replaces what lies in [ullOffset, ullOffset + ullSize) (ullSize accepts SizeToEnd); the
+  // replacement comes first in each argument list. *pullCount (may be null) holds 0 first and
+  // receives the number of replacements on success. Checks, the first failure decides: nothing
+  // to replace (None); SizeToEnd past the end (OffsetLimit); a zero length, whatever the offset
+  // (None); a null pointer or an invalid list (Parameter); a range not inside (OffsetLimit).
+  // Every failure but a refused emptying leaves the object unchanged and *pullCount 0.
+
+  // In place, the size and block unchanged: every byte equal to ucByte, or (BytesSubstitute)
+  // to any member of the set pBytes of ullBytesCount values, becomes ucByteNew. ucByteNew ==
+  // ucByte, or an empty set, is nothing to replace. A set in the range is read as it was before
+  // the call; Allocation when the heap refuses the copy that takes (nothing changes).
+  int ByteSubstitute(unsigned long long* pullCount, unsigned char ucByteNew, unsigned char ucByte,
+                     unsigned long long ullOffset, unsigned long long ullSize);
+  int BytesSubstitute(unsigned long long* pullCount, unsigned char ucByteNew, const void* pBytes,
+                      unsigned long long ullBytesCount, unsigned long long ullOffset,
+                      unsigned long long ullSize);
+
+  // Every occurrence that BlockCountGet counts of the pattern pBlock of ullBlockSize bytes, or
+  // that BlocksCountGet counts of the list's blocks, becomes the ullBlockNewSize bytes at
+  // pBlockNew (a null pBlockNew with ullBlockNewSize 0 removes them). The result is built in a
+  // new block of the final size, which replaces the old one even when the size stays; bytes
+  // behind the range follow it. The replacement and the patterns may lie in the workspace.
+  // Nothing found: the object is untouched. A final size of 0 stores the count, then returns
+  // Empty(). Allocation: a final size past 2^64 - 1, that this platform cannot hold, or that
+  // the heap refuses (nothing changes). REQUIRES: the list's records are not in the workspace.
+  int BlockSubstitute(unsigned long long* pullCount, const void* pBlockNew,
+                      unsigned long long ullBlockNewSize, const void* pBlock,
+                      unsigned long long ullBlockSize, unsigned long long ullOffset,
+                      unsigned long long ullSize);
+  int BlocksSubstitute(unsigned long long* pullCount, const void* pBlockNew,
+                       unsigned long long ullBlockNewSize, SC_BLOCK* pBlocks,
+                       unsigned long long ullBlocksCount, unsigned long long ullOffset,
+                       unsigned long long ullSize);
 
   // ---------------------------------------------------------------------------------------
   // Content suppression
   // ---------------------------------------------------------------------------------------
+  // Removes what lies in [ullOffset, ullOffset + ullSize) (ullSize accepts SizeToEnd): the kept
+  // bytes of the range close up in their order, the bytes behind it move down to follow them
+  // and the workspace shrinks; the whole workspace removed leaves the object empty. Out-values
+  // (may be null) hold 0 first: *pullCount receives the occurrences removed. Checks, the first
+  // failure decides, as for the substitutions; those failures leave the object unchanged.
+
+  // In place: every byte equal to ucByte, or (BytesSuppress) to any member of the set pBytes of
+  // ullBytesCount values, goes; one compaction, one move of the tail, one shrink. An empty set
+  // is nothing to remove. A set in the range is read as it was before the call; Allocation
+  // when the heap refuses the copy that takes (nothing changes). A refused shrink returns its
+  // code with the bytes already moved and the count stored; the last ones are left over.
+  int ByteSuppress(unsigned long long* pullCount, unsigned char ucByte,
+                   unsigned long long ullOffset, unsigned long long ullSize);
+  int BytesSuppress(unsigned long long* pullCount, const void* pBytes,
+                    unsigned long long ullBytesCount, unsigned long long ullOffset,
+                    unsigned long long ullSize);
+
+  // Every occurrence that BlockCountGet counts of the pattern pBlock of ullBlockSize bytes, or
+  // that BlocksCountGet counts of the list's blocks, goes; *pullBlockWeightAccrued receives the
+  // bytes removed. Done as the block substitutions with no replacement: a new block replaces
+  // the old one, the patterns may lie in the workspace, and a final size of 0 stores the
+  // totals, then returns Empty(). REQUIRES: the list's records are not in the workspace.
+  int BlockSuppress(unsigned long long* pullCount, const void* pBlock,
+                    unsigned long long ullBlockSize, unsigned long long ullOffset,
+                    unsigned long long ullSize);
+  int BlocksSuppress(unsigned long long* pullCount, unsigned long long* pullBlockWeightAccrued,
+                     SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
+                     unsigned long long ullOffset, unsigned long long ullSize);
 
   // ---------------------------------------------------------------------------------------
   // Insertion and concatenation

@@ -39,14 +39,6 @@ inline void BlockReset(KMemory::SC_BLOCK& block) {
 
 constexpr size_t kRun = 64;
 
-// 1 when ucByte equals one of the first N values of aucFew, else 0.
-template <int N>
-inline unsigned char IsOneOfFew(unsigned char ucByte, const unsigned char* aucFew) {
-  unsigned char ucHit = 0;
-  for (int k = 0; k < N; ++k) ucHit |= ucByte == aucFew[k] ? 1 : 0;
-  return ucHit;
-}
-
 // True when one of the kRun bytes at p equals one of the first N values of aucFew.
 template <int N>
 inline bool RunHoldsOneOfFew(const unsigned char* p, const unsigned char* aucFew) {
@@ -377,9 +369,16 @@ unsigned long long CountBlock(const unsigned char* pStart, unsigned long long ul
 unsigned long long CountBlocks(const unsigned char* pStart, unsigned long long ullSize,
                                KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
                                unsigned long long* pullBlockWeightAccrued) {
-  *pullBlockWeightAccrued = 0;
   BlocksStarts starts;
   BlocksStartsBuild(pBlocks, ullBlocksCount, &starts);
+  return CountBlocks(pStart, ullSize, pBlocks, ullBlocksCount, starts, pullBlockWeightAccrued);
+}
+
+unsigned long long CountBlocks(const unsigned char* pStart, unsigned long long ullSize,
+                               KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
+                               const BlocksStarts& starts,
+                               unsigned long long* pullBlockWeightAccrued) {
+  *pullBlockWeightAccrued = 0;
   unsigned long long ullCount = 0;
   const unsigned char* pCursor = pStart;
   unsigned long long ullRemaining = ullSize;

@@ -34,6 +34,16 @@ struct ByteSet {
 // ullBytesCount > 0.
 void ByteSetBuild(const unsigned char* pBytes, unsigned long long ullBytesCount, ByteSet* pSet);
 
+// 1 when ucByte equals one of the first N values of aucFew, else 0: the membership test of a
+// set of at most N values, without branches, so that loops over many bytes vectorize. With
+// ByteSet::aucFew, N may exceed the set's size (the unused places repeat its first value).
+template <int N>
+inline unsigned char IsOneOfFew(unsigned char ucByte, const unsigned char* aucFew) {
+  unsigned char ucHit = 0;
+  for (int k = 0; k < N; ++k) ucHit |= static_cast<unsigned char>(ucByte == aucFew[k]);
+  return ucHit;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Lists of blocks
 // ---------------------------------------------------------------------------------------------
@@ -127,9 +137,15 @@ unsigned long long CountBlock(const unsigned char* pStart, unsigned long long ul
 // then from the byte behind each occurrence found. *pullBlockWeightAccrued receives the sum of
 // the winners' sizes (the bytes the occurrences cover), 0 when there are none. The work fields
 // are rewritten by every search. REQUIRES: BlocksValid(pBlocks, ullBlocksCount);
-// pullBlockWeightAccrued is not null; the list does not lie inside the range.
+// pullBlockWeightAccrued is not null; the list does not lie inside the range. The second form
+// takes the list's starts built by BlocksStartsBuild, for an operation that searches the same
+// list again after counting.
 unsigned long long CountBlocks(const unsigned char* pStart, unsigned long long ullSize,
                                KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
+                               unsigned long long* pullBlockWeightAccrued);
+unsigned long long CountBlocks(const unsigned char* pStart, unsigned long long ullSize,
+                               KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
+                               const BlocksStarts& starts,
                                unsigned long long* pullBlockWeightAccrued);
 
 }  // namespace kmemory_internal

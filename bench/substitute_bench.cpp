@@ -1,0 +1,164 @@
+// The substitutions against the obvious std::string ways of doing the same, on 1 MiB and
+// 64 MiB of random text (for one byte also text in which it is rare): std::replace and
+// std::replace_if for the byte forms; a find-and-append loop into a new string, and
+// std::string::replace in place, for a block; a loop that tries every pattern at every
+// position for a list.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "edit_bench.h"
+#include "k_memory.h"
+#include "scan_bench_data.h"
+
+namespace {
+
+namespace kb = kmemory_bench;
+
+const char kByte = 'e';
+const char kByteNew = 'E';
+constexpr std::string_view kVowels = "aeiou";
+const char kVowelNew = '*';
+const std::string kBlock = "th";
+const std::string kBlockNew = "THE";
+const std::vector<std::string> kBlocks = {"th", "the", "he", "an"};
+const std::string kBlocksNew = "#";
+
+const kb::Text& TextOf(const benchmark::State& state) {
+  return kb::RandomText(static_cast<size_t>(state.range(0)));
+}
+
+// ---- One byte
+
+std::string ByteReplaced(const kb::Text& text) {
+  std::string s = kb::StringOf(text);
+  std::replace(s.begin(), s.end(), kByte, kByteNew);
+  return s;
+}
+
+void BM_ByteSubstitute(benchmark::State& state) {
+  const kb::Text& text = TextOf(state);
+  kb::MeasureMember(state, text, ByteReplaced(text), [](KMemory& kMem) {
+    kMem.ByteSubstitute(nullptr, kByteNew, kByte, 0, KMemory::SizeToEnd);
+  });
+}
+
+void BM_ByteSubstitutePeerStdReplace(benchmark::State& state) {
+  const kb::Text& text = TextOf(state);
+  kb::MeasureString(state, text, ByteReplaced(text),
+                    [](std::string& s) { std::replace(s.begin(), s.end(), kByte, kByteNew); });
+}
+
+// One byte in a thousand.
+std::string SparseReplaced(const kb::Text& text) {
+  std::string s = kb::StringOf(text);
+  std::replace(s.begin(), s.end(), '#', '$');
+  return s;
+}
+
+void BM_ByteSubstituteSparse(benchmark::State& state) {
+  const kb::Text& text = kb::SparseText(static_cast<size_t>(state.range(0)));
+  kb::MeasureMember(state, text, SparseReplaced(text), [](KMemory& kMem) {
+    kMem.ByteSubstitute(nullptr, '$', '#', 0, KMemory::SizeToEnd);
+  });
+}
+
+void BM_ByteSubstituteSparsePeerStdReplace(benchmark::State& state) {
+  const kb::Text& text = kb::SparseText(static_cast<size_t>(state.range(0)));
+  kb::MeasureString(state, text, SparseReplaced(text),
+                    [](std::string& s) { std::replace(s.begin(), s.end(), '#', '$'); });
+}
+
+// ---- A set of bytes
+
+bool IsVowel(char c) { return kVowels.find(c) != std::string_view::npos; }
+
+std::string VowelsReplaced(const kb::Text& text) {
+  std::string s = kb::StringOf(text);
+  std::replace_if(s.begin(), s.end(), IsVowel, kVowelNew);
+  return s;
+}
+
+void BM_BytesSubstitute(benchmark::State& state) {
+  const kb::Text& text = TextOf(state);
+  kb::MeasureMember(state, text, VowelsReplaced(text), [](KMemory& kMem) {
+    kMem.BytesSubstitute(nullptr, kVowelNew, kVowels.data(), kVowels.size(), 0, KMemory::SizeToEnd);
+  });
+}
+
+void BM_BytesSubstitutePeerStdReplaceIf(benchmark::State& state) {
+  const kb::Text& text = TextOf(state);
+  kb::MeasureString(state, text, VowelsReplaced(text), [](std::string& s) {
+    std::replace_if(s.begin(), s.end(), IsVowel, kVowelNew);
+  });
+}
+
+// ---- One block
+
+std::string BlockReplaced(const kb::Text& text) {
+  std::string s = kb::StringOf(text);
+  kb::StringReplaceAllBuild(s, kBlock, kBlockNew);
+  return s;
+}
+
+void BM_BlockSubstitute(benchmark::State& state) {
+  const kb::Text& text = TextOf(state);
+  kb::MeasureMember(state, text, BlockReplaced(text), [](KMemory& kMem) {
+    kMem.BlockSubstitute(nullptr, kBlockNew.data(), kBlockNew.size(), kBlock.data(), kBlock.size(),
+                         0, KMemory::SizeToEnd);
+  });
+}
+
+void BM_BlockSubstitutePeerStringBuild(benchmark::State& state) {
+  const kb::Text& text = TextOf(state);
+  kb::MeasureString(state, text, BlockReplaced(text),
+                    [](std::string& s) { kb::StringReplaceAllBuild(s, kBlock, kBlockNew); });
+}
+
+void BM_BlockSubstitutePeerStringReplaceInPlace(benchmark::State& state) {
+  const kb::Text& text = TextOf(state);
+  kb::MeasureString(state, text, BlockReplaced(text),
+                    [](std::string& s) { kb::StringReplaceAllInPlace(s, kBlock, kBlockNew); });
+}
+
+// ---- A list of blocks
+
+std::string BlocksReplaced(const kb::Text& text) {
+  std::string s = kb::StringOf(text);
+  kb::StringReplaceAnyBuild(s, kBlocks, kBlocksNew);
+  return s;
+}
+
+void BM_BlocksSubstitute(benchmark::State& state) {
+  const kb::Text& text = TextOf(state);
+  std::vector<KMemory::SC_BLOCK> records = kb::RecordsOf(kBlocks);
+  kb::MeasureMember(state, text, BlocksReplaced(text), [&records](KMemory& kMem) {
+    kMem.BlocksSubstitute(nullptr, kBlocksNew.data(), kBlocksNew.size(), records.data(),
+                          records.size(), 0, KMemory::SizeToEnd);
+  });
+}
+
+void BM_BlocksSubstitutePeerStringBuild(benchmark::State& state) {
+  const kb::Text& text = TextOf(state);
+  kb::MeasureString(state, text, BlocksReplaced(text),
+                    [](std::string& s) { kb::StringReplaceAnyBuild(s, kBlocks, kBlocksNew); });
+}
+
+BENCHMARK(BM_ByteSubstitute)->Arg(1 << 20)->Arg(64 << 20);
+BENCHMARK(BM_ByteSubstitutePeerStdReplace)->Arg(1 << 20)->Arg(64 << 20);
+BENCHMARK(BM_ByteSubstituteSparse)->Arg(1 << 20)->Arg(64 << 20);
+BENCHMARK(BM_ByteSubstituteSparsePeerStdReplace)->Arg(1 << 20)->Arg(64 << 20);
+BENCHMARK(BM_BytesSubstitute)->Arg(1 << 20)->Arg(64 << 20);
+BENCHMARK(BM_BytesSubstitutePeerStdReplaceIf)->Arg(1 << 20)->Arg(64 << 20);
+BENCHMARK(BM_BlockSubstitute)->Arg(1 << 20)->Arg(64 << 20);
+BENCHMARK(BM_BlockSubstitutePeerStringBuild)->Arg(1 << 20)->Arg(64 << 20);
+// Each replace moves the rest of the string: far too slow to run on 64 MiB.
+BENCHMARK(BM_BlockSubstitutePeerStringReplaceInPlace)->Arg(1 << 20);
+BENCHMARK(BM_BlocksSubstitute)->Arg(1 << 20)->Arg(64 << 20);
+BENCHMARK(BM_BlocksSubstitutePeerStringBuild)->Arg(1 << 20)->Arg(64 << 20);
+
+}  // namespace

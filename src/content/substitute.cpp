@@ -1,0 +1,328 @@
+// Substitution: bytes of a value or of a set replaced in place; occurrences of a block or of
+// the blocks of a list replaced by rebuilding.
+//
+// Every member runs its checks in one order, and the first that ends it decides the result:
+// store 0 in pullCount; nothing to replace; resolve SizeToEnd; an empty range; null pointers;
+// an invalid list; the range. The block forms then count, size one new block exactly, copy
+// the kept bytes and the replacements into it once, and exchange it with the old block.
+
+#include "content/substitute.h"
+
+#include <assert.h>
+#include <stdint.h>
+
+#include "content/scan.h"
+#include "core/object_internal.h"
+#include "core/overlap_guard.h"
+#include "core/primitives.h"
+#include "core/size_limits.h"
+#include "k_memory.h"
+
+namespace kmemory_internal {
+
+namespace {
+
+// A range lies inside a workspace, which SizeSet only grants when it fits in size_t, so the
+// cast cannot cut it.
+inline size_t Bytes(unsigned long long ullSize) {
+  assert(ullSize <= SIZE_MAX);
+  return static_cast<size_t>(ullSize);
+}
+
+// Bytes rewritten without branches after each hit that a find skips to.
+constexpr size_t kByteWindow = 64;
+
+// Rewrites the uSize bytes at p without branches: each byte that the matcher holds becomes
+// ucByteNew, every other one is written back unchanged. Returns how many were replaced.
+template <typename Match>
+inline unsigned RewriteWindow(unsigned char* p, size_t uSize, unsigned char ucByteNew,
+                              const Match& match) {
+  unsigned uHits = 0;
+  for (size_t i = 0; i < uSize; ++i) {
+    const unsigned char ucValue = p[i];
+    const unsigned uHit = match.Has(ucValue);
+    p[i] = uHit ? ucByteNew : ucValue;
+    uHits += uHit;
+  }
+  return uHits;
+}
+
+// Every byte of [pStart, pEnd) that the matcher holds becomes ucByteNew. A find skips to the
+// next such byte; from there a window of fixed length, which the compiler vectorizes, is
+// rewritten, so runs of hits cost no more than runs of misses.
+template <typename Match>
+unsigned long long SubstituteWith(unsigned char* pStart, unsigned char* pEnd,
+                                  unsigned char ucByteNew, const Match& match) {
+  unsigned long long ullCount = 0;
+  unsigned char* p = pStart;
+  while (p != pEnd) {
+    const unsigned char* pFound = match.Find(p, static_cast<size_t>(pEnd - p));
+    if (pFound == nullptr) break;
+    p += pFound - p;
+    const size_t uLeft = static_cast<size_t>(pEnd - p);
+    if (uLeft < kByteWindow) return ullCount + RewriteWindow(p, uLeft, ucByteNew, match);
+    ullCount += RewriteWindow(p, kByteWindow, ucByteNew, match);
+    p += kByteWindow;
+  }
+  return ullCount;
+}
+
+// How a rebuild meets the occurrences: one block.
+struct OneBlock {
+  const unsigned char* pBlock;
+  unsigned long long ullBlockSize;
+
+  const unsigned char* Find(const unsigned char* pStart, unsigned long long ullSize,
+                            unsigned long long* pullLength) const {
+    *pullLength = ullBlockSize;
+    return FindBlock(pStart, ullSize, pBlock, ullBlockSize);
+  }
+};
+
+// How a rebuild meets the occurrences: the blocks of a list, with its starts prepared once.
+struct BlockList {
+  KMemory::SC_BLOCK* pBlocks;
+  unsigned long long ullBlocksCount;
+  const BlocksStarts& starts;
+
+  const unsigned char* Find(const unsigned char* pStart, unsigned long long ullSize,
+                            unsigned long long* pullLength) const {
+    unsigned long long ullBlockFoundIdx = 0;
+    const unsigned char* pFound =
+        FindBlocks(pStart, ullSize, pBlocks, ullBlocksCount, starts, &ullBlockFoundIdx);
+    if (pFound != nullptr) *pullLength = pBlocks[ullBlockFoundIdx].ullBlockSize;
+    return pFound;
+  }
+};
+
+// Everything after the count: ullCount occurrences (ullCount > 0) covering ullRemoved bytes
+// of the range. Works out the final size, empties the object when it is 0, else builds the new
+// content in kMemNew and exchanges the blocks. The out-values are stored only on success or
+// just before the emptying, never on a failure.
+template <typename Occurrences>
+int Rebuild(KMemory& kMem, unsigned long long* pullCount,
+            unsigned long long* pullBlockWeightAccrued, const unsigned char* pBlockNew,
+            unsigned long long ullBlockNewSize, const Occurrences& occurrences,
+            unsigned long long ullCount, unsigned long long ullRemoved,
+            unsigned long long ullOffset, unsigned long long ullSize) {
+  // The occurrences lie inside the workspace, so ullRemoved cannot pass its size; the bytes
+  // they bring may pass 2^64 - 1 in all, and such a size is refused before anything changes.
+  const unsigned long long ullKept = kMem.SizeGet() - ullRemoved;
+  unsigned long long ullAdded = 0;
+  unsigned long long ullNewSize = 0;
+  if (!SizeMultiply(ullCount, ullBlockNewSize, &ullAdded) ||
+      !SizeAdd(ullKept, ullAdded, &ullNewSize)) {
+    return KMemory::ErrorCode_Allocation;
+  }
+
+  // Nothing is kept and nothing is brought: the whole workspace was occurrences and the
+  // replacement is empty (so nothing is left to read from the old block).
+  if (ullNewSize == 0) {
+    if (pullCount != nullptr) *pullCount = ullCount;
+    if (pullBlockWeightAccrued != nullptr) *pullBlockWeightAccrued = ullRemoved;
+    return kMem.Empty();
+  }
+
+  KMemory kMemNew;
+  const int lSized = kMemNew.SizeSet(ullNewSize);
+  if (lSized != KMemory::ErrorCode_None) return lSized;
+
+  // The old block is only read from here to the exchange, so a replacement or patterns that
+  // lie inside it are read as they were when the call began.
+  const unsigned char* pRead = kMem.PointerUCharGet(0);
+  const unsigned char* const pReadEnd = pRead + Bytes(kMem.SizeGet());
+  unsigned char* pWrite = kMemNew.PointerUCharGet(0);
+  unsigned char* const pWriteEnd = pWrite + Bytes(ullNewSize);
+
+  CopyForward(pWrite, pRead, ullOffset);
+  pWrite += Bytes(ullOffset);
+  pRead += Bytes(ullOffset);
+
+  // The same scan from the same positions over the same bytes meets exactly the occurrences
+  // counted, and the last of them ends the search: the rest of the range is not scanned again.
+  // The room checks are defensive: they keep every write inside the new block even if the two
+  // passes ever disagreed (say, the search's writes into records that a caller left in the
+  // range changed what it reads).
+  unsigned long long ullRemaining = ullSize;
+  for (unsigned long long ullMet = 0; ullMet < ullCount; ++ullMet) {
+    unsigned long long ullLength = 0;
+    const unsigned char* pFound = occurrences.Find(pRead, ullRemaining, &ullLength);
+    if (pFound == nullptr) break;
+    const unsigned long long ullGap = static_cast<unsigned long long>(pFound - pRead);
+    const unsigned long long ullRoom = static_cast<unsigned long long>(pWriteEnd - pWrite);
+    if (ullGap > ullRoom || ullBlockNewSize > ullRoom - ullGap) {
+      assert(!"the build met an occurrence that the count did not");
+      break;
+    }
+    CopyForward(pWrite, pRead, ullGap);
+    pWrite += Bytes(ullGap);
+    if (ullBlockNewSize == 1) {
+      *pWrite = *pBlockNew;
+    } else {
+      CopyForward(pWrite, pBlockNew, ullBlockNewSize);
+    }
+    pWrite += Bytes(ullBlockNewSize);
+    ullRemaining -= ullGap + ullLength;
+    pRead = pFound + Bytes(ullLength);
+  }
+
+  // The rest of the range after the last occurrence, then everything behind the range.
+  unsigned long long ullRest = static_cast<unsigned long long>(pReadEnd - pRead);
+  const unsigned long long ullRoom = static_cast<unsigned long long>(pWriteEnd - pWrite);
+  assert(ullRest == ullRoom);
+  if (ullRest > ullRoom) ullRest = ullRoom;
+  CopyForward(pWrite, pRead, ullRest);
+
+  if (pullCount != nullptr) *pullCount = ullCount;
+  if (pullBlockWeightAccrued != nullptr) *pullBlockWeightAccrued = ullRemoved;
+  SwapContents(kMem, kMemNew);
+  // kMemNew now holds the old block and frees it as it goes out of scope.
+  return KMemory::ErrorCode_None;
+}
+
+}  // namespace
+
+unsigned long long SubstituteByte(unsigned char* pStart, unsigned long long ullSize,
+                                  unsigned char ucByteNew, unsigned char ucByte) {
+  return SubstituteWith(pStart, pStart + Bytes(ullSize), ucByteNew, ByteMatchOne{ucByte});
+}
+
+unsigned long long SubstituteBytes(unsigned char* pStart, unsigned long long ullSize,
+                                   unsigned char ucByteNew, const unsigned char* pBytes,
+                                   unsigned long long ullBytesCount) {
+  if (ullSize == 0 || ullBytesCount == 0) return 0;
+  ByteSet set;
+  ByteSetBuild(pBytes, ullBytesCount, &set);
+  return SubstituteBytes(pStart, ullSize, ucByteNew, set);
+}
+
+unsigned long long SubstituteBytes(unsigned char* pStart, unsigned long long ullSize,
+                                   unsigned char ucByteNew, const ByteSet& set) {
+  // A set of a few values is compared with each of them; a larger one goes through its table.
+  unsigned char* const pEnd = pStart + Bytes(ullSize);
+  if (set.lMembers == 1)
+    return SubstituteWith(pStart, pEnd, ucByteNew, ByteMatchOne{set.aucFew[0]});
+  if (set.lMembers <= 4) return SubstituteWith(pStart, pEnd, ucByteNew, ByteMatchFew<4>(set));
+  if (set.lMembers <= kByteSetFew) {
+    return SubstituteWith(pStart, pEnd, ucByteNew, ByteMatchFew<kByteSetFew>(set));
+  }
+  return SubstituteWith(pStart, pEnd, ucByteNew, ByteMatchSet{set});
+}
+
+int BlockReplace(KMemory& kMem, unsigned long long* pullCount, const void* pBlockNew,
+                 unsigned long long ullBlockNewSize, const void* pBlock,
+                 unsigned long long ullBlockSize, unsigned long long ullOffset,
+                 unsigned long long ullSize) {
+  if (pullCount != nullptr) *pullCount = 0;
+  if (ullBlockSize == 0) return KMemory::ErrorCode_None;
+  const int lResolved = SizeToEndResolve(kMem, ullOffset, &ullSize);
+  if (lResolved != KMemory::ErrorCode_None) return lResolved;
+  if (ullSize == 0) return KMemory::ErrorCode_None;
+  if ((pBlockNew == nullptr && ullBlockNewSize != 0) || pBlock == nullptr) {
+    return KMemory::ErrorCode_Parameter;
+  }
+  if (kMem.OffsetStatusSizeGet(ullOffset, ullSize) != KMemory::OffsetStatus_Inside) {
+    return KMemory::ErrorCode_OffsetLimit;
+  }
+
+  const OneBlock occurrences = {static_cast<const unsigned char*>(pBlock), ullBlockSize};
+  const unsigned long long ullCount =
+      CountBlock(kMem.PointerUCharGet(ullOffset), ullSize, occurrences.pBlock, ullBlockSize);
+  if (ullCount == 0) return KMemory::ErrorCode_None;
+  // Occurrences do not overlap and lie inside the range: the product stays below ullSize.
+  return Rebuild(kMem, pullCount, nullptr, static_cast<const unsigned char*>(pBlockNew),
+                 ullBlockNewSize, occurrences, ullCount, ullCount * ullBlockSize, ullOffset,
+                 ullSize);
+}
+
+int BlocksReplace(KMemory& kMem, unsigned long long* pullCount,
+                  unsigned long long* pullBlockWeightAccrued, const void* pBlockNew,
+                  unsigned long long ullBlockNewSize, KMemory::SC_BLOCK* pBlocks,
+                  unsigned long long ullBlocksCount, unsigned long long ullOffset,
+                  unsigned long long ullSize) {
+  if (pullCount != nullptr) *pullCount = 0;
+  if (pullBlockWeightAccrued != nullptr) *pullBlockWeightAccrued = 0;
+  if (ullBlocksCount == 0) return KMemory::ErrorCode_None;
+  const int lResolved = SizeToEndResolve(kMem, ullOffset, &ullSize);
+  if (lResolved != KMemory::ErrorCode_None) return lResolved;
+  if (ullSize == 0) return KMemory::ErrorCode_None;
+  if ((pBlockNew == nullptr && ullBlockNewSize != 0) || pBlocks == nullptr) {
+    return KMemory::ErrorCode_Parameter;
+  }
+  if (!BlocksValid(pBlocks, ullBlocksCount)) return KMemory::ErrorCode_Parameter;
+  if (kMem.OffsetStatusSizeGet(ullOffset, ullSize) != KMemory::OffsetStatus_Inside) {
+    return KMemory::ErrorCode_OffsetLimit;
+  }
+
+  // The list's work fields are written from here on; its starts serve both passes.
+  BlocksStarts starts;
+  BlocksStartsBuild(pBlocks, ullBlocksCount, &starts);
+  unsigned long long ullBlockWeightAccrued = 0;
+  const unsigned long long ullCount = CountBlocks(kMem.PointerUCharGet(ullOffset), ullSize, pBlocks,
+                                                  ullBlocksCount, starts, &ullBlockWeightAccrued);
+  if (ullCount == 0) return KMemory::ErrorCode_None;
+  const BlockList occurrences = {pBlocks, ullBlocksCount, starts};
+  return Rebuild(kMem, pullCount, pullBlockWeightAccrued,
+                 static_cast<const unsigned char*>(pBlockNew), ullBlockNewSize, occurrences,
+                 ullCount, ullBlockWeightAccrued, ullOffset, ullSize);
+}
+
+}  // namespace kmemory_internal
+
+namespace {
+
+namespace ki = kmemory_internal;
+
+}  // namespace
+
+int KMemory::ByteSubstitute(unsigned long long* pullCount, unsigned char ucByteNew,
+                            unsigned char ucByte, unsigned long long ullOffset,
+                            unsigned long long ullSize) {
+  if (pullCount != nullptr) *pullCount = 0;
+  if (ucByteNew == ucByte) return ErrorCode_None;
+  const int lResolved = ki::SizeToEndResolve(*this, ullOffset, &ullSize);
+  if (lResolved != ErrorCode_None) return lResolved;
+  if (ullSize == 0) return ErrorCode_None;
+  if (OffsetStatusSizeGet(ullOffset, ullSize) != OffsetStatus_Inside) return ErrorCode_OffsetLimit;
+
+  const unsigned long long ullCount =
+      ki::SubstituteByte(m_pBuffer + ullOffset, ullSize, ucByteNew, ucByte);
+  if (pullCount != nullptr) *pullCount = ullCount;
+  return ErrorCode_None;
+}
+
+int KMemory::BytesSubstitute(unsigned long long* pullCount, unsigned char ucByteNew,
+                             const void* pBytes, unsigned long long ullBytesCount,
+                             unsigned long long ullOffset, unsigned long long ullSize) {
+  if (pullCount != nullptr) *pullCount = 0;
+  if (ullBytesCount == 0) return ErrorCode_None;
+  const int lResolved = ki::SizeToEndResolve(*this, ullOffset, &ullSize);
+  if (lResolved != ErrorCode_None) return lResolved;
+  if (ullSize == 0) return ErrorCode_None;
+  if (pBytes == nullptr) return ErrorCode_Parameter;
+  if (OffsetStatusSizeGet(ullOffset, ullSize) != OffsetStatus_Inside) return ErrorCode_OffsetLimit;
+
+  // A set that lies in the range would change under the rewrite: it is read from the guard.
+  ki::OverlapGuard kMemSwap(m_pBuffer + ullOffset, ullSize, pBytes, ullBytesCount);
+  if (kMemSwap.CopyFailed()) return ErrorCode_Allocation;
+  const unsigned long long ullCount = ki::SubstituteBytes(m_pBuffer + ullOffset, ullSize, ucByteNew,
+                                                          kMemSwap.SourceGet(), ullBytesCount);
+  if (pullCount != nullptr) *pullCount = ullCount;
+  return ErrorCode_None;
+}
+
+int KMemory::BlockSubstitute(unsigned long long* pullCount, const void* pBlockNew,
+                             unsigned long long ullBlockNewSize, const void* pBlock,
+                             unsigned long long ullBlockSize, unsigned long long ullOffset,
+                             unsigned long long ullSize) {
+  return ki::BlockReplace(*this, pullCount, pBlockNew, ullBlockNewSize, pBlock, ullBlockSize,
+                          ullOffset, ullSize);
+}
+
+int KMemory::BlocksSubstitute(unsigned long long* pullCount, const void* pBlockNew,
+                              unsigned long long ullBlockNewSize, SC_BLOCK* pBlocks,
+                              unsigned long long ullBlocksCount, unsigned long long ullOffset,
+                              unsigned long long ullSize) {
+  return ki::BlocksReplace(*this, pullCount, nullptr, pBlockNew, ullBlockNewSize, pBlocks,
+                           ullBlocksCount, ullOffset, ullSize);
+}

@@ -1,0 +1,176 @@
+// Content suppression: bytes of a value or of a set removed in place (one compaction, one move
+// of the tail, one shrink), occurrences of a block or of the blocks of a list removed by
+// rebuilding the workspace without them.
+//
+// Every member runs its checks in one order, and the first that ends it decides the result:
+// store 0 in the out-parameters; nothing to remove; resolve SizeToEnd; an empty range; null
+// pointers; an invalid list; the range.
+
+#include "content/suppress.h"
+
+#include <assert.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+#include "content/scan.h"
+#include "content/substitute.h"
+#include "core/object_internal.h"
+#include "core/overlap_guard.h"
+#include "core/primitives.h"
+#include "k_memory.h"
+
+namespace kmemory_internal {
+
+namespace {
+
+// A range lies inside a workspace, which SizeSet only grants when it fits in size_t, so the
+// cast cannot cut it.
+inline size_t Bytes(unsigned long long ullSize) {
+  assert(ullSize <= SIZE_MAX);
+  return static_cast<size_t>(ullSize);
+}
+
+// Chunks of the compaction: tested whole for a byte to drop, moved whole when there is none.
+constexpr size_t kChunk = 64;
+
+// Copies the uSize bytes at pRead to aucChunk and marks in aucDrop those the matcher holds;
+// answers whether there is any. With uSize = kChunk the loop vectorizes.
+template <typename Match>
+inline bool ChunkMark(const unsigned char* pRead, size_t uSize, unsigned char* aucChunk,
+                      unsigned char* aucDrop, const Match& match) {
+  memcpy(aucChunk, pRead, uSize);
+  unsigned uAny = 0;
+  for (size_t i = 0; i < uSize; ++i) {
+    aucDrop[i] = static_cast<unsigned char>(match.Has(aucChunk[i]));
+    uAny |= aucDrop[i];
+  }
+  return uAny != 0;
+}
+
+// Drops every byte of [pStart, pEnd) that the matcher holds and returns how many. Nothing
+// moves before the first one, which a find skips to. From there the range is taken in chunks,
+// marked in one pass. A chunk with nothing to drop moves down in one piece together with what
+// follows it up to the next byte to drop, which a find skips to. Any other chunk is compacted
+// without branches from its copy (which the writes cannot reach): every byte is written at the
+// write cursor, which passes only the kept ones.
+template <typename Match>
+unsigned long long SuppressWith(unsigned char* pStart, unsigned char* pEnd, const Match& match) {
+  const unsigned char* pFound = match.Find(pStart, static_cast<size_t>(pEnd - pStart));
+  if (pFound == nullptr) return 0;
+  unsigned char* pWrite = pStart + (pFound - pStart);
+  const unsigned char* pRead = pWrite;
+  unsigned char aucChunk[kChunk];
+  unsigned char aucDrop[kChunk];
+  while (pRead != pEnd) {
+    const size_t uLeft = static_cast<size_t>(pEnd - pRead);
+    const size_t uChunk = uLeft < kChunk ? uLeft : kChunk;
+    const bool bAny = uChunk == kChunk ? ChunkMark(pRead, kChunk, aucChunk, aucDrop, match)
+                                       : ChunkMark(pRead, uChunk, aucChunk, aucDrop, match);
+    if (!bAny) {
+      const unsigned char* pNext = match.Find(pRead + uChunk, uLeft - uChunk);
+      const unsigned char* pStop = pNext != nullptr ? pNext : pEnd;
+      const size_t uKept = static_cast<size_t>(pStop - pRead);
+      CopyForward(pWrite, pRead, uKept);
+      pWrite += uKept;
+      pRead = pStop;
+      continue;
+    }
+    for (size_t i = 0; i < uChunk; ++i) {
+      *pWrite = aucChunk[i];
+      pWrite += 1 - aucDrop[i];
+    }
+    pRead += uChunk;
+  }
+  return static_cast<unsigned long long>(pEnd - pWrite);
+}
+
+}  // namespace
+
+unsigned long long SuppressByte(unsigned char* pStart, unsigned long long ullSize,
+                                unsigned char ucByte) {
+  return SuppressWith(pStart, pStart + Bytes(ullSize), ByteMatchOne{ucByte});
+}
+
+unsigned long long SuppressBytes(unsigned char* pStart, unsigned long long ullSize,
+                                 const unsigned char* pBytes, unsigned long long ullBytesCount) {
+  if (ullSize == 0 || ullBytesCount == 0) return 0;
+  ByteSet set;
+  ByteSetBuild(pBytes, ullBytesCount, &set);
+  return SuppressBytes(pStart, ullSize, set);
+}
+
+unsigned long long SuppressBytes(unsigned char* pStart, unsigned long long ullSize,
+                                 const ByteSet& set) {
+  // A set of a few values is compared with each of them; a larger one goes through its table.
+  unsigned char* const pEnd = pStart + Bytes(ullSize);
+  if (set.lMembers == 1) return SuppressWith(pStart, pEnd, ByteMatchOne{set.aucFew[0]});
+  if (set.lMembers <= 4) return SuppressWith(pStart, pEnd, ByteMatchFew<4>(set));
+  if (set.lMembers <= kByteSetFew)
+    return SuppressWith(pStart, pEnd, ByteMatchFew<kByteSetFew>(set));
+  return SuppressWith(pStart, pEnd, ByteMatchSet{set});
+}
+
+}  // namespace kmemory_internal
+
+namespace {
+
+namespace ki = kmemory_internal;
+
+}  // namespace
+
+int KMemory::ByteSuppress(unsigned long long* pullCount, unsigned char ucByte,
+                          unsigned long long ullOffset, unsigned long long ullSize) {
+  if (pullCount != nullptr) *pullCount = 0;
+  const int lResolved = ki::SizeToEndResolve(*this, ullOffset, &ullSize);
+  if (lResolved != ErrorCode_None) return lResolved;
+  if (ullSize == 0) return ErrorCode_None;
+  if (OffsetStatusSizeGet(ullOffset, ullSize) != OffsetStatus_Inside) return ErrorCode_OffsetLimit;
+
+  const unsigned long long ullDropped = ki::SuppressByte(m_pBuffer + ullOffset, ullSize, ucByte);
+  if (ullDropped == 0) return ErrorCode_None;
+  if (pullCount != nullptr) *pullCount = ullDropped;
+  // The bytes behind the range move down once to follow the kept ones; the range's last
+  // ullDropped bytes, now left over, are overwritten or cut off.
+  const unsigned long long ullEnd = ullOffset + ullSize;
+  ki::CopyForward(m_pBuffer + (ullEnd - ullDropped), m_pBuffer + ullEnd, m_ullSize - ullEnd);
+  return SizeSet(m_ullSize - ullDropped);
+}
+
+int KMemory::BytesSuppress(unsigned long long* pullCount, const void* pBytes,
+                           unsigned long long ullBytesCount, unsigned long long ullOffset,
+                           unsigned long long ullSize) {
+  if (pullCount != nullptr) *pullCount = 0;
+  if (ullBytesCount == 0) return ErrorCode_None;
+  const int lResolved = ki::SizeToEndResolve(*this, ullOffset, &ullSize);
+  if (lResolved != ErrorCode_None) return lResolved;
+  if (ullSize == 0) return ErrorCode_None;
+  if (pBytes == nullptr) return ErrorCode_Parameter;
+  if (OffsetStatusSizeGet(ullOffset, ullSize) != OffsetStatus_Inside) return ErrorCode_OffsetLimit;
+
+  // A set that lies in the range would change under the compaction: it is read from the
+  // guard, which lives until the shrink below is done.
+  ki::OverlapGuard kMemSwap(m_pBuffer + ullOffset, ullSize, pBytes, ullBytesCount);
+  if (kMemSwap.CopyFailed()) return ErrorCode_Allocation;
+  const unsigned long long ullDropped =
+      ki::SuppressBytes(m_pBuffer + ullOffset, ullSize, kMemSwap.SourceGet(), ullBytesCount);
+  if (ullDropped == 0) return ErrorCode_None;
+  if (pullCount != nullptr) *pullCount = ullDropped;
+  const unsigned long long ullEnd = ullOffset + ullSize;
+  ki::CopyForward(m_pBuffer + (ullEnd - ullDropped), m_pBuffer + ullEnd, m_ullSize - ullEnd);
+  return SizeSet(m_ullSize - ullDropped);
+}
+
+int KMemory::BlockSuppress(unsigned long long* pullCount, const void* pBlock,
+                           unsigned long long ullBlockSize, unsigned long long ullOffset,
+                           unsigned long long ullSize) {
+  return ki::BlockReplace(*this, pullCount, nullptr, 0, pBlock, ullBlockSize, ullOffset, ullSize);
+}
+
+int KMemory::BlocksSuppress(unsigned long long* pullCount,
+                            unsigned long long* pullBlockWeightAccrued, SC_BLOCK* pBlocks,
+                            unsigned long long ullBlocksCount, unsigned long long ullOffset,
+                            unsigned long long ullSize) {
+  return ki::BlocksReplace(*this, pullCount, pullBlockWeightAccrued, nullptr, 0, pBlocks,
+                           ullBlocksCount, ullOffset, ullSize);
+}
