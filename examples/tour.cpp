@@ -1,66 +1,143 @@
-// A short tour of k_memory: build a buffer, resize it with fills, and work on it in place.
+// A short tour of k_memory: each step edits a buffer with one family of operations and shows
+// the result. The last step dumps the buffer on the library's debug-output channel, which this
+// program routes to standard output.
 
 #include <stdio.h>
+#include <string.h>
 
 #include "k_memory.h"
 
 namespace {
 
-const char* StatusName(int lStatus) {
-  switch (lStatus) {
-    case KMemory::ObjectStatus_Free: return "free";
-    case KMemory::ObjectStatus_Empty: return "empty";
-    case KMemory::ObjectStatus_Enable: return "holding bytes";
-    default: return "unknown";
+// Prints the workspace as text: printable ASCII as it is, anything else as \xHH.
+void ShowText(const char* pszLabel, const KMemory& kMem) {
+  printf("  %-40s \"", pszLabel);
+  for (unsigned long long i = 0; i < kMem.SizeGet(); ++i) {
+    const unsigned char ucByte = kMem[i];
+    if (ucByte == '\r') {
+      printf("\\r");
+    } else if (ucByte == '\n') {
+      printf("\\n");
+    } else if (ucByte >= 0x20 && ucByte < 0x7F) {
+      putchar(ucByte);
+    } else {
+      printf("\\x%02X", ucByte);
+    }
   }
+  printf("\"  (%llu bytes)\n", kMem.SizeGet());
 }
 
-void Show(const char* pszWhat, const KMemory& kMem) {
-  printf("%-44s %-14s %2llu byte(s):", pszWhat, StatusName(kMem.ObjectStatusGet()),
-         kMem.SizeGet());
+// Prints the workspace as hexadecimal bytes.
+void ShowHex(const char* pszLabel, const KMemory& kMem) {
+  printf("  %-40s", pszLabel);
   for (unsigned long long i = 0; i < kMem.SizeGet(); ++i) printf(" %02X", kMem[i]);
   printf("\n");
 }
 
-// Any failure is a result code; the tour stops at the first one.
-bool Check(int lResult, const char* pszWhat) {
+// Every call returns a result code; the tour stops at the first failure.
+bool Ok(int lResult, const char* pszCall) {
   if (lResult == KMemory::ErrorCode_None) return true;
-  fprintf(stderr, "%s failed with result code %d\n", pszWhat, lResult);
+  fprintf(stderr, "%s failed with result code %d\n", pszCall, lResult);
   return false;
 }
+
+#define TRY(call)               \
+  do {                          \
+    if (!Ok((call), #call)) {   \
+      return 1;                 \
+    }                           \
+  } while (0)
+
+#if !defined(_WIN32)
+// The debug channel's receiver: messages arrive as UTF-8 text; this one prints them, or drops
+// them while the flag it is given is 0.
+void PrintMessage(const char* pszMessage, void* pContext) {
+  if (*static_cast<const int*>(pContext) != 0) fputs(pszMessage, stdout);
+}
+#endif
 
 }  // namespace
 
 int main() {
-  KMemory kMem;
-  Show("A new object", kMem);
+#if !defined(_WIN32)
+  int bShowDiagnostics = 0;
+  KMemoryDebugReceiverSet(&PrintMessage, &bShowDiagnostics);
+#endif
 
-  if (!Check(kMem.SizeSet(4, static_cast<unsigned char>(0x41)), "SizeSet")) return 1;
-  Show("SizeSet(4, 0x41)", kMem);
+  printf("1. Build a buffer from caller bytes\n");
+  const char szRequests[] = "GET /a\r\nGET /bb\rGET /ccc\n";
+  KMemory kMem(szRequests, strlen(szRequests));
+  ShowText("KMemory(bytes, length)", kMem);
 
-  const unsigned char pattern[] = {1, 2, 3};
-  if (!Check(kMem.SizeSet(10, pattern, sizeof pattern), "SizeSet")) return 1;
-  Show("SizeSet(10, pattern 01 02 03): from the old end", kMem);
+  printf("\n2. Find and count\n");
+  unsigned long long ullFound = 0;
+  TRY(kMem.ByteFind(&ullFound, '/', 0, KMemory::SizeToEnd));
+  printf("  ByteFind('/')                            offset %llu\n", ullFound);
+  TRY(kMem.BlockFind(&ullFound, "GET", 3, 1, KMemory::SizeToEnd));
+  printf("  BlockFind(\"GET\") from offset 1           offset %llu\n", ullFound);
+  unsigned long long ullCount = 0;
+  TRY(kMem.BlockCountGet(&ullCount, "GET", 3, 0, KMemory::SizeToEnd));
+  printf("  BlockCountGet(\"GET\")                     %llu\n", ullCount);
 
-  *kMem.PointerUShortGet(0) = 0xBEEF;
-  Show("*PointerUShortGet(0) = 0xBEEF (host order)", kMem);
+  printf("\n3. Replace a list of patterns: every line end becomes \"; \"\n");
+  // Where two patterns match at one place the longer wins, so "\r\n" is one line end.
+  KMemory::SC_BLOCK lineEnds[] = {{"\r", 1}, {"\r\n", 2}, {"\n", 1}};
+  TRY(kMem.BlocksSubstitute(&ullCount, "; ", 2, lineEnds, 3, 0, KMemory::SizeToEnd));
+  ShowText("BlocksSubstitute(\"; \", line ends)", kMem);
+  printf("  %llu replacements\n", ullCount);
 
-  unsigned long long ullRest = 0;
-  if (!Check(kMem.SizeGet(&ullRest, 6), "SizeGet")) return 1;
-  printf("SizeGet(&rest, 6) leaves %llu byte(s) from offset 6\n", ullRest);
-  printf("OffsetStatusSizeGet(6, 5) = %d (4: the range runs past the end)\n",
-         kMem.OffsetStatusSizeGet(6, 5));
+  printf("\n4. Remove bytes\n");
+  TRY(kMem.ByteSuppress(&ullCount, ' ', 0, KMemory::SizeToEnd));
+  ShowText("ByteSuppress(' ')", kMem);
+  TRY(kMem.BlockSuppress(&ullCount, "GET", 3, 0, KMemory::SizeToEnd));
+  ShowText("BlockSuppress(\"GET\")", kMem);
 
-  const int lRefused = kMem.SizeSet(KMemory::SizeToEnd);
-  printf("SizeSet(2^64 - 1) = %d (refused; the object is unchanged)\n", lRefused);
-  if (lRefused != KMemory::ErrorCode_Allocation) return 1;
+  printf("\n5. Resize with a fill\n");
+  TRY(kMem.SizeSet(kMem.SizeGet() + 6, "=-", 2));
+  ShowText("SizeSet(size + 6, pattern \"=-\")", kMem);
+  TRY(kMem.SizeSet(10));
+  ShowText("SizeSet(10)", kMem);
 
-  if (!Check(kMem.SizeSet(3, static_cast<unsigned char>(0xEE)), "SizeSet")) return 1;
-  Show("SizeSet(3, 0xEE): the cut-off tail is wiped", kMem);
+  printf("\n6. Insert a separator every 4 bytes, then remove it again\n");
+  const char szDigits[] = "0123456789ABCDEF";
+  KMemory kHex(szDigits, strlen(szDigits));
+  ShowText("a 16-byte buffer", kHex);
+  TRY(kHex.ByteInsertEach(&ullCount, '-', 4, 0, 0, KMemory::SizeToEnd));
+  ShowText("ByteInsertEach('-', every 4)", kHex);
+  TRY(kHex.SpaceSuppressEach(&ullCount, 1, 4, 0, 0, KMemory::SizeToEnd));
+  ShowText("SpaceSuppressEach(1, every 4)", kHex);
 
-  if (!Check(kMem.Empty(), "Empty")) return 1;
-  Show("Empty()", kMem);
-  kMem.Free();
-  Show("Free()", kMem);
+  printf("\n7. Move and swap ranges\n");
+  const char szLetters[] = "ABCDEFGH";
+  KMemory kLetters(szLetters, strlen(szLetters));
+  ShowText("eight letters", kLetters);
+  TRY(kLetters.SpaceMove(2, 8, 0));
+  ShowText("SpaceMove(2 bytes from 0 to the end)", kLetters);
+  TRY(kLetters.SpaceSwap(0, 1, 5, 3));
+  ShowText("SpaceSwap([0,1) with [5,8))", kLetters);
+
+  printf("\n8. Mirror units: 16-bit words from big-endian to little-endian\n");
+  const unsigned char aucWords[] = {0x12, 0x34, 0xAB, 0xCD, 0x00, 0x01};
+  KMemory kWords(aucWords, sizeof aucWords);
+  ShowHex("three big-endian words", kWords);
+  TRY(kWords.SpaceSwapAdjacent(1, 0, KMemory::SizeToEnd));
+  ShowHex("SpaceSwapAdjacent(unit 1)", kWords);
+  TRY(kWords.SpaceSwapSymetric(2, 0, KMemory::SizeToEnd));
+  ShowHex("SpaceSwapSymetric(unit 2): word order", kWords);
+
+  printf("\n9. A failure is a result code, and the object stays as it was\n");
+  printf("  SizeSet(2^64 - 1) = %d (ErrorCode_Allocation)\n", kWords.SizeSet(KMemory::SizeToEnd));
+  printf("  ByteFill('x', offset 7, 1 byte) = %d (ErrorCode_OffsetLimit)\n",
+         kWords.ByteFill('x', 7, 1));
+  ShowHex("unchanged", kWords);
+
+  printf("\n10. Dump the first buffer on the debug-output channel\n\n");
+#if !defined(_WIN32)
+  bShowDiagnostics = 1;
+#endif
+  kMem.TraceExA("tour", 0, KMemory::SizeToEnd);
+#if !defined(_WIN32)
+  KMemoryDebugReceiverSet(nullptr, nullptr);
+#endif
   return 0;
 }
