@@ -9,16 +9,11 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "core/size_limits.h"
+
 namespace kmemory_internal {
 
 namespace {
-
-// A scanned range lies inside a workspace, which SizeSet only grants when it fits in size_t,
-// so the cast cannot cut it.
-inline size_t Bytes(unsigned long long ullSize) {
-  assert(ullSize <= SIZE_MAX);
-  return static_cast<size_t>(ullSize);
-}
 
 inline const unsigned char* PatternOf(const KMemory::SC_BLOCK& block) {
   return static_cast<const unsigned char*>(block.pBlock);

@@ -22,13 +22,6 @@ namespace kmemory_internal {
 
 namespace {
 
-// A range lies inside a workspace, which SizeSet only grants when it fits in size_t, so the
-// cast cannot cut it.
-inline size_t Bytes(unsigned long long ullSize) {
-  assert(ullSize <= SIZE_MAX);
-  return static_cast<size_t>(ullSize);
-}
-
 // Bytes rewritten without branches after each hit that a find skips to.
 constexpr size_t kByteWindow = 64;
 

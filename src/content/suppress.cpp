@@ -18,18 +18,12 @@
 #include "core/object_internal.h"
 #include "core/overlap_guard.h"
 #include "core/primitives.h"
+#include "core/size_limits.h"
 #include "k_memory.h"
 
 namespace kmemory_internal {
 
 namespace {
-
-// A range lies inside a workspace, which SizeSet only grants when it fits in size_t, so the
-// cast cannot cut it.
-inline size_t Bytes(unsigned long long ullSize) {
-  assert(ullSize <= SIZE_MAX);
-  return static_cast<size_t>(ullSize);
-}
 
 // Chunks of the compaction: tested whole for a byte to drop, moved whole when there is none.
 constexpr size_t kChunk = 64;

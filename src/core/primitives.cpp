@@ -6,16 +6,9 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "core/size_limits.h"
 
 namespace kmemory_internal {
-
-namespace {
-
-// Sizes reaching the primitives describe bytes that exist in this process, so they always fit
-// in size_t; the cast cannot cut them.
-inline size_t Bytes(unsigned long long ullSize) { return static_cast<size_t>(ullSize); }
-
-}  // namespace
 
 void CopyForward(unsigned char* pDestination, const unsigned char* pSource,
                  unsigned long long ullSize) {

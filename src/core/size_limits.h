@@ -4,6 +4,7 @@
 #ifndef K_MEMORY_SRC_CORE_SIZE_LIMITS_H_
 #define K_MEMORY_SRC_CORE_SIZE_LIMITS_H_
 
+#include <assert.h>
 #include <stddef.h>
 #include <stdint.h>
 
@@ -12,6 +13,14 @@ namespace kmemory_internal {
 // True when a block of ullSize bytes can be asked of this platform's heap at all (a 32-bit
 // build cannot hold 4 GiB or more). A size that fails is refused, never cut.
 inline bool SizeFitsPlatform(unsigned long long ullSize) { return ullSize <= SIZE_MAX; }
+
+// A byte count of memory that exists in this process (a range inside a workspace, which SizeSet
+// grants only when it fits in size_t), for the C library's size_t routines: the cast cannot
+// cut it.
+inline size_t Bytes(unsigned long long ullSize) {
+  assert(ullSize <= SIZE_MAX);
+  return static_cast<size_t>(ullSize);
+}
 
 // Stores ullFirst + ullSecond in *pullSum and answers true, or answers false (storing nothing)
 // when the sum would pass 2^64 - 1.
