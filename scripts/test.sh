@@ -59,15 +59,22 @@ check_dll() {
 }
 
 # Runs a Windows build's suites under Wine, in a Wine prefix of the build's own, set up first
-# without any dialog.
+# without any dialog. One Wine server, with the prefix's background processes (services.exe and
+# the like), stays up for the whole run: a test program that started while the server of the
+# previous one was shutting down would lose its connection. The background processes are
+# started here, apart from ctest, so that none holds the output of a test program open.
 wine_tests() {
   local preset=$1 loader=$2
   export WINEPREFIX="$PWD/build/$preset/wineprefix" WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
-  "$loader" wineboot -i >/dev/null 2>&1
+  "$loader" wineboot -i </dev/null >/dev/null 2>&1
   wineserver -w
+  wineserver -p
+  trap 'wineserver -k 2>/dev/null || true' EXIT
+  "$loader" wineboot </dev/null >/dev/null 2>&1
   ctest --preset "$preset" -j "$jobs"
-  wineserver -w
+  wineserver -k
+  trap - EXIT
 }
 
 echo "== Windows 32-bit Unicode Debug DLL (k_memory_udd32.dll)"
