@@ -576,6 +576,28 @@ class KMEMORY_API KMemory {
   // Version
   // ---------------------------------------------------------------------------------------
 
+  // The library's version: major, minor and revision numbers (1, 0, 0), fixed when it is built.
+  int VersionMajorGet() const;
+  int VersionMinorGet() const;
+  int VersionRevisionGet() const;
+  // How the library was built, as four pairs of flags (1 or 0); in each pair exactly one
+  // answers 1, the same on every object whatever its status. Debug: the Debug configuration;
+  // Release: any other (Release, RelWithDebInfo, MinSizeRel). Dynamic: a shared library (DLL
+  // or .so); Static: a static one. Unicode: Trace and TraceEx take wchar_t (KMEMORY_UNICODE);
+  // Ascii: they take char. 32 or 64: the width of a pointer, in bits.
+  int VersionDebugGet() const;
+  int VersionReleaseGet() const;
+  int VersionDynamicGet() const;
+  int VersionStaticGet() const;
+  int VersionAsciiGet() const;
+  int VersionUnicodeGet() const;
+  int Version32Get() const;
+  int Version64Get() const;
+  // Sends the three numbers and the eight flags, "Yes" or "No", as one message of fourteen
+  // lines on the debug-output channel: "## KMemory Version Trace", "# Major : 1.", ...,
+  // "# 64 bits : No.", "## End", then an empty line.
+  void VersionTrace() const;
+
  private:
   friend void kmemory_internal::SwapContents(KMemory& kMemFirst, KMemory& kMemOther);
 

@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing k_memory need, when any is missing.
+# Installs the Debian packages that building and testing k_memory need, when any is missing:
+# the Linux toolchain and GoogleTest, and for the Windows builds clang, lld and the LLVM tools,
+# the mingw-w64 headers and runtime with the posix-threads MinGW GCC (for libstdc++ and libgcc)
+# of both widths, GoogleTest's sources, and Wine (64-bit, and 32-bit from the i386 architecture).
 # Needs root for apt-get; does nothing when everything is already there.
 set -euo pipefail
 
-packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev)
+packages=(
+  cmake make g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev
+  clang lld llvm
+  mingw-w64-i686-dev gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix
+  mingw-w64-x86-64-dev gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix
+  wine wine64 wine32:i386
+)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
@@ -17,5 +26,8 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 echo "install_deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+fi
 apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}"
+apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

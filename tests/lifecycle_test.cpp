@@ -4,6 +4,8 @@
 
 #include <stdint.h>
 
+#include <vector>
+
 #include "k_memory.h"
 #include "support/test_support.h"
 
@@ -151,11 +153,16 @@ TEST(Lifecycle, ShrinkFillFromTheCutOffTail) {
 }
 
 TEST(Lifecycle, SizesTheHeapCannotHoldAreRefusedAndNothingChanges) {
-  const unsigned long long ullHuge[] = {
+  std::vector<unsigned long long> ullHuge = {
       KMemory::SizeToEnd,
       1ull << 62,
       static_cast<unsigned long long>(SIZE_MAX) + (sizeof(size_t) < 8 ? 1ull : 0ull),
   };
+  if (sizeof(size_t) < 8) {
+    // A 32-bit build holds less than 4 GiB. Sizes whose low 32 bits are small must not be cut
+    // to them (4 GiB + 3 would become 3 bytes, 8 GiB an empty block).
+    ullHuge.insert(ullHuge.end(), {1ull << 32, (1ull << 32) + 1, (1ull << 32) + 3, 1ull << 33});
+  }
   for (unsigned long long ullSize : ullHuge) {
     SCOPED_TRACE(ullSize);
     KMemory kMem;

@@ -189,7 +189,6 @@ TEST(Move, OppositeMoveRestoresTheWorkspace) {
   }
 }
 
-#if !defined(_WIN32)
 TEST(Move, SendsNoDebugText) {
   kmemory_test::DebugCapture capture;
   KMemory kMem;
@@ -200,7 +199,6 @@ TEST(Move, SendsNoDebugText) {
   kMem.SpaceMove(0, 1, 2);
   EXPECT_TRUE(capture.Messages().empty());
 }
-#endif
 
 #if KMEMORY_TEST_ADDRESS_SPACE_CAP
 // Run in a child process with a capped address space: a move whose set-aside bytes the heap

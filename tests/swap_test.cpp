@@ -207,15 +207,11 @@ TEST(Swap, Ranges) {
                               c.ullSecondSize, &bModelRide),
               c.lExpected);
     EXPECT_EQ(bModelRide, c.bRide);
-#if !defined(_WIN32)
     kmemory_test::DebugCapture capture;
-#endif
     EXPECT_EQ(kMem.SpaceSwap(c.ullFirstOffset, c.ullFirstSize, c.ullSecondOffset, c.ullSecondSize),
               c.lExpected);
     EXPECT_EQ(BytesOf(kMem), BytesOfText(c.expected));
-#if !defined(_WIN32)
     EXPECT_EQ(capture.Messages(), c.bRide ? Messages{"Ride\n"} : Messages{});
-#endif
   }
 }
 
@@ -242,14 +238,10 @@ TEST(Swap, EqualRanges) {
     SCOPED_TRACE(c.name);
     KMemory kMem;
     Load(kMem, BytesOfText("abcdefgh"));
-#if !defined(_WIN32)
     kmemory_test::DebugCapture capture;
-#endif
     EXPECT_EQ(kMem.SpaceSwap(c.ullFirstOffset, c.ullSecondOffset, c.ullSize), c.lExpected);
     EXPECT_EQ(BytesOf(kMem), BytesOfText(c.expected));
-#if !defined(_WIN32)
     EXPECT_EQ(capture.Messages(), c.bRide ? Messages{"Ride\n"} : Messages{});
-#endif
   }
 }
 
@@ -372,9 +364,7 @@ TEST(Swap, RangesMatchAVectorModel) {
                  << "seed " << uSeed << ", step " << i << ", form " << lForm << ": ("
                  << ullFirstOffset << ", " << ullFirstSize << ", " << ullSecondOffset << ", "
                  << ullSecondSize << ") on " << ullCount << " bytes");
-#if !defined(_WIN32)
     kmemory_test::DebugCapture capture;
-#endif
     int lResult;
     if (lForm == 0) {
       lResult = kMem.SpaceSwap(ullFirstOffset, ullSecondOffset);
@@ -385,9 +375,7 @@ TEST(Swap, RangesMatchAVectorModel) {
     }
     ASSERT_EQ(lResult, lExpected);
     ASSERT_EQ(BytesOf(kMem), model);
-#if !defined(_WIN32)
     ASSERT_EQ(capture.Messages(), bRide ? Messages{"Ride\n"} : Messages{});
-#endif
   }
 }
 
@@ -410,16 +398,12 @@ TEST(Swap, UnitMembersMatchAVectorModel) {
                  << ullCount << " bytes");
     const int lExpected = bSymetric ? ModelSymetric(model, ullUnitSize, ullOffset, ullSize)
                                     : ModelAdjacent(model, ullUnitSize, ullOffset, ullSize);
-#if !defined(_WIN32)
     kmemory_test::DebugCapture capture;
-#endif
     const int lResult = bSymetric ? kMem.SpaceSwapSymetric(ullUnitSize, ullOffset, ullSize)
                                   : kMem.SpaceSwapAdjacent(ullUnitSize, ullOffset, ullSize);
     ASSERT_EQ(lResult, lExpected);
     ASSERT_EQ(BytesOf(kMem), model);
-#if !defined(_WIN32)
     ASSERT_TRUE(capture.Messages().empty());
-#endif
   }
 }
 

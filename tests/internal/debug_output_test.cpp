@@ -57,11 +57,14 @@ TEST(DebugOutput, PrintGrowsItsBufferUntilTheTextFits) {
   }
 }
 
+#if !defined(_WIN32)
+// Off Windows the channel falls back to standard error; on Windows it is OutputDebugString.
 TEST(DebugOutput, WithoutAReceiverTextGoesToStandardError) {
   testing::internal::CaptureStderr();
   ki::DebugOutputA("to stderr\n");
   ki::DebugPrintW(L"%d\n", 5);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "to stderr\n5\n");
 }
+#endif
 
 }  // namespace
