@@ -33,7 +33,7 @@ class WideSink {
     const size_t uEnd = m_bOverflow ? m_uCapacity - 1 : m_uLength;
     m_pszBuffer[uEnd] = L'\0';
     return m_bOverflow || m_uLength > static_cast<size_t>(INT32_MAX) ? -1
-                                                                      : static_cast<int>(m_uLength);
+                                                                     : static_cast<int>(m_uLength);
   }
 
  private:
@@ -43,8 +43,8 @@ class WideSink {
   bool m_bOverflow = false;
 };
 
-// One conversion specification, as parsed.
-struct Spec {
+// One conversion of the format, as parsed: its flags, width, precision and size prefix.
+struct Conversion {
   bool bLeft = false;
   bool bPlus = false;
   bool bSpace = false;
@@ -53,79 +53,105 @@ struct Spec {
   size_t uWidth = 0;
   bool bHasPrecision = false;
   size_t uPrecision = 0;
-  enum Size { kDefault, kChar, kShort, kLong, kLongLong, kInt32, kInt64, kPointer, kWide } eSize =
-      kDefault;
+  enum Size {
+    kDefault,
+    kChar,
+    kShort,
+    kLong,
+    kLongLong,
+    kInt32,
+    kInt64,
+    kPointer,
+    kWide
+  } eSize = kDefault;
 };
 
 // Pads the converted text (given as a prefix, leading zeros and a body) to the field width.
 template <typename EmitBody>
-void EmitField(WideSink& sink, const Spec& spec, const wchar_t* pszPrefix, size_t uZeros,
-               size_t uBodyLength, EmitBody emitBody, bool bZeroPadAllowed) {
+void EmitField(WideSink& sink, const Conversion& conversion, const wchar_t* pszPrefix,
+               size_t uZeros, size_t uBodyLength, EmitBody emitBody, bool bZeroPadAllowed) {
   const size_t uPrefixLength = wcslen(pszPrefix);
   const size_t uLength = uPrefixLength + uZeros + uBodyLength;
-  const size_t uPad = spec.uWidth > uLength ? spec.uWidth - uLength : 0;
-  const bool bZeroPad = spec.bZero && !spec.bLeft && bZeroPadAllowed;
-  if (!spec.bLeft && !bZeroPad) sink.Repeat(L' ', uPad);
+  const size_t uPad = conversion.uWidth > uLength ? conversion.uWidth - uLength : 0;
+  const bool bZeroPad = conversion.bZero && !conversion.bLeft && bZeroPadAllowed;
+  if (!conversion.bLeft && !bZeroPad) sink.Repeat(L' ', uPad);
   for (size_t i = 0; i < uPrefixLength; ++i) sink.Put(pszPrefix[i]);
   if (bZeroPad) sink.Repeat(L'0', uPad);
   sink.Repeat(L'0', uZeros);
   emitBody();
-  if (spec.bLeft) sink.Repeat(L' ', uPad);
+  if (conversion.bLeft) sink.Repeat(L' ', uPad);
 }
 
-void EmitInteger(WideSink& sink, const Spec& spec, wchar_t cConversion, unsigned long long ullValue,
-                 bool bNegative) {
-  const unsigned uBase = cConversion == L'o' ? 8 : (cConversion == L'x' || cConversion == L'X') ? 16 : 10;
+void EmitInteger(WideSink& sink, const Conversion& conversion, wchar_t cConversion,
+                 unsigned long long ullValue, bool bNegative) {
+  const unsigned uBase = cConversion == L'o'                            ? 8
+                         : (cConversion == L'x' || cConversion == L'X') ? 16
+                                                                        : 10;
   const wchar_t* pszDigits = cConversion == L'X' ? L"0123456789ABCDEF" : L"0123456789abcdef";
   wchar_t cszDigits[32];
   size_t uDigits = 0;
-  for (unsigned long long ull = ullValue; ull != 0; ull /= uBase) cszDigits[uDigits++] = pszDigits[ull % uBase];
+  for (unsigned long long ull = ullValue; ull != 0; ull /= uBase)
+    cszDigits[uDigits++] = pszDigits[ull % uBase];
   // A precision is the least number of digits; precision 0 with the value 0 prints none.
-  const size_t uMinimum = spec.bHasPrecision ? spec.uPrecision : 1;
+  const size_t uMinimum = conversion.bHasPrecision ? conversion.uPrecision : 1;
   size_t uZeros = uMinimum > uDigits ? uMinimum - uDigits : 0;
 
   const wchar_t* pszPrefix = L"";
   if (bNegative) {
     pszPrefix = L"-";
   } else if (cConversion == L'd' || cConversion == L'i') {
-    if (spec.bPlus) pszPrefix = L"+";
-    else if (spec.bSpace) pszPrefix = L" ";
+    if (conversion.bPlus)
+      pszPrefix = L"+";
+    else if (conversion.bSpace)
+      pszPrefix = L" ";
   }
-  if (spec.bAlternate && ullValue != 0) {
+  if (conversion.bAlternate && ullValue != 0) {
     if (cConversion == L'x') pszPrefix = L"0x";
     if (cConversion == L'X') pszPrefix = L"0X";
     if (cConversion == L'o' && uZeros == 0) uZeros = 1;
   }
   EmitField(
-      sink, spec, pszPrefix, uZeros, uDigits,
+      sink, conversion, pszPrefix, uZeros, uDigits,
       [&] {
         for (size_t i = uDigits; i > 0; --i) sink.Put(cszDigits[i - 1]);
       },
-      !spec.bHasPrecision);
+      !conversion.bHasPrecision);
 }
 
 // Reads a signed integer argument of the given size, widened to 64 bits.
-long long SignedArgument(va_list& args, Spec::Size eSize) {
+long long SignedArgument(va_list& args, Conversion::Size eSize) {
   switch (eSize) {
-    case Spec::kChar: return static_cast<signed char>(va_arg(args, int));
-    case Spec::kShort: return static_cast<short>(va_arg(args, int));
-    case Spec::kLong: return va_arg(args, long);
-    case Spec::kLongLong:
-    case Spec::kInt64: return va_arg(args, long long);
-    case Spec::kPointer: return static_cast<long long>(va_arg(args, intptr_t));
-    default: return va_arg(args, int);
+    case Conversion::kChar:
+      return static_cast<signed char>(va_arg(args, int));
+    case Conversion::kShort:
+      return static_cast<short>(va_arg(args, int));
+    case Conversion::kLong:
+      return va_arg(args, long);
+    case Conversion::kLongLong:
+    case Conversion::kInt64:
+      return va_arg(args, long long);
+    case Conversion::kPointer:
+      return static_cast<long long>(va_arg(args, intptr_t));
+    default:
+      return va_arg(args, int);
   }
 }
 
-unsigned long long UnsignedArgument(va_list& args, Spec::Size eSize) {
+unsigned long long UnsignedArgument(va_list& args, Conversion::Size eSize) {
   switch (eSize) {
-    case Spec::kChar: return static_cast<unsigned char>(va_arg(args, unsigned int));
-    case Spec::kShort: return static_cast<unsigned short>(va_arg(args, unsigned int));
-    case Spec::kLong: return va_arg(args, unsigned long);
-    case Spec::kLongLong:
-    case Spec::kInt64: return va_arg(args, unsigned long long);
-    case Spec::kPointer: return static_cast<unsigned long long>(va_arg(args, uintptr_t));
-    default: return va_arg(args, unsigned int);
+    case Conversion::kChar:
+      return static_cast<unsigned char>(va_arg(args, unsigned int));
+    case Conversion::kShort:
+      return static_cast<unsigned short>(va_arg(args, unsigned int));
+    case Conversion::kLong:
+      return va_arg(args, unsigned long);
+    case Conversion::kLongLong:
+    case Conversion::kInt64:
+      return va_arg(args, unsigned long long);
+    case Conversion::kPointer:
+      return static_cast<unsigned long long>(va_arg(args, uintptr_t));
+    default:
+      return va_arg(args, unsigned int);
   }
 }
 
@@ -166,34 +192,54 @@ int FormatWide(wchar_t* pszBuffer, size_t uCapacity, const wchar_t* pszFormat, v
       continue;
     }
     const wchar_t* pszStart = pszFormat++;
-    Spec spec;
+    Conversion conversion;
     for (bool bFlag = true; bFlag;) {
       switch (*pszFormat) {
-        case L'-': spec.bLeft = true; break;
-        case L'+': spec.bPlus = true; break;
-        case L' ': spec.bSpace = true; break;
-        case L'#': spec.bAlternate = true; break;
-        case L'0': spec.bZero = true; break;
-        default: bFlag = false; continue;
+        case L'-':
+          conversion.bLeft = true;
+          break;
+        case L'+':
+          conversion.bPlus = true;
+          break;
+        case L' ':
+          conversion.bSpace = true;
+          break;
+        case L'#':
+          conversion.bAlternate = true;
+          break;
+        case L'0':
+          conversion.bZero = true;
+          break;
+        default:
+          bFlag = false;
+          continue;
       }
       ++pszFormat;
     }
     bool bNegative = false;
-    spec.uWidth = ReadCount(pszFormat, args, &bNegative);
-    if (bNegative) spec.bLeft = true;  // a negative "*" width means left-justified
+    conversion.uWidth = ReadCount(pszFormat, args, &bNegative);
+    if (bNegative) conversion.bLeft = true;  // a negative "*" width means left-justified
     if (*pszFormat == L'.') {
       ++pszFormat;
-      spec.uPrecision = ReadCount(pszFormat, args, &bNegative);
-      spec.bHasPrecision = !bNegative;  // a negative "*" precision counts as none
+      conversion.uPrecision = ReadCount(pszFormat, args, &bNegative);
+      conversion.bHasPrecision = !bNegative;  // a negative "*" precision counts as none
     }
-    if (SkipPrefix(pszFormat, L"I64")) spec.eSize = Spec::kInt64;
-    else if (SkipPrefix(pszFormat, L"I32")) spec.eSize = Spec::kInt32;
-    else if (SkipPrefix(pszFormat, L"I")) spec.eSize = Spec::kPointer;
-    else if (SkipPrefix(pszFormat, L"ll")) spec.eSize = Spec::kLongLong;
-    else if (SkipPrefix(pszFormat, L"hh")) spec.eSize = Spec::kChar;
-    else if (SkipPrefix(pszFormat, L"h")) spec.eSize = Spec::kShort;
-    else if (SkipPrefix(pszFormat, L"l")) spec.eSize = Spec::kLong;
-    else if (SkipPrefix(pszFormat, L"w")) spec.eSize = Spec::kWide;
+    if (SkipPrefix(pszFormat, L"I64"))
+      conversion.eSize = Conversion::kInt64;
+    else if (SkipPrefix(pszFormat, L"I32"))
+      conversion.eSize = Conversion::kInt32;
+    else if (SkipPrefix(pszFormat, L"I"))
+      conversion.eSize = Conversion::kPointer;
+    else if (SkipPrefix(pszFormat, L"ll"))
+      conversion.eSize = Conversion::kLongLong;
+    else if (SkipPrefix(pszFormat, L"hh"))
+      conversion.eSize = Conversion::kChar;
+    else if (SkipPrefix(pszFormat, L"h"))
+      conversion.eSize = Conversion::kShort;
+    else if (SkipPrefix(pszFormat, L"l"))
+      conversion.eSize = Conversion::kLong;
+    else if (SkipPrefix(pszFormat, L"w"))
+      conversion.eSize = Conversion::kWide;
 
     const wchar_t cConversion = *pszFormat;
     if (cConversion != L'\0') ++pszFormat;
@@ -203,60 +249,62 @@ int FormatWide(wchar_t* pszBuffer, size_t uCapacity, const wchar_t* pszFormat, v
         break;
       case L'd':
       case L'i': {
-        const long long llValue = SignedArgument(args, spec.eSize);
+        const long long llValue = SignedArgument(args, conversion.eSize);
         const unsigned long long ullMagnitude =
             llValue < 0 ? 0ull - static_cast<unsigned long long>(llValue)
                         : static_cast<unsigned long long>(llValue);
-        EmitInteger(sink, spec, cConversion, ullMagnitude, llValue < 0);
+        EmitInteger(sink, conversion, cConversion, ullMagnitude, llValue < 0);
         break;
       }
       case L'u':
       case L'o':
       case L'x':
       case L'X':
-        EmitInteger(sink, spec, cConversion, UnsignedArgument(args, spec.eSize), false);
+        EmitInteger(sink, conversion, cConversion, UnsignedArgument(args, conversion.eSize), false);
         break;
       case L'p': {
         // Upper-case hexadecimal, zero-padded to the pointer's width; no "0x".
-        Spec pointerSpec = spec;
-        pointerSpec.bHasPrecision = true;
-        pointerSpec.uPrecision = 2 * sizeof(void*);
-        pointerSpec.bAlternate = false;
-        EmitInteger(sink, pointerSpec, L'X', reinterpret_cast<uintptr_t>(va_arg(args, void*)),
+        Conversion pointerConversion = conversion;
+        pointerConversion.bHasPrecision = true;
+        pointerConversion.uPrecision = 2 * sizeof(void*);
+        pointerConversion.bAlternate = false;
+        EmitInteger(sink, pointerConversion, L'X', reinterpret_cast<uintptr_t>(va_arg(args, void*)),
                     false);
         break;
       }
       case L'c':
       case L'C': {
         // In a wide format "%c" is a wide character, "%C" and "%hc" a narrow one.
-        const bool bNarrow =
-            spec.eSize == Spec::kShort || (cConversion == L'C' && spec.eSize != Spec::kLong &&
-                                           spec.eSize != Spec::kWide);
+        const bool bNarrow = conversion.eSize == Conversion::kShort ||
+                             (cConversion == L'C' && conversion.eSize != Conversion::kLong &&
+                              conversion.eSize != Conversion::kWide);
         const int lValue = va_arg(args, int);
         const wchar_t cChar = bNarrow ? static_cast<wchar_t>(static_cast<unsigned char>(lValue))
                                       : static_cast<wchar_t>(lValue);
-        EmitField(sink, spec, L"", 0, 1, [&] { sink.Put(cChar); }, true);
+        EmitField(
+            sink, conversion, L"", 0, 1, [&] { sink.Put(cChar); }, true);
         break;
       }
       case L's':
       case L'S': {
-        const bool bNarrow =
-            spec.eSize == Spec::kShort || (cConversion == L'S' && spec.eSize != Spec::kLong &&
-                                           spec.eSize != Spec::kWide);
+        const bool bNarrow = conversion.eSize == Conversion::kShort ||
+                             (cConversion == L'S' && conversion.eSize != Conversion::kLong &&
+                              conversion.eSize != Conversion::kWide);
         const void* pString = va_arg(args, const void*);
         if (pString == nullptr) {
           pString = bNarrow ? static_cast<const void*>("(null)") : L"(null)";
         }
         size_t uLength = bNarrow ? strlen(static_cast<const char*>(pString))
                                  : wcslen(static_cast<const wchar_t*>(pString));
-        if (spec.bHasPrecision && spec.uPrecision < uLength) uLength = spec.uPrecision;
+        if (conversion.bHasPrecision && conversion.uPrecision < uLength)
+          uLength = conversion.uPrecision;
         EmitField(
-            sink, spec, L"", 0, uLength,
+            sink, conversion, L"", 0, uLength,
             [&] {
               for (size_t i = 0; i < uLength; ++i) {
-                sink.Put(bNarrow ? static_cast<wchar_t>(
-                                       static_cast<const unsigned char*>(pString)[i])
-                                 : static_cast<const wchar_t*>(pString)[i]);
+                sink.Put(bNarrow
+                             ? static_cast<wchar_t>(static_cast<const unsigned char*>(pString)[i])
+                             : static_cast<const wchar_t*>(pString)[i]);
               }
             },
             true);
