@@ -4,10 +4,11 @@
 # the mingw-w64 headers and runtime with the posix-threads MinGW GCC (for libstdc++ and libgcc)
 # of both widths, GoogleTest's sources, and Wine (64-bit, and 32-bit from the i386 architecture).
 # Needs root for apt-get; does nothing when everything is already there.
+# Usage: scripts/install_deps.sh [--linux-only]   (--linux-only: what a Linux build needs)
 set -euo pipefail
 
-packages=(
-  cmake make g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev
+packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev)
+[ "${1:-}" = "--linux-only" ] || packages+=(
   clang lld llvm
   mingw-w64-i686-dev gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix
   mingw-w64-x86-64-dev gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix
@@ -26,7 +27,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 echo "install_deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
   dpkg --add-architecture i386
 fi
 apt-get update -qq
