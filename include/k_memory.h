@@ -487,7 +487,8 @@ class KMEMORY_API KMemory {
 
   // Cuts [ullOffset, ullOffset + ullSize) out of the workspace (ullSize accepts SizeToEnd): the
   // bytes after it move down in place and the workspace shrinks by ullSize. A zero length does
-  // nothing; the whole workspace leaves the object empty (a zero-byte block). Returns OffsetLimit
+  // nothing; the whole workspace leaves the object empty (a zero-byte block; if that block is
+  // refused, ErrorCode_Allocation leaves the object free, as Empty does). Returns OffsetLimit
   // for a range not inside the workspace (nothing changes); a refused shrink returns its code
   // with the bytes already moved down and the last ullSize bytes not yet cut off.
   int SpaceSuppress(unsigned long long ullOffset, unsigned long long ullSize);
@@ -614,10 +615,10 @@ class KMEMORY_API KMemory {
 // ---------------------------------------------------------------------------------------------
 // Diagnostic text (trace dumps, the version text and the fixed lines of a few operations) goes
 // to the platform's debug-output channel, one message per call. On Windows that channel is
-// OutputDebugString. Elsewhere each message reaches the installed receiver in one call, as
-// UTF-8 text with nothing added; with no receiver installed, or after
-// KMemoryDebugReceiverSet(nullptr, nullptr), each message is written to standard error in a
-// single write. The receiver may be changed while other threads send messages.
+// OutputDebugString. Elsewhere each message reaches the installed receiver in one call, with
+// nothing added: wide text as UTF-8, a narrow label given to TraceA or TraceExA as it is. With
+// no receiver installed, or after KMemoryDebugReceiverSet(nullptr, nullptr), each message is
+// written to standard error in a single write. The receiver may be changed while other threads send messages.
 #if !defined(_WIN32)
 typedef void (*KMemoryDebugReceiver)(const char* pszMessage, void* pContext);
 KMEMORY_API void KMemoryDebugReceiverSet(KMemoryDebugReceiver pReceiver, void* pContext);
