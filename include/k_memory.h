@@ -141,8 +141,9 @@ class KMEMORY_API KMemory {
   // Resizes the workspace to ullSize bytes; the first min(old, new) bytes keep their content.
   // With a fill (ucByte, or the pattern pBlock of ullBlockSize bytes) the bytes a growth adds
   // are filled from the old end, and the bytes a shrink cuts off are overwritten before they
-  // go; the pattern's first byte lands on the first byte filled. A pattern that lies in the
-  // workspace itself is read as it was before the call. Without a fill, added bytes are
+  // go; the pattern's first byte lands on the first byte filled, and only the pattern bytes the
+  // fill reaches are read. A pattern that lies in the workspace itself is read as it was before
+  // the call. Without a fill, added bytes are
   // unspecified. The current size of an object that holds a block returns at once.
   // Returns Parameter for a null pBlock with ullBlockSize > 0 (nothing changes); Allocation
   // when the size cannot be held or the heap refuses it: the object keeps its block, size and

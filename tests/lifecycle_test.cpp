@@ -152,6 +152,21 @@ TEST(Lifecycle, ShrinkFillFromTheCutOffTail) {
   EXPECT_EQ(BytesOf(kMem), (Bytes{1, 2, 3}));
 }
 
+TEST(Lifecycle, OnlyThePatternBytesTheFillUsesAreRead) {
+  // The caller claims a longer pattern than there is memory behind it; the fill writes fewer
+  // bytes than that, so only those pattern bytes are read (ASan checks that nothing past the
+  // block is), and they are read as they were.
+  KMemory kShrunk;
+  Load(kShrunk, {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'});
+  EXPECT_EQ(kShrunk.SizeSet(8, kShrunk.PointerUCharGet(8), 5), KMemory::ErrorCode_None);
+  EXPECT_EQ(BytesOf(kShrunk), kmemory_test::BytesOfText("01234567"));
+
+  KMemory kGrown;
+  Load(kGrown, {1, 2, 3, 4});
+  EXPECT_EQ(kGrown.SizeSet(7, kGrown.PointerGet(), 1ull << 62), KMemory::ErrorCode_None);
+  EXPECT_EQ(BytesOf(kGrown), (Bytes{1, 2, 3, 4, 1, 2, 3}));
+}
+
 TEST(Lifecycle, SizesTheHeapCannotHoldAreRefusedAndNothingChanges) {
   std::vector<unsigned long long> ullHuge = {
       KMemory::SizeToEnd,
@@ -184,11 +199,13 @@ TEST(Lifecycle, SizesTheHeapCannotHoldAreRefusedAndNothingChanges) {
 }
 
 TEST(Lifecycle, AFillThatCannotBeCopiedAsideIsRefused) {
-  // A pattern that starts inside the workspace and claims to be far longer than any heap can
-  // copy: the guard's copy is refused, so the resize is too, before anything changes.
+  // A growth by 2^62 bytes whose pattern starts inside the workspace and claims 2^62 bytes: the
+  // guard's copy of what the fill would read is refused, so the resize is too, before the
+  // reallocation and before anything changes.
   KMemory kMem;
   Load(kMem, {1, 2, 3, 4});
-  EXPECT_EQ(kMem.SizeSet(8, kMem.PointerGet(), 1ull << 62), KMemory::ErrorCode_Allocation);
+  EXPECT_EQ(kMem.SizeSet(4 + (1ull << 62), kMem.PointerGet(), 1ull << 62),
+            KMemory::ErrorCode_Allocation);
   EXPECT_EQ(BytesOf(kMem), (Bytes{1, 2, 3, 4}));
 }
 

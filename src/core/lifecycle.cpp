@@ -55,17 +55,23 @@ int KMemory::Resize(unsigned long long ullSize, const void* pBlock,
   // A size this platform cannot hold is refused before anything changes.
   if (!kmemory_internal::SizeFitsPlatform(ullSize)) return ErrorCode_Allocation;
 
-  // A fill that lies in the workspace would be overwritten by a shrink's fill, or moved or
+  // The bytes the fill writes: those a shrink cuts off, or those a growth adds. Only the
+  // pattern's first ullFillSize bytes can reach them; the rest is never read.
+  const unsigned long long ullOldSize = m_ullSize;
+  const unsigned long long ullFillSize =
+      ullSize < ullOldSize ? ullOldSize - ullSize : ullSize - ullOldSize;
+  const unsigned long long ullPatternSize = ullBlockSize < ullFillSize ? ullBlockSize : ullFillSize;
+
+  // A pattern that lies in the workspace would be overwritten by a shrink's fill, or moved or
   // freed by the reallocation, before it is read in full: read it through the guard.
-  kmemory_internal::OverlapGuard kMemSwap(*this, pBlock, ullBlockSize);
+  kmemory_internal::OverlapGuard kMemSwap(*this, pBlock, ullPatternSize);
   if (kMemSwap.CopyFailed()) return ErrorCode_Allocation;
   const unsigned char* pFill = kMemSwap.SourceGet();
 
-  const unsigned long long ullOldSize = m_ullSize;
-  const bool bGrowWithFill = ullBlockSize != 0 && ullSize > ullOldSize;
-  if (ullBlockSize != 0 && ullSize < ullOldSize) {
+  const bool bGrowWithFill = ullPatternSize != 0 && ullSize > ullOldSize;
+  if (ullPatternSize != 0 && ullSize < ullOldSize) {
     // The bytes about to be cut off are overwritten first; the fill starts at the new end.
-    FillWith(m_pBuffer + ullSize, ullOldSize - ullSize, pFill, ullBlockSize);
+    FillWith(m_pBuffer + ullSize, ullFillSize, pFill, ullPatternSize);
   }
 
   if (ullSize == 0 && m_pBuffer != nullptr) {
@@ -83,7 +89,7 @@ int KMemory::Resize(unsigned long long ullSize, const void* pBlock,
   if (pNew == nullptr) return ErrorCode_Allocation;
   m_pBuffer = pNew;
   m_ullSize = ullSize;
-  if (bGrowWithFill) FillWith(m_pBuffer + ullOldSize, ullSize - ullOldSize, pFill, ullBlockSize);
+  if (bGrowWithFill) FillWith(m_pBuffer + ullOldSize, ullFillSize, pFill, ullPatternSize);
   return ErrorCode_None;
 }
 
