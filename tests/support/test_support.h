@@ -30,42 +30,24 @@ inline Bytes BytesOfText(const std::string& text) { return Bytes(text.begin(), t
 
 // Collects the messages sent to the debug-output channel while it lives, each as one string
 // of UTF-8 text, and puts the default channel back when it goes. Captures do not nest.
+//
+// Off Windows the capture is the channel's receiver. On Windows OutputDebugString raises a
+// debug-print exception for each message: the wide one (DBG_PRINTEXCEPTION_WIDE_C) first on
+// Windows 10 and later, the narrow one (DBG_PRINTEXCEPTION_C) on older systems, under Wine, and
+// for OutputDebugStringA. There the capture installs a vectored exception handler that takes
+// either, so each message arrives once: wide text converted to UTF-8, narrow text as it is.
+// (Wine turns wide text into the process's ANSI code page; the test programs' manifest makes
+// that UTF-8.) The handler lives in debug_capture_windows.cpp, so that this header needs no
+// <windows.h>.
+class DebugCapture {
+ public:
 #if !defined(_WIN32)
-// Off Windows the capture is the channel's receiver.
-class DebugCapture {
- public:
-  DebugCapture() { KMemoryDebugReceiverSet(&DebugCapture::Receive, this); }
+  DebugCapture() { KMemoryDebugReceiverSet(&DebugCapture::Deliver, this); }
   ~DebugCapture() { KMemoryDebugReceiverSet(nullptr, nullptr); }
-  DebugCapture(const DebugCapture&) = delete;
-  DebugCapture& operator=(const DebugCapture&) = delete;
-
-  const std::vector<std::string>& Messages() const { return m_messages; }
-  std::string Text() const {
-    std::string text;
-    for (const std::string& message : m_messages) text += message;
-    return text;
-  }
-  void Clear() { m_messages.clear(); }
-
- private:
-  static void Receive(const char* pszMessage, void* pContext) {
-    static_cast<DebugCapture*>(pContext)->m_messages.push_back(pszMessage);
-  }
-
-  std::vector<std::string> m_messages;
-};
 #else
-// On Windows OutputDebugString raises a debug-print exception for each message: the wide one
-// (DBG_PRINTEXCEPTION_WIDE_C) first on Windows 10 and later, the narrow one
-// (DBG_PRINTEXCEPTION_C) on older systems, under Wine, and for OutputDebugStringA. The
-// capture installs a vectored exception handler that takes either, so each message arrives
-// once: wide text converted to UTF-8, narrow text as it is. (Wine turns wide text into the
-// process's ANSI code page; the test programs' manifest makes that UTF-8.) The handler lives
-// in debug_capture_windows.cpp, so that this header needs no <windows.h>.
-class DebugCapture {
- public:
   DebugCapture();
   ~DebugCapture();
+#endif
   DebugCapture(const DebugCapture&) = delete;
   DebugCapture& operator=(const DebugCapture&) = delete;
 
@@ -77,14 +59,19 @@ class DebugCapture {
   }
   void Clear() { m_messages.clear(); }
 
-  // Called by the exception handler with each message, already in UTF-8.
+  // Takes one message, already in UTF-8.
   void Receive(const char* pszMessage) { m_messages.push_back(pszMessage); }
 
  private:
+#if !defined(_WIN32)
+  static void Deliver(const char* pszMessage, void* pContext) {
+    static_cast<DebugCapture*>(pContext)->Receive(pszMessage);
+  }
+#else
   void* m_pHandler;
+#endif
   std::vector<std::string> m_messages;
 };
-#endif
 
 }  // namespace kmemory_test
 
