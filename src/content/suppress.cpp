@@ -105,13 +105,27 @@ unsigned long long SuppressBytes(unsigned char* pStart, unsigned long long ullSi
   return SuppressWith(pStart, pEnd, ByteMatchSet{set});
 }
 
-}  // namespace kmemory_internal
-
 namespace {
 
-namespace ki = kmemory_internal;
+// Finishes a byte suppression whose compaction kept its bytes at the start of a range ending at
+// ullEnd and left ullDropped bytes over: stores the count, moves the bytes behind the range
+// down once to follow the kept ones (the left-over bytes are overwritten or cut off) and
+// shrinks the workspace once.
+int CloseUp(KMemory& kMem, unsigned long long* pullCount, unsigned long long ullEnd,
+            unsigned long long ullDropped) {
+  if (ullDropped == 0) return KMemory::ErrorCode_None;
+  if (pullCount != nullptr) *pullCount = ullDropped;
+  const unsigned long long ullSize = kMem.SizeGet();
+  CopyForward(kMem.PointerUCharGet(ullEnd - ullDropped), kMem.PointerUCharGet(ullEnd),
+              ullSize - ullEnd);
+  return kMem.SizeSet(ullSize - ullDropped);
+}
 
 }  // namespace
+
+}  // namespace kmemory_internal
+
+namespace ki = kmemory_internal;
 
 int KMemory::ByteSuppress(unsigned long long* pullCount, unsigned char ucByte,
                           unsigned long long ullOffset, unsigned long long ullSize) {
@@ -122,13 +136,7 @@ int KMemory::ByteSuppress(unsigned long long* pullCount, unsigned char ucByte,
   if (OffsetStatusSizeGet(ullOffset, ullSize) != OffsetStatus_Inside) return ErrorCode_OffsetLimit;
 
   const unsigned long long ullDropped = ki::SuppressByte(m_pBuffer + ullOffset, ullSize, ucByte);
-  if (ullDropped == 0) return ErrorCode_None;
-  if (pullCount != nullptr) *pullCount = ullDropped;
-  // The bytes behind the range move down once to follow the kept ones; the range's last
-  // ullDropped bytes, now left over, are overwritten or cut off.
-  const unsigned long long ullEnd = ullOffset + ullSize;
-  ki::CopyForward(m_pBuffer + (ullEnd - ullDropped), m_pBuffer + ullEnd, m_ullSize - ullEnd);
-  return SizeSet(m_ullSize - ullDropped);
+  return ki::CloseUp(*this, pullCount, ullOffset + ullSize, ullDropped);
 }
 
 int KMemory::BytesSuppress(unsigned long long* pullCount, const void* pBytes,
@@ -148,11 +156,7 @@ int KMemory::BytesSuppress(unsigned long long* pullCount, const void* pBytes,
   if (kMemSwap.CopyFailed()) return ErrorCode_Allocation;
   const unsigned long long ullDropped =
       ki::SuppressBytes(m_pBuffer + ullOffset, ullSize, kMemSwap.SourceGet(), ullBytesCount);
-  if (ullDropped == 0) return ErrorCode_None;
-  if (pullCount != nullptr) *pullCount = ullDropped;
-  const unsigned long long ullEnd = ullOffset + ullSize;
-  ki::CopyForward(m_pBuffer + (ullEnd - ullDropped), m_pBuffer + ullEnd, m_ullSize - ullEnd);
-  return SizeSet(m_ullSize - ullDropped);
+  return ki::CloseUp(*this, pullCount, ullOffset + ullSize, ullDropped);
 }
 
 int KMemory::BlockSuppress(unsigned long long* pullCount, const void* pBlock,
