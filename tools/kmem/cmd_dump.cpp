@@ -141,6 +141,7 @@ int CommandInfo(const Options& options) {
                             (kMem.VersionDynamicGet() ? "shared" : "static") + ", " +
                             (kMem.VersionUnicodeGet() ? "unicode" : "ascii") + ", " +
                             (kMem.Version64Get() ? "64-bit" : "32-bit"));
+  writer.Field("cpu", kMem.CpuLevelNameGet());
   writer.LineEnd();
   writer.Flush();
   return kExitSuccess;
