@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing k_memory need, when any is missing:
-# the Linux toolchain, GoogleTest, CLI11 and Python (the kmem tool and its tests), and for the Windows builds clang, lld and the LLVM tools,
-# the mingw-w64 headers and runtime with the posix-threads MinGW GCC (for libstdc++ and libgcc)
-# of both widths, GoogleTest's sources, and Wine (64-bit, and 32-bit from the i386 architecture).
+# the Linux toolchain, GoogleTest, CLI11 and Python (the kmem tool and its tests), and for the
+# Windows builds clang, lld and the LLVM tools, the mingw-w64 headers and runtime with the
+# posix-threads MinGW GCC (for libstdc++ and libgcc) of both widths, GoogleTest's sources, and
+# Wine (64-bit, and 32-bit from the i386 architecture).
 # Needs root for apt-get; does nothing when everything is already there.
 # Usage: scripts/install_deps.sh [--linux-only]   (--linux-only: what a Linux build needs)
 set -euo pipefail
