@@ -135,12 +135,24 @@ int TemporaryCreate(const std::string& sFolder, const std::string& sBase) {
     if (lFd >= 0) sTemplate = sName;
     else if (errno != EEXIST) return -1;
   }
-#else
-  const int lFd = mkstemp(&sTemplate[0]);
-#endif
   if (lFd < 0) return -1;
   memcpy(g_szTemporaryPath, sTemplate.c_str(), sTemplate.size() + 1);
   g_bTemporaryLive = 1;
+#else
+  // The signals that clean up wait until the new file's name is recorded for the handler.
+  sigset_t blocked, previous;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGINT);
+  sigaddset(&blocked, SIGTERM);
+  sigaddset(&blocked, SIGHUP);
+  sigprocmask(SIG_BLOCK, &blocked, &previous);
+  memcpy(g_szTemporaryPath, sTemplate.c_str(), sTemplate.size() + 1);
+  const int lFd = mkstemp(g_szTemporaryPath);
+  const int lErrno = errno;
+  if (lFd >= 0) g_bTemporaryLive = 1;
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  errno = lErrno;
+#endif
   return lFd;
 }
 

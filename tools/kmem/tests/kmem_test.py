@@ -416,19 +416,33 @@ class Errors(Files):
         self.assert_only(["in.bin"])
 
     def test_interrupted_edit_leaves_no_temporary_file(self):
-        # A reader that never drains a pipe is not needed: SIGTERM while the tool waits on its
-        # standard input; nothing was written, and nothing is left.
-        path = self.write("in.bin", b"abc" * 1000)
-        p = subprocess.Popen([KMEM, "replace", "-e", "a", "--with", "b", "-q", "-o",
-                              os.path.join(self.dir, "out.bin"), "-"],
-                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        p.stdin.write(b"abc")
-        p.stdin.flush()
-        p.terminate()
-        p.communicate()
-        self.assertNotEqual(p.returncode, 0)
-        self.assert_only(["in.bin"])
-
+        # SIGTERM, SIGINT or SIGHUP as soon as the temporary file appears: the handler removes
+        # it and the original stays, or (a signal that lands after the rename) the file holds
+        # the whole result; never anything else, and never a temporary file. A run that ends
+        # before the signal lands proves nothing and is tried again with a larger file.
+        import signal
+        import time
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            caught = False
+            for size in (8 << 20, 32 << 20, 128 << 20):
+                data = b"a" * size
+                path = self.write("in.bin", data)
+                p = subprocess.Popen([KMEM, "replace", "-q", "-e", "a", "--with", "bc", "-i", path],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                deadline = time.time() + 30
+                while p.poll() is None and time.time() < deadline:
+                    if any(".kmem-" in n for n in os.listdir(self.dir)):
+                        p.send_signal(sig)
+                        caught = True
+                        break
+                p.wait()
+                if caught and p.returncode == -sig:
+                    self.assertIn(self.read(path), (data, b"bc" * size), sig)
+                    self.assert_only(["in.bin"])
+                    break
+                caught = False
+            if not caught:
+                self.skipTest("the store ended before a signal could reach it")
 
 if __name__ == "__main__":
     KMEM = os.path.abspath(sys.argv.pop(1))
