@@ -3,7 +3,8 @@
 # afterwards): count and find on a 1 GiB file of text lines that each hold the pattern once,
 # against reading the file (cat), grep -c -F -a and a Python bytes.count script; replace on a
 # 256 MiB file against a Python bytes.replace script and sed. Each row is the median of three
-# runs with the file in the page cache. Builds kmem in Release first (build/bench-kmem).
+# runs with the file in the page cache, in wall time and in CPU time. Builds kmem in Release
+# first (build/bench-kmem).
 # Usage: scripts/bench_kmem.sh [SIZE_MIB]   (default 1024; the replace file is a quarter of it)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,53 +36,56 @@ for path, count in ((sys.argv[1], int(sys.argv[2])), (sys.argv[3], int(sys.argv[
             f.write(block)
 PY
 
-# Median wall time in seconds of three runs of a command.
-median() {
-  local times=() t
-  for _ in 1 2 3; do
-    local start end
-    start=$(date +%s.%N)
-    "$@" >/dev/null
-    end=$(date +%s.%N)
-    times+=("$(awk -v a="$end" -v b="$start" 'BEGIN { print a - b }')")
-  done
-  printf '%s\n' "${times[@]}" | sort -n | sed -n 2p
+# Runs a command three times (its output to a file: grep stops at the first match when its
+# output is /dev/null) and prints the median wall time and the median CPU time (user + system)
+# in seconds. On a loaded machine the CPU time is the steadier figure.
+measure() {
+  python3 - "$work/timed.out" "$@" <<'PY'
+import os, resource, subprocess, sys, time
+walls, cpus = [], []
+for _ in range(3):
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    start = time.monotonic()
+    with open(sys.argv[1], "wb") as out:
+        subprocess.run(sys.argv[2:], stdout=out, check=True)
+    walls.append(time.monotonic() - start)
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpus.append(after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime)
+print(sorted(walls)[1], sorted(cpus)[1])
+PY
 }
+# Prints a row: name, wall and CPU seconds, and both as ratios to the base row's. A base of
+# "-" makes this row the base: it is measured, printed as 1.00x, and its times are kept.
 row() {
-  local name=$1 base=$2 t
-  shift 2
-  t=$(median "$@")
-  awk -v n="$name" -v t="$t" -v b="$base" 'BEGIN { printf "%-30s %8.3f s  %6.2fx\n", n, t, t / b }'
+  local name=$1 base_wall=$2 base_cpu=$3 wall cpu
+  shift 3
+  read -r wall cpu < <(measure "$@")
+  if [ "$base_wall" = - ]; then
+    base_wall=$wall base_cpu=$cpu
+    row_base_wall=$wall row_base_cpu=$cpu
+  fi
+  awk -v n="$name" -v w="$wall" -v c="$cpu" -v bw="$base_wall" -v bc="$base_cpu" \
+    'BEGIN { printf "%-24s %7.3f s wall %6.2fx   %7.3f s cpu %6.2fx\n", n, w, w / bw, c, c / (bc > 0.001 ? bc : 0.001) }'
 }
-# The commands timed, as functions so that redirections belong to them.
-cat_big() { cat "$work/big.bin" >/dev/null; }
-kmem_count() { "$kmem" count -q -e ERROR42 "$work/big.bin"; }
-kmem_find() { "$kmem" find -q -e ERROR42 "$work/big.bin" >/dev/null; }
-grep_count() { grep -c -F -a ERROR42 "$work/big.bin"; }
-python_count() {
-  python3 -c 'import sys; print(open(sys.argv[1], "rb").read().count(b"ERROR42"))' "$work/big.bin"
-}
-kmem_replace() { "$kmem" replace -q -e ERROR42 --with WARN -o "$work/out1" "$work/mid.bin"; }
-python_replace() {
-  python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); open(sys.argv[2], "wb").write(d.replace(b"ERROR42", b"WARN"))' \
-    "$work/mid.bin" "$work/out2"
-}
-sed_replace() { sed 's/ERROR42/WARN/g' "$work/mid.bin" >"$work/out3"; }
 
-cat_big  # into the page cache
-echo "== count and find, $mib MiB, $(kmem_count) occurrences (ratio: to cat)"
-base=$(median cat_big)
-row "cat FILE > /dev/null" "$base" cat_big
-row "kmem count" "$base" kmem_count
-row "kmem find > /dev/null" "$base" kmem_find
-row "grep -c -F -a" "$base" grep_count
-row "python3 bytes.count" "$base" python_count
+cat "$work/big.bin" >/dev/null  # into the page cache
+echo "== count and find, $mib MiB, $("$kmem" count -q -e ERROR42 "$work/big.bin") occurrences (ratios: to cat)"
+row "cat FILE" - - cat "$work/big.bin"
+base_wall=$row_base_wall base_cpu=$row_base_cpu
+row "kmem count" "$base_wall" "$base_cpu" "$kmem" count -q -e ERROR42 "$work/big.bin"
+row "kmem find" "$base_wall" "$base_cpu" "$kmem" find -q -e ERROR42 "$work/big.bin"
+row "grep -c -F -a" "$base_wall" "$base_cpu" grep -c -F -a ERROR42 "$work/big.bin"
+row "python3 bytes.count" "$base_wall" "$base_cpu" python3 -c \
+  'import sys; print(open(sys.argv[1], "rb").read().count(b"ERROR42"))' "$work/big.bin"
 
-echo "== replace, $((mib / 4)) MiB (ratio: to Python)"
-python_replace
-base=$(median python_replace)
-row "python3 bytes.replace" "$base" python_replace
-row "kmem replace -o" "$base" kmem_replace
-row "sed s///g" "$base" sed_replace
+echo "== replace, $((mib / 4)) MiB (ratios: to Python)"
+py_replace=(python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); sys.stdout.buffer.write(d.replace(b"ERROR42", b"WARN"))' "$work/mid.bin")
+row "python3 bytes.replace" - - "${py_replace[@]}"
+base_wall=$row_base_wall base_cpu=$row_base_cpu
+row "kmem replace" "$base_wall" "$base_cpu" "$kmem" replace -q -e ERROR42 --with WARN "$work/mid.bin"
+row "sed s///g" "$base_wall" "$base_cpu" sed 's/ERROR42/WARN/g' "$work/mid.bin"
+"$kmem" replace -q -e ERROR42 --with WARN -o "$work/out1" "$work/mid.bin"
+"${py_replace[@]}" >"$work/out2"
+sed 's/ERROR42/WARN/g' "$work/mid.bin" >"$work/out3"
 cmp -s "$work/out1" "$work/out2" || { echo "kmem and Python disagree" >&2; exit 1; }
 cmp -s "$work/out1" "$work/out3" || { echo "kmem and sed disagree" >&2; exit 1; }

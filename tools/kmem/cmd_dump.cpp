@@ -4,6 +4,7 @@
 // end lines from the last one.
 
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <string>
@@ -38,6 +39,19 @@ std::string HexOffset(unsigned long long ullValue) {
   return szValue;
 }
 
+// The range line of the whole range, in the library's format, with the file's offsets; a
+// length not yet known (standard input longer than one chunk) reads "to the end".
+std::string RangeLine(unsigned long long ullOffset, unsigned long long ullLength) {
+  if (ullLength == KMemory::SizeToEnd) {
+    return "# Array data from offset '" + HexOffset(ullOffset) + "' to the end.\n";
+  }
+  return std::string(ullLength != 0 ? "# Array data from offset '"
+                                    : "# No data to show from offset '") +
+         HexOffset(ullOffset) + "' to offset '" +
+         HexOffset(ullLength != 0 ? ullOffset + ullLength - 1 : ullOffset) +
+         "', length=" + std::to_string(ullLength) + " byte(s).\n";
+}
+
 }  // namespace
 
 int CommandDump(const Options& options) {
@@ -47,9 +61,12 @@ int CommandDump(const Options& options) {
   bool bEmpty = false;
   unsigned long long ullLeft = StreamRangeOpen(&input, range, &bEmpty);
   if (bEmpty) ullLeft = 0;
+  // The length the range line shows: unknown only for standard input read to its end.
+  const unsigned long long ullRangeLength = ullLeft;
   const std::string sName = FileLabel(options.sFile);
   // Whole lines of 16 bytes per chunk, so the data lines fall as on the whole range.
-  const size_t uChunk = std::max<size_t>(16, ChunkSizeGet() / 16 * 16);
+  const size_t uChunk = static_cast<size_t>(std::min<unsigned long long>(
+      std::max<size_t>(16, ChunkSizeGet() / 16 * 16), std::max<unsigned long long>(ullLeft, 16)));
   KMemory kBuffer;
   if (kBuffer.SizeSet(uChunk) != KMemory::ErrorCode_None) {
     IoFail(sName + ": no memory for a read buffer of " + std::to_string(uChunk) + " bytes");
@@ -93,15 +110,9 @@ int CommandDump(const Options& options) {
         if (!bFirst) continue;
         if (sLine.compare(0, 26, "# Array data from offset '") == 0 ||
             sLine.compare(0, 30, "# No data to show from offset ") == 0) {
-          // The whole range, in the file's offsets.
-          const unsigned long long ullLength =
-              input.SizeKnown() || range.bLengthGiven ? (bEmpty ? 0 : (range.bLengthGiven ? range.ullLength : input.SizeGet() - range.ullOffset))
-                                                      : uGot;
-          writer.Text(std::string(ullLength != 0 ? "# Array data from offset '"
-                                                 : "# No data to show from offset '") +
-                      HexOffset(range.ullOffset) + "' to offset '" +
-                      HexOffset(ullLength != 0 ? range.ullOffset + ullLength - 1 : range.ullOffset) +
-                      "', length=" + std::to_string(ullLength) + " byte(s).\n");
+          writer.Text(RangeLine(range.ullOffset, ullRangeLength != KMemory::SizeToEnd
+                                                     ? ullRangeLength
+                                                     : (bFinal ? uGot : KMemory::SizeToEnd)));
         } else {
           writer.Text(sLine);
         }
