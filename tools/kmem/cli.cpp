@@ -82,6 +82,8 @@ struct Builder {
 int CommandLineParse(int argc, char** argv, Options* pOptions) {
   CLI::App app("kmem: find, count, replace and rearrange bytes in binary files", "kmem");
   app.require_subcommand(1, 1);
+  // "/tmp/x" is a file name, not an option, on Windows too (the commands inherit this).
+  app.allow_windows_style_options(false);
   app.footer(kFooter);
   KMemory kMem;
   app.set_version_flag("--version", "kmem " + std::to_string(kMem.VersionMajorGet()) + "." +

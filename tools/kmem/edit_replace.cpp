@@ -19,8 +19,10 @@ EditStep ReplaceStep(const Options& options) {
   if (!options.bWith && !options.bWithHex) {
     UsageFail("replace needs the replacement: --with TEXT or --with-hex HEX");
   }
-  auto pList = std::make_shared<PatternList>(options.aPatterns);
-  auto pMatcher = std::make_shared<Matcher>(pList.get(), options.bSet);
+  // shared_ptr over new: make_shared compares type_info, which clang and MinGW's libstdc++
+  // define twice in a static link.
+  std::shared_ptr<PatternList> pList(new PatternList(options.aPatterns));
+  std::shared_ptr<Matcher> pMatcher(new Matcher(pList.get(), options.bSet));
   const Bytes aWith = options.bWith ? EscapedTextParse(options.sWith, "--with")
                                     : HexParse(options.sWithHex, "--with-hex");
   if (options.bSet && aWith.size() != 1) {
@@ -60,8 +62,8 @@ EditStep RemoveStep(const Options& options) {
       return std::to_string(ullBefore - kMem.SizeGet()) + " bytes removed";
     };
   }
-  auto pList = std::make_shared<PatternList>(options.aPatterns);
-  auto pMatcher = std::make_shared<Matcher>(pList.get(), options.bSet);
+  std::shared_ptr<PatternList> pList(new PatternList(options.aPatterns));
+  std::shared_ptr<Matcher> pMatcher(new Matcher(pList.get(), options.bSet));
   return [options, pList, pMatcher](KMemory& kMem, unsigned long long ullOffset,
                                     unsigned long long ullLength) {
     unsigned long long ullCount = 0;

@@ -73,9 +73,11 @@ void TemporaryRemove() {
   }
 }
 
+#if !defined(_WIN32)
 // The library's diagnostic lines (a few edits report their arithmetic on the debug channel)
-// are not the tool's output.
+// are not the tool's output. (On Windows they go to the debugger.)
 void DiagnosticDiscard(const char*, void*) {}
+#endif
 
 extern "C" void SignalCleanUp(int lSignal) {
   TemporaryRemove();
