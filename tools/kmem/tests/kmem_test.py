@@ -415,6 +415,28 @@ class Errors(Files):
         self.assertEqual(rc, 3, err)
         self.assert_only(["in.bin"])
 
+    def test_edit_of_a_file_too_large_to_hold(self):
+        # A sparse 4 GiB file and an address-space limit of 1 GiB: the edit says it cannot hold
+        # the file, and streaming commands still read it.
+        path = os.path.join(self.dir, "huge.bin")
+        with open(path, "wb") as f:
+            f.truncate(4 << 30)
+
+        def limited(args):
+            def limit():
+                resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))
+            p = subprocess.run([KMEM] + args, capture_output=True, preexec_fn=limit)
+            return p.returncode, p.stdout, p.stderr.decode()
+
+        if limited(["--version"])[0] != 0:
+            self.skipTest("the program cannot start under an address-space limit (sanitizers)")
+        rc, _, err = limited(["replace", "-e", "a", "--with", "b", "-i", path])
+        self.assertEqual(rc, 3, err)
+        self.assertIn("huge.bin: 4294967296 bytes cannot be held in memory", err)
+        rc, out, _ = limited(["count", "-q", "-x", "00", "--offset", str((4 << 30) - 10), path])
+        self.assertEqual((rc, out), (0, b"10\n"))
+        self.assert_only(["huge.bin"])
+
     def test_interrupted_edit_leaves_no_temporary_file(self):
         # SIGTERM, SIGINT or SIGHUP as soon as the temporary file appears: the handler removes
         # it and the original stays, or (a signal that lands after the rename) the file holds
