@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "k_memory.h"
 #include "options.h"
 
 namespace kmem {
@@ -79,16 +78,13 @@ struct Builder {
 
 }  // namespace
 
-int CommandLineParse(int argc, char** argv, Options* pOptions) {
+int CommandLineParse(int argc, char** argv, const std::string& sVersion, Options* pOptions) {
   CLI::App app("kmem: find, count, replace and rearrange bytes in binary files", "kmem");
   app.require_subcommand(1, 1);
   // "/tmp/x" is a file name, not an option, on Windows too (the commands inherit this).
   app.allow_windows_style_options(false);
   app.footer(kFooter);
-  KMemory kMem;
-  app.set_version_flag("--version", "kmem " + std::to_string(kMem.VersionMajorGet()) + "." +
-                                        std::to_string(kMem.VersionMinorGet()) + "." +
-                                        std::to_string(kMem.VersionRevisionGet()));
+  app.set_version_flag("--version", "kmem " + sVersion);
   Builder b{pOptions, {}, {}};
 
   CLI::App* pFind = b.Command(app, "find", "Print the offset of each occurrence of the patterns");

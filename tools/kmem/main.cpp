@@ -4,16 +4,22 @@
 #include <stdio.h>
 
 #include <new>
+#include <string>
 
 #include "commands.h"
 #include "failure.h"
 #include "file_io.h"
+#include "k_memory.h"
 #include "options.h"
 
 int main(int argc, char** argv) {
   kmem::ProcessPrepare();
   kmem::Options options;
-  const int lParsed = kmem::CommandLineParse(argc, argv, &options);
+  const KMemory kMem;
+  const std::string sVersion = std::to_string(kMem.VersionMajorGet()) + "." +
+                               std::to_string(kMem.VersionMinorGet()) + "." +
+                               std::to_string(kMem.VersionRevisionGet());
+  const int lParsed = kmem::CommandLineParse(argc, argv, sVersion, &options);
   if (lParsed >= 0) return lParsed;
   try {
     if (options.sCommand == "find") return kmem::CommandFind(options);

@@ -34,9 +34,10 @@ struct Options {
   bool bInPlace = false;  // -i
 };
 
-// Parses argv into *pOptions. Returns -1 when a command is to run, otherwise the exit code to
-// leave with (0 after --help or --version, 2 after a usage error, whose line is already written).
-int CommandLineParse(int argc, char** argv, Options* pOptions);
+// Parses argv into *pOptions; sVersion is what --version shows after "kmem ". Returns -1 when
+// a command is to run, otherwise the exit code to leave with (0 after --help or --version, 2
+// after a usage error, whose line is already written).
+int CommandLineParse(int argc, char** argv, const std::string& sVersion, Options* pOptions);
 
 }  // namespace kmem
 
