@@ -2,7 +2,6 @@
 // declared here; the commands themselves see only the Options record.
 
 #include <CLI/CLI.hpp>
-
 #include <map>
 #include <string>
 #include <vector>
@@ -61,9 +60,9 @@ struct Builder {
   void Output(CLI::App* pCommand) {
     CLI::Option* pOutput =
         pCommand->add_option("-o,--output", pOptions->sOutput, "Write the result to FILE");
-    CLI::Option* pInPlace = pCommand->add_flag(
-        "-i,--in-place", pOptions->bInPlace,
-        "Replace the input file (through a temporary file renamed over it)");
+    CLI::Option* pInPlace =
+        pCommand->add_flag("-i,--in-place", pOptions->bInPlace,
+                           "Replace the input file (through a temporary file renamed over it)");
     pOutput->excludes(pInPlace);
   }
   CLI::App* Edit(CLI::App& app, const char* pszName, const char* pszDescription) {
@@ -138,8 +137,10 @@ int CommandLineParse(int argc, char** argv, const std::string& sVersion, Options
   CLI::App* pSwap = b.Edit(app, "swap",
                            "Exchange adjacent units (--unit), or reverse the byte order of "
                            "16-, 32- or 64-bit words (--word)");
-  CLI::Option* pUnit = pSwap->add_option("--unit", pOptions->sUnit, "Exchange units 2i and 2i+1 of this many bytes");
-  pSwap->add_option("--word", pOptions->sWord, "Reverse the bytes of each word of 16, 32 or 64 bits")
+  CLI::Option* pUnit =
+      pSwap->add_option("--unit", pOptions->sUnit, "Exchange units 2i and 2i+1 of this many bytes");
+  pSwap
+      ->add_option("--word", pOptions->sWord, "Reverse the bytes of each word of 16, 32 or 64 bits")
       ->excludes(pUnit);
 
   CLI::App* pReverse = b.Edit(app, "reverse", "Mirror the range: its units in reverse order");
@@ -153,12 +154,14 @@ int CommandLineParse(int argc, char** argv, const std::string& sVersion, Options
   CLI::App* pFill = b.Edit(app, "fill", "Fill the range with the pattern, repeated");
   b.Patterns(pFill, "Fill pattern");
 
-  CLI::App* pDump = b.Command(app, "dump", "Show the range as the library's text dump (hex and characters)");
+  CLI::App* pDump =
+      b.Command(app, "dump", "Show the range as the library's text dump (hex and characters)");
   b.File(pDump);
   b.Range(pDump);
   b.Common(pDump);
 
-  CLI::App* pInfo = b.Command(app, "info", "Show the size of FILE, the library version and CPU level");
+  CLI::App* pInfo =
+      b.Command(app, "info", "Show the size of FILE, the library version and CPU level");
   pInfo->add_option("FILE", pOptions->sFile, "Input file (optional)");
   pInfo->add_flag("--json", pOptions->bJson, "As one JSON line");
 
@@ -187,9 +190,9 @@ int CommandLineParse(int argc, char** argv, const std::string& sVersion, Options
       for (const CLI::Option* pPattern : b.apPatternOptions) {
         if (pOption != pPattern) continue;
         const size_t uIndex = next[pOption]++;
-        const char cKind = pOption->get_single_name() == "text"       ? 'e'
+        const char cKind = pOption->get_single_name() == "text"        ? 'e'
                            : pOption->get_single_name() == "hex-bytes" ? 'x'
-                                                                      : 'f';
+                                                                       : 'f';
         pOptions->aPatterns.push_back(PatternArgument{cKind, pOption->results()[uIndex]});
       }
     }

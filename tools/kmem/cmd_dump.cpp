@@ -87,7 +87,8 @@ int CommandDump(const Options& options) {
     const size_t uGot = uWanted == 0 ? 0 : input.Read(kBuffer.PointerUCharGet(0), uWanted);
     if (ullLeft != KMemory::SizeToEnd) ullLeft -= uGot;
     const bool bFinal = uGot < uWanted || ullLeft == 0;
-    if (bFinal && ullLeft != 0 && ullLeft != KMemory::SizeToEnd) StreamRangeShortFail(&input, range);
+    if (bFinal && ullLeft != 0 && ullLeft != KMemory::SizeToEnd)
+      StreamRangeShortFail(&input, range);
     progress.Update(ullBase + uGot - range.ullOffset);
     if (uGot == 0 && !bFirst) {
       writer.Text("### End #\n\n");

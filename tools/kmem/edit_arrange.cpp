@@ -87,8 +87,7 @@ EditStep SwapStep(const Options& options) {
       LibraryCheck(kMem.SpaceSwapAdjacent(ullUnit, ullOffset, ullWords * ullWord), options.sFile,
                    sContext);
     }
-    return std::to_string(ullWords) + " words of " + std::to_string(ullWord * 8) +
-           " bits swapped";
+    return std::to_string(ullWords) + " words of " + std::to_string(ullWord * 8) + " bits swapped";
   };
 }
 
@@ -107,13 +106,13 @@ EditStep ReverseStep(const Options& options) {
 EditStep MoveStep(const Options& options) {
   if (options.sLength.empty()) UsageFail("move needs the range's --length");
   const unsigned long long ullTo = NumberParse(options.sTo, "--to");
-  return [options, ullTo](KMemory& kMem, unsigned long long ullOffset,
-                          unsigned long long ullLength) {
-    LibraryCheck(kMem.SpaceMove(ullLength, ullTo, ullOffset), options.sFile,
-                 EditContext(options, kMem, ullOffset, ullLength) + " to offset " +
-                     std::to_string(ullTo));
-    return std::to_string(ullLength) + " bytes moved";
-  };
+  return
+      [options, ullTo](KMemory& kMem, unsigned long long ullOffset, unsigned long long ullLength) {
+        LibraryCheck(kMem.SpaceMove(ullLength, ullTo, ullOffset), options.sFile,
+                     EditContext(options, kMem, ullOffset, ullLength) + " to offset " +
+                         std::to_string(ullTo));
+        return std::to_string(ullLength) + " bytes moved";
+      };
 }
 
 EditStep FillStep(const Options& options) {

@@ -8,8 +8,8 @@
 
 namespace kmem {
 
-std::string EditContext(const Options& options, const KMemory& kMem,
-                        unsigned long long ullOffset, unsigned long long ullLength) {
+std::string EditContext(const Options& options, const KMemory& kMem, unsigned long long ullOffset,
+                        unsigned long long ullLength) {
   return options.sCommand + " at offset " + std::to_string(ullOffset) + ", length " +
          (ullLength == KMemory::SizeToEnd ? std::string("to the end") : std::to_string(ullLength)) +
          " (the data holds " + std::to_string(kMem.SizeGet()) + " bytes)";
@@ -34,8 +34,8 @@ EditStep ReplaceStep(const Options& options) {
     int lResult;
     if (pMatcher->IsSet()) {
       const Bytes& aSet = pMatcher->SetBytesGet();
-      lResult = kMem.BytesSubstitute(&ullCount, aWith[0], aSet.data(), aSet.size(), ullOffset,
-                                     ullLength);
+      lResult =
+          kMem.BytesSubstitute(&ullCount, aWith[0], aSet.data(), aSet.size(), ullOffset, ullLength);
     } else if (pMatcher->IsList()) {
       lResult = kMem.BlocksSubstitute(&ullCount, aWith.data(), aWith.size(), pList->RecordsGet(),
                                       pList->CountGet(), ullOffset, ullLength);
@@ -76,8 +76,8 @@ EditStep RemoveStep(const Options& options) {
                                     ullOffset, ullLength);
     } else {
       const Bytes& aPattern = pList->PatternGet(0);
-      lResult = kMem.BlockSuppress(&ullCount, aPattern.data(), aPattern.size(), ullOffset,
-                                   ullLength);
+      lResult =
+          kMem.BlockSuppress(&ullCount, aPattern.data(), aPattern.size(), ullOffset, ullLength);
     }
     LibraryCheck(lResult, options.sFile, EditContext(options, kMem, ullOffset, ullLength));
     return std::to_string(ullCount) + " removed";

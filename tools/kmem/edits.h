@@ -8,8 +8,9 @@
 
 namespace kmem {
 
-EditStep ReplaceStep(const Options& options);      // BlockSubstitute, BlocksSubstitute, BytesSubstitute
-EditStep RemoveStep(const Options& options);       // BlockSuppress, BlocksSuppress, BytesSuppress, SpaceSuppress
+EditStep ReplaceStep(const Options& options);  // BlockSubstitute, BlocksSubstitute, BytesSubstitute
+EditStep RemoveStep(
+    const Options& options);  // BlockSuppress, BlocksSuppress, BytesSuppress, SpaceSuppress
 EditStep InsertEveryStep(const Options& options);  // BlockInsertEach
 EditStep RemoveEveryStep(const Options& options);  // SpaceSuppressEach
 EditStep SwapStep(const Options& options);         // SpaceSwapAdjacent
@@ -19,8 +20,8 @@ EditStep FillStep(const Options& options);         // BlockFill
 
 // "FILE: COMMAND at offset X, length Y (the data holds N bytes)": the context of a library
 // failure.
-std::string EditContext(const Options& options, const KMemory& kMem,
-                        unsigned long long ullOffset, unsigned long long ullLength);
+std::string EditContext(const Options& options, const KMemory& kMem, unsigned long long ullOffset,
+                        unsigned long long ullLength);
 
 }  // namespace kmem
 

@@ -56,8 +56,8 @@ void LibraryCheck(int lErrorCode, const std::string& sPath, const std::string& s
       sCause = "the operation failed";
       break;
   }
-  const std::string sMessage = FileLabel(sPath) + ": " + sWhat + ": " + sCause + " (" +
-                               ErrorCodeName(lErrorCode) + ")";
+  const std::string sMessage =
+      FileLabel(sPath) + ": " + sWhat + ": " + sCause + " (" + ErrorCodeName(lErrorCode) + ")";
   if (lErrorCode == KMemory::ErrorCode_Allocation) IoFail(sMessage);
   UsageFail(sMessage);
 }

@@ -46,7 +46,9 @@ bool IsDirectory(const StatRecord& st) { return (st.st_mode & _S_IFMT) == _S_IFD
 typedef struct stat StatRecord;
 int FileStat(int lFd, StatRecord* pStat) { return fstat(lFd, pStat); }
 int FileOpenRead(const char* pszPath) { return open(pszPath, O_RDONLY | O_CLOEXEC); }
-long long FileRead(int lFd, void* p, size_t u) { return read(lFd, p, std::min<size_t>(u, 1u << 30)); }
+long long FileRead(int lFd, void* p, size_t u) {
+  return read(lFd, p, std::min<size_t>(u, 1u << 30));
+}
 long long FileWrite(int lFd, const void* p, size_t u) {
   return write(lFd, p, std::min<size_t>(u, 1u << 30));
 }
@@ -92,7 +94,8 @@ bool WriteAll(int lFd, const unsigned char* pucBytes, unsigned long long ullSize
               Progress* pProgress) {
   unsigned long long ullDone = 0;
   while (ullDone < ullSize) {
-    const size_t uPiece = static_cast<size_t>(std::min<unsigned long long>(ullSize - ullDone, 8u << 20));
+    const size_t uPiece =
+        static_cast<size_t>(std::min<unsigned long long>(ullSize - ullDone, 8u << 20));
     const long long llWritten = FileWrite(lFd, pucBytes + ullDone, uPiece);
     if (llWritten < 0) {
       if (errno == EINTR) continue;
@@ -134,8 +137,10 @@ int TemporaryCreate(const std::string& sFolder, const std::string& sBase) {
     std::string sName = sTemplate;
     if (_mktemp_s(&sName[0], sName.size() + 1) != 0) return -1;
     lFd = _open(sName.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-    if (lFd >= 0) sTemplate = sName;
-    else if (errno != EEXIST) return -1;
+    if (lFd >= 0)
+      sTemplate = sName;
+    else if (errno != EEXIST)
+      return -1;
   }
   if (lFd < 0) return -1;
   memcpy(g_szTemporaryPath, sTemplate.c_str(), sTemplate.size() + 1);
@@ -218,8 +223,8 @@ void SafeStore(const unsigned char* pucBytes, unsigned long long ullSize,
   if (!MoveFileExA(g_szTemporaryPath, sReal.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     TemporaryRemove();
-    IoFail(sLabel + ": cannot replace the file (Windows error " +
-           std::to_string(GetLastError()) + ")");
+    IoFail(sLabel + ": cannot replace the file (Windows error " + std::to_string(GetLastError()) +
+           ")");
   }
   g_bTemporaryLive = 0;
 #else
@@ -265,7 +270,8 @@ Input::~Input() {
 size_t Input::Read(void* pBuffer, size_t uSize) {
   size_t uDone = 0;
   while (uDone < uSize) {
-    const long long llRead = FileRead(m_lFd, static_cast<unsigned char*>(pBuffer) + uDone, uSize - uDone);
+    const long long llRead =
+        FileRead(m_lFd, static_cast<unsigned char*>(pBuffer) + uDone, uSize - uDone);
     if (llRead < 0) {
       if (errno == EINTR) continue;
       IoFail(FileLabel(m_sPath) + ": cannot read: " + ErrnoText());
@@ -337,7 +343,8 @@ void InputLoad(const std::string& sPath, KMemory* pkMem, Progress* pProgress) {
   const size_t uChunk = ChunkSizeGet();
   for (;;) {
     if (ullHeld - ullUsed < uChunk) {
-      const unsigned long long ullWanted = std::max<unsigned long long>(ullHeld * 2, ullUsed + uChunk);
+      const unsigned long long ullWanted =
+          std::max<unsigned long long>(ullHeld * 2, ullUsed + uChunk);
       if (pkMem->SizeSet(ullWanted) != KMemory::ErrorCode_None) {
         IoFail(sLabel + ": the input cannot be held in memory (edits load it whole)");
       }

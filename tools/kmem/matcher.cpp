@@ -20,8 +20,8 @@ bool Matcher::FindFirst(const KMemory& kMem, unsigned long long ullOffset,
   int lResult;
   *pHit = Hit();
   if (m_bSet) {
-    lResult = kMem.BytesFind(&ullFound, &pHit->ucByte, m_aSet.data(), m_aSet.size(), ullOffset,
-                             ullSize);
+    lResult =
+        kMem.BytesFind(&ullFound, &pHit->ucByte, m_aSet.data(), m_aSet.size(), ullOffset, ullSize);
     pHit->ullLength = 1;
   } else if (IsList()) {
     lResult = kMem.BlocksFind(&ullFound, &pHit->ullIndex, m_pList->RecordsGet(),

@@ -59,7 +59,8 @@ void ResultWriter::HitWrite(const Hit& hit, bool bList, bool bSet, bool bHex) {
     const int lUsed = snprintf(szLine, sizeof(szLine), bHex ? "0x%llX" : "%llu", hit.ullOffset);
     const size_t uUsed = static_cast<size_t>(lUsed);
     if (bSet) {
-      snprintf(szLine + uUsed, sizeof(szLine) - uUsed, " %02X\n", static_cast<unsigned>(hit.ucByte));
+      snprintf(szLine + uUsed, sizeof(szLine) - uUsed, " %02X\n",
+               static_cast<unsigned>(hit.ucByte));
     } else if (bList) {
       snprintf(szLine + uUsed, sizeof(szLine) - uUsed, " %llu\n", hit.ullIndex);
     } else {

@@ -2,11 +2,11 @@
 
 #include "pattern.h"
 
-#include <algorithm>
-
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
+
+#include <algorithm>
 
 #include "failure.h"
 
@@ -38,15 +38,15 @@ unsigned long long NumberParse(const std::string& sText, const char* pszOption) 
   for (; uAt < sText.size(); ++uAt) {
     const int lDigit = HexDigitValue(sText[uAt]);
     if (lDigit < 0 || lDigit >= lBase) {
-      UsageFail("bad number in " + sWhere + ": '" + std::string(1, sText[uAt]) +
-                "' is not a " + (lBase == 16 ? "hexadecimal" : "decimal") + " digit");
+      UsageFail("bad number in " + sWhere + ": '" + std::string(1, sText[uAt]) + "' is not a " +
+                (lBase == 16 ? "hexadecimal" : "decimal") + " digit");
     }
     if (ullValue > (~0ull - static_cast<unsigned long long>(lDigit)) /
                        static_cast<unsigned long long>(lBase)) {
       UsageFail("bad number in " + sWhere + ": larger than 2^64 - 1");
     }
-    ullValue = ullValue * static_cast<unsigned long long>(lBase) +
-               static_cast<unsigned long long>(lDigit);
+    ullValue =
+        ullValue * static_cast<unsigned long long>(lBase) + static_cast<unsigned long long>(lDigit);
   }
   return ullValue;
 }
@@ -65,15 +65,36 @@ Bytes EscapedTextParse(const std::string& sText, const char* pszOption) {
     }
     const char e = sText[uAt];
     switch (e) {
-      case 'n': aBytes.push_back('\n'); break;
-      case 't': aBytes.push_back('\t'); break;
-      case 'r': aBytes.push_back('\r'); break;
-      case 'a': aBytes.push_back('\a'); break;
-      case 'b': aBytes.push_back('\b'); break;
-      case 'f': aBytes.push_back('\f'); break;
-      case 'v': aBytes.push_back('\v'); break;
-      case 'e': aBytes.push_back(0x1B); break;
-      case '\\': case '"': case '\'': case '?': aBytes.push_back(static_cast<unsigned char>(e)); break;
+      case 'n':
+        aBytes.push_back('\n');
+        break;
+      case 't':
+        aBytes.push_back('\t');
+        break;
+      case 'r':
+        aBytes.push_back('\r');
+        break;
+      case 'a':
+        aBytes.push_back('\a');
+        break;
+      case 'b':
+        aBytes.push_back('\b');
+        break;
+      case 'f':
+        aBytes.push_back('\f');
+        break;
+      case 'v':
+        aBytes.push_back('\v');
+        break;
+      case 'e':
+        aBytes.push_back(0x1B);
+        break;
+      case '\\':
+      case '"':
+      case '\'':
+      case '?':
+        aBytes.push_back(static_cast<unsigned char>(e));
+        break;
       case 'x': {
         int lValue = 0, lDigits = 0;
         while (lDigits < 2 && uAt + 1 < sText.size() && HexDigitValue(sText[uAt + 1]) >= 0) {
@@ -186,7 +207,8 @@ PatternList::PatternList(const std::vector<PatternArgument>& aArguments) {
 
 Bytes PatternList::AllBytes() const {
   Bytes aAll;
-  for (const Bytes& aPattern : m_aPatterns) aAll.insert(aAll.end(), aPattern.begin(), aPattern.end());
+  for (const Bytes& aPattern : m_aPatterns)
+    aAll.insert(aAll.end(), aPattern.begin(), aPattern.end());
   return aAll;
 }
 

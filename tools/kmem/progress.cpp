@@ -49,8 +49,7 @@ void Progress::Draw() {
     snprintf(szLine, sizeof(szLine), "\rkmem: %-10s [%s] %3d%%", m_sLabel.c_str(), szBar,
              static_cast<int>(static_cast<double>(ullDone) * 100 / m_ullTotal));
   } else {
-    snprintf(szLine, sizeof(szLine), "\rkmem: %-10s %llu MiB", m_sLabel.c_str(),
-             m_ullDone >> 20);
+    snprintf(szLine, sizeof(szLine), "\rkmem: %-10s %llu MiB", m_sLabel.c_str(), m_ullDone >> 20);
   }
   fputs(szLine, stderr);
   fflush(stderr);

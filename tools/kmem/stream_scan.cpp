@@ -41,7 +41,8 @@ unsigned long long StreamRangeOpen(Input* pInput, const StreamRange& range, bool
         *pbEmpty = true;
         return 0;
       }
-      if (ullOffset > ullSize || range.ullLength > ullSize - ullOffset) StreamRangeShortFail(pInput, range);
+      if (ullOffset > ullSize || range.ullLength > ullSize - ullOffset)
+        StreamRangeShortFail(pInput, range);
       ullLeft = range.ullLength;
     }
   } else if (range.bLengthGiven) {
@@ -102,13 +103,14 @@ void StreamScan::Run(Mode mode, const std::function<bool(const Hit&)>& onHit, Hi
   }
   m_pProgress->Stage("scanning", m_pInput->SizeKnown() ? ullLeft : 0);
   unsigned long long ullRead = 0;
-  unsigned long long ullBase = ullOffset;  // input offset of the buffer's first byte
-  unsigned long long ullHeld = 0;          // bytes in the buffer
+  unsigned long long ullBase = ullOffset;    // input offset of the buffer's first byte
+  unsigned long long ullHeld = 0;            // bytes in the buffer
   unsigned long long ullResume = ullOffset;  // where the next search may begin
   bool bStop = false;
   while (!bStop) {
     const size_t uWanted = static_cast<size_t>(std::min<unsigned long long>(uChunk, ullLeft));
-    const size_t uGot = uWanted == 0 ? 0 : m_pInput->Read(kBuffer.PointerUCharGet(ullHeld), uWanted);
+    const size_t uGot =
+        uWanted == 0 ? 0 : m_pInput->Read(kBuffer.PointerUCharGet(ullHeld), uWanted);
     ullHeld += uGot;
     if (ullLeft != KMemory::SizeToEnd) ullLeft -= uGot;
     ullRead += uGot;
@@ -133,7 +135,8 @@ void StreamScan::Run(Mode mode, const std::function<bool(const Hit&)>& onHit, Hi
     } else if (mode == Mode::kCount && m_matcher.DisjointGet()) {
       if (ullFrom < ullLimit) {
         *pullCount += m_matcher.Count(kBuffer, ullFrom, ullHeld - ullFrom);
-        if (ullLimit < ullHeld) *pullCount -= m_matcher.Count(kBuffer, ullLimit, ullHeld - ullLimit);
+        if (ullLimit < ullHeld)
+          *pullCount -= m_matcher.Count(kBuffer, ullLimit, ullHeld - ullLimit);
         ullNext = ullLimit;
       }
     } else {

@@ -33,8 +33,7 @@ unsigned long long StreamRangeOpen(Input* pInput, const StreamRange& range, bool
 
 class StreamScan {
  public:
-  StreamScan(Input* pInput, const StreamRange& range, const Matcher& matcher,
-             Progress* pProgress);
+  StreamScan(Input* pInput, const StreamRange& range, const Matcher& matcher, Progress* pProgress);
 
   // Each occurrence in order, without overlap (what Count counts), offsets in the input;
   // stops early when onHit returns false.
