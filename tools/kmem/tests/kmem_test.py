@@ -186,6 +186,30 @@ class FindCount(Files):
         self.assertEqual(run(["count", "-q", "-e", "aa", path],
                              env={"KMEM_CHUNK_SIZE": "4093"})[1], b"%d\n" % data.count(b"aa"))
 
+    def test_progress_bar_only_on_a_terminal(self):
+        import pty
+        import select
+        path = self.write("d.bin", b"ab" * 100000)
+        for quiet in ([], ["-q"]):
+            master, slave = pty.openpty()
+            p = subprocess.run([KMEM, "count", "-e", "ab"] + quiet + [path], stdout=subprocess.PIPE,
+                               stderr=slave)
+            os.close(slave)
+            shown = b""
+            while select.select([master], [], [], 0.5)[0]:
+                try:
+                    chunk = os.read(master, 65536)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                shown += chunk
+            os.close(master)
+            self.assertEqual(p.stdout, b"100000\n")
+            self.assertEqual(b"scanning" in shown, not quiet, shown)
+        # Not a terminal: nothing on standard error.
+        self.assertEqual(run(["count", "-e", "ab", path])[2], "")
+
     def test_standard_input_and_output_forms(self):
         data = b"GET /a\r\nGET /b\nPOST /c\r\n"
         rc, out, _ = run(["count", "-q", "-e", "GET", "-"], data=data)
