@@ -1,0 +1,84 @@
+// The range checks that every member working on [ullOffset, ullOffset + ullSize) shares, run
+// once in one order. Implementation details of k_memory; not exported.
+//
+// A member fills a RangeChecks with what differs between members (its nothing-to-do case, the
+// pointers it needs, its list, whether it has somewhere to report, the shortest range it works
+// on) and calls RangeResolve, which answers either the member's final result or the resolved
+// range to work on. The order, the first failing step deciding:
+//
+//   1. nothing to do                    ErrorCode_None
+//   2. SizeToEnd from past the end      ErrorCode_OffsetLimit (else SizeToEnd is resolved)
+//   3. a range shorter than ullMinSize  ErrorCode_None (ullMinSize is 1: a zero length)
+//   4. a required pointer is null       ErrorCode_Parameter
+//   5. an invalid list                  ErrorCode_Parameter
+//   6. a range not inside               ErrorCode_OffsetLimit
+//   7. nowhere to report                ErrorCode_None
+//
+// The out-parameters are preset by the member before it calls, since what they hold differs.
+
+#ifndef K_MEMORY_SRC_CORE_RANGE_RESOLVE_H_
+#define K_MEMORY_SRC_CORE_RANGE_RESOLVE_H_
+
+#include "k_memory.h"
+
+namespace kmemory_internal {
+
+// What a member's checks take besides the range. The defaults check nothing beyond the range,
+// so each member names only what it has.
+struct RangeChecks {
+  bool bNothingToDo = false;  // step 1: an empty set, pattern or list, equal bytes, ...
+  bool bPointerNull = false;  // step 4: a pointer the member needs is null
+  const KMemory::SC_BLOCK* pBlocks = nullptr;  // step 5: the list tested, when ullBlocksCount > 0
+  unsigned long long ullBlocksCount = 0;
+  bool bNowhereToReport = false;      // step 7: every out-parameter of a find is null
+  unsigned long long ullMinSize = 1;  // step 3: the fewest bytes the member works on
+
+  RangeChecks& NothingToDoIf(bool bNothing) {
+    bNothingToDo = bNothing;
+    return *this;
+  }
+  // A pointer that must not be null whenever the checks get this far.
+  RangeChecks& Needs(const void* p) {
+    bPointerNull = bPointerNull || p == nullptr;
+    return *this;
+  }
+  // A block that needs its pointer only when it has bytes (a replacement may be empty).
+  RangeChecks& NeedsBlock(const void* pBlock, unsigned long long ullBlockSize) {
+    bPointerNull = bPointerNull || (pBlock == nullptr && ullBlockSize != 0);
+    return *this;
+  }
+  // The list: its pointer must not be null, and then it must be valid.
+  RangeChecks& List(const KMemory::SC_BLOCK* pList, unsigned long long ullCount) {
+    bPointerNull = bPointerNull || pList == nullptr;
+    pBlocks = pList;
+    ullBlocksCount = ullCount;
+    return *this;
+  }
+  RangeChecks& ReportsIf(bool bReports) {
+    bNowhereToReport = !bReports;
+    return *this;
+  }
+  RangeChecks& MinSize(unsigned long long ullMin) {
+    ullMinSize = ullMin;
+    return *this;
+  }
+};
+
+// The answer of the checks: bWork false ends the member with lResult; bWork true hands it the
+// range, [ullOffset, ullOffset + ullSize) with ullSize >= ullMinSize (at least 1), lying inside
+// the workspace (so ullSize fits in size_t and pStart + ullSize is the end of the range).
+struct RangeResolved {
+  bool bWork;
+  int lResult;
+  unsigned long long ullOffset;
+  unsigned long long ullSize;
+  unsigned char* pStart;  // the range's first byte, when bWork
+};
+
+// Runs the checks in the order above on kMem. ullSize accepts SizeToEnd.
+RangeResolved RangeResolve(const KMemory& kMem, unsigned long long ullOffset,
+                           unsigned long long ullSize, const RangeChecks& checks);
+
+}  // namespace kmemory_internal
+
+#endif  // K_MEMORY_SRC_CORE_RANGE_RESOLVE_H_
