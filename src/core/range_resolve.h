@@ -1,20 +1,11 @@
 // The range checks that every member working on [ullOffset, ullOffset + ullSize) shares, run
 // once in one order. Implementation details of k_memory; not exported.
 //
-// A member fills a RangeChecks with what differs between members (its nothing-to-do case, the
-// pointers it needs, its list, whether it has somewhere to report, the shortest range it works
-// on) and calls RangeResolve, which answers either the member's final result or the resolved
-// range to work on. The order, the first failing step deciding:
-//
-//   1. nothing to do                    ErrorCode_None
-//   2. SizeToEnd from past the end      ErrorCode_OffsetLimit (else SizeToEnd is resolved)
-//   3. a range shorter than ullMinSize  ErrorCode_None (ullMinSize is 1: a zero length)
-//   4. a required pointer is null       ErrorCode_Parameter
-//   5. an invalid list                  ErrorCode_Parameter
-//   6. a range not inside               ErrorCode_OffsetLimit
-//   7. nowhere to report                ErrorCode_None
-//
-// The out-parameters are preset by the member before it calls, since what they hold differs.
+// A member presets its out-parameters, fills a RangeChecks with what differs between members
+// (its nothing-to-do case, the pointers it needs, its list, whether it has somewhere to report,
+// the shortest range it works on) and calls RangeResolve, which runs the seven steps of the
+// order of checks that k_memory.h states (the step numbers below are that table's) and answers
+// either the member's final result or the resolved range to work on.
 
 #ifndef K_MEMORY_SRC_CORE_RANGE_RESOLVE_H_
 #define K_MEMORY_SRC_CORE_RANGE_RESOLVE_H_
