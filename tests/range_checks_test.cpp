@@ -379,6 +379,28 @@ std::vector<Member> Members() {
                  }};
   each.ullMinSize = 3;
   add(each);
+  Member suppressEach = {"SpaceSuppressEach",
+                         0,
+                         true,
+                         false,
+                         1,
+                         false,
+                         0,
+                         0,
+                         [](KMemory& k, const Args& a) {
+                           return k.SpaceSuppressEach(a.pullFirst, 1, a.c.bNothing ? 0 : 2, 0,
+                                                      a.c.ullOffset, a.c.ullSize);
+                         },
+                         [](std::string ws, ull o, ull n) {
+                           std::string out = ws.substr(0, o);
+                           for (ull i = 0; i < n; ++i) {
+                             if ((i + 1) % 3 != 0) out += ws[o + i];
+                           }
+                           out += ws.substr(o + n);
+                           return Changed(out, n / 3);
+                         }};
+  suppressEach.ullMinSize = 3;
+  add(suppressEach);
   return members;
 }
 
