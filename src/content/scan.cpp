@@ -32,8 +32,6 @@ inline void BlockReset(KMemory::SC_BLOCK& block) {
 // whole with fixed-length loops of compares that the compiler turns into vector instructions,
 // and only a run that holds a hit is walked byte by byte.
 
-constexpr size_t kRun = 64;
-
 // True when one of the kRun bytes at p equals one of the first N values of aucFew.
 template <int N>
 inline bool RunHoldsOneOfFew(const unsigned char* p, const unsigned char* aucFew) {
@@ -45,8 +43,15 @@ inline bool RunHoldsOneOfFew(const unsigned char* p, const unsigned char* aucFew
 // True when one of the kRun bytes at p may begin a member of the set: always true for a set
 // too large to test this way.
 inline bool RunMayHoldMember(const unsigned char* p, const ByteSet& set) {
-  if (set.lMembers <= 4) return RunHoldsOneOfFew<4>(p, set.aucFew);
-  if (set.lMembers <= kByteSetFew) return RunHoldsOneOfFew<kByteSetFew>(p, set.aucFew);
+  switch (ByteSetShapeOf(set)) {
+    case ByteSetShape_One:
+    case ByteSetShape_Four:
+      return RunHoldsOneOfFew<4>(p, set.aucFew);
+    case ByteSetShape_Few:
+      return RunHoldsOneOfFew<kByteSetFew>(p, set.aucFew);
+    case ByteSetShape_Table:
+      break;
+  }
   return true;
 }
 
@@ -74,7 +79,7 @@ void ByteSetAdd(ByteSet* pSet, unsigned char ucValue) {
 // The first byte of [pStart, pStart + uSize) that belongs to the set, or null.
 const unsigned char* FindInSet(const unsigned char* pStart, size_t uSize, const ByteSet& set) {
   if (set.lMembers == 0 || uSize == 0) return nullptr;
-  if (set.lMembers == 1) {
+  if (ByteSetShapeOf(set) == ByteSetShape_One) {
     return static_cast<const unsigned char*>(memchr(pStart, set.aucFew[0], uSize));
   }
   const unsigned char* p = pStart;
@@ -92,21 +97,28 @@ const unsigned char* FindInSet(const unsigned char* pStart, size_t uSize, const 
 unsigned long long CountInSet(const unsigned char* pStart, size_t uSize, const ByteSet& set) {
   if (set.lMembers == 0) return 0;
   if (set.lMembers == 256) return uSize;
+  const ByteSetShape lShape = ByteSetShapeOf(set);
   unsigned long long ullCount = 0;
   while (uSize > 0) {
     const size_t uRun = uSize < 255 ? uSize : 255;
     unsigned char ucRunCount = 0;
-    if (set.lMembers == 1) {
-      const unsigned char ucValue = set.aucFew[0];
-      for (size_t i = 0; i < uRun; ++i) ucRunCount += pStart[i] == ucValue ? 1 : 0;
-    } else if (set.lMembers <= 4) {
-      for (size_t i = 0; i < uRun; ++i) ucRunCount += IsOneOfFew<4>(pStart[i], set.aucFew);
-    } else if (set.lMembers <= kByteSetFew) {
-      for (size_t i = 0; i < uRun; ++i) {
-        ucRunCount += IsOneOfFew<kByteSetFew>(pStart[i], set.aucFew);
+    switch (lShape) {
+      case ByteSetShape_One: {
+        const unsigned char ucValue = set.aucFew[0];
+        for (size_t i = 0; i < uRun; ++i) ucRunCount += pStart[i] == ucValue ? 1 : 0;
+        break;
       }
-    } else {
-      for (size_t i = 0; i < uRun; ++i) ucRunCount += set.aucMember[pStart[i]];
+      case ByteSetShape_Four:
+        for (size_t i = 0; i < uRun; ++i) ucRunCount += IsOneOfFew<4>(pStart[i], set.aucFew);
+        break;
+      case ByteSetShape_Few:
+        for (size_t i = 0; i < uRun; ++i) {
+          ucRunCount += IsOneOfFew<kByteSetFew>(pStart[i], set.aucFew);
+        }
+        break;
+      case ByteSetShape_Table:
+        for (size_t i = 0; i < uRun; ++i) ucRunCount += set.aucMember[pStart[i]];
+        break;
     }
     ullCount += ucRunCount;
     pStart += uRun;

@@ -10,9 +10,16 @@
 #ifndef K_MEMORY_SRC_CONTENT_SCAN_H_
 #define K_MEMORY_SRC_CONTENT_SCAN_H_
 
+#include <stddef.h>
+
 #include "k_memory.h"
 
 namespace kmemory_internal {
+
+// The width of the runs of bytes that the scans, the substitutions and the suppressions take
+// whole with fixed-length loops, which the compiler turns into vector instructions: a run is
+// tested (or rewritten, or compacted) at once, and only a run that holds a hit is walked.
+constexpr size_t kRun = 64;
 
 // ---------------------------------------------------------------------------------------------
 // Byte sets
@@ -20,8 +27,6 @@ namespace kmemory_internal {
 
 // Membership table of a set of byte values, built once on the caller's stack and reused by
 // every scan of one operation. The order of the members and their repeats make no difference.
-// A set of one value is scanned with memchr, a set of up to kByteSetFew values by comparing
-// whole runs of bytes with each of them, a larger one through the table.
 constexpr int kByteSetFew = 8;
 struct ByteSet {
   unsigned char aucMember[256];       // 1 for each value in the set, else 0
@@ -29,6 +34,22 @@ struct ByteSet {
   unsigned char aucFew[kByteSetFew];  // its values when lMembers <= kByteSetFew, the first
                                       // one repeated into the unused places
 };
+
+// How a set is scanned, by the number of its values. ByteSetShapeOf is the one place that
+// chooses; every scan, substitution and suppression over a set follows its answer.
+enum ByteSetShape {
+  ByteSetShape_One,   // one value: memchr, or a compare with it
+  ByteSetShape_Four,  // up to 4 values (an empty set too): compares with aucFew[0..4)
+  ByteSetShape_Few,   // up to kByteSetFew values: compares with all of aucFew
+  ByteSetShape_Table  // more: a look-up in aucMember
+};
+
+inline ByteSetShape ByteSetShapeOf(const ByteSet& set) {
+  if (set.lMembers == 1) return ByteSetShape_One;
+  if (set.lMembers <= 4) return ByteSetShape_Four;
+  if (set.lMembers <= kByteSetFew) return ByteSetShape_Few;
+  return ByteSetShape_Table;
+}
 
 // Fills *pSet from the ullBytesCount values at pBytes. REQUIRES: pBytes is not null when
 // ullBytesCount > 0.

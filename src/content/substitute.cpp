@@ -22,9 +22,6 @@ namespace kmemory_internal {
 
 namespace {
 
-// Bytes rewritten without branches after each hit that a find skips to.
-constexpr size_t kByteWindow = 64;
-
 // Rewrites the uSize bytes at p without branches: each byte that the matcher holds becomes
 // ucByteNew, every other one is written back unchanged. Returns how many were replaced.
 template <typename Match>
@@ -41,8 +38,8 @@ inline unsigned RewriteWindow(unsigned char* p, size_t uSize, unsigned char ucBy
 }
 
 // Every byte of [pStart, pEnd) that the matcher holds becomes ucByteNew. A find skips to the
-// next such byte; from there a window of fixed length, which the compiler vectorizes, is
-// rewritten, so runs of hits cost no more than runs of misses.
+// next such byte; from there a run of kRun bytes, which the compiler vectorizes, is rewritten
+// without branches, so runs of hits cost no more than runs of misses.
 template <typename Match>
 unsigned long long SubstituteWith(unsigned char* pStart, unsigned char* pEnd,
                                   unsigned char ucByteNew, const Match& match) {
@@ -53,9 +50,9 @@ unsigned long long SubstituteWith(unsigned char* pStart, unsigned char* pEnd,
     if (pFound == nullptr) break;
     p += pFound - p;
     const size_t uLeft = static_cast<size_t>(pEnd - p);
-    if (uLeft < kByteWindow) return ullCount + RewriteWindow(p, uLeft, ucByteNew, match);
-    ullCount += RewriteWindow(p, kByteWindow, ucByteNew, match);
-    p += kByteWindow;
+    if (uLeft < kRun) return ullCount + RewriteWindow(p, uLeft, ucByteNew, match);
+    ullCount += RewriteWindow(p, kRun, ucByteNew, match);
+    p += kRun;
   }
   return ullCount;
 }
@@ -191,15 +188,9 @@ unsigned long long SubstituteBytes(unsigned char* pStart, unsigned long long ull
 
 unsigned long long SubstituteBytes(unsigned char* pStart, unsigned long long ullSize,
                                    unsigned char ucByteNew, const ByteSet& set) {
-  // A set of a few values is compared with each of them; a larger one goes through its table.
   unsigned char* const pEnd = pStart + Bytes(ullSize);
-  if (set.lMembers == 1)
-    return SubstituteWith(pStart, pEnd, ucByteNew, ByteMatchOne{set.aucFew[0]});
-  if (set.lMembers <= 4) return SubstituteWith(pStart, pEnd, ucByteNew, ByteMatchFew<4>(set));
-  if (set.lMembers <= kByteSetFew) {
-    return SubstituteWith(pStart, pEnd, ucByteNew, ByteMatchFew<kByteSetFew>(set));
-  }
-  return SubstituteWith(pStart, pEnd, ucByteNew, ByteMatchSet{set});
+  return WithByteMatch(
+      set, [&](const auto& match) { return SubstituteWith(pStart, pEnd, ucByteNew, match); });
 }
 
 int BlockReplace(KMemory& kMem, unsigned long long* pullCount, const void* pBlockNew,
