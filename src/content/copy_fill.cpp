@@ -63,7 +63,8 @@ int KMemory::BlockCopyTo(void* pDestination, unsigned long long ullOffset,
       RangeResolve(*this, ullOffset, ullSize, RangeChecks().Needs(pDestination));
   if (!range.bWork) return range.lResult;
   // A destination inside the workspace gets exactly what the increasing byte order gives.
-  CopyForward(static_cast<unsigned char*>(pDestination), range.pStart, range.ullSize);
+  CopyForward(static_cast<unsigned char*>(pDestination), m_pBuffer + range.ullOffset,
+              range.ullSize);
   return ErrorCode_None;
 }
 
@@ -73,7 +74,7 @@ int KMemory::ByteFill(unsigned char ucByte, unsigned long long ullOffset,
                       unsigned long long ullSize) {
   const RangeResolved range = RangeResolve(*this, ullOffset, ullSize, RangeChecks());
   if (!range.bWork) return range.lResult;
-  FillByte(range.pStart, range.ullSize, ucByte);
+  FillByte(m_pBuffer + range.ullOffset, range.ullSize, ucByte);
   return ErrorCode_None;
 }
 
@@ -86,8 +87,8 @@ int KMemory::BlockFill(const void* pBlock, unsigned long long ullBlockSize,
   // is neither protected nor copied.
   const unsigned long long ullPatternSize =
       ullBlockSize < range.ullSize ? ullBlockSize : range.ullSize;
-  OverlapGuard kMemSwap(range.pStart, range.ullSize, pBlock, ullPatternSize);
+  OverlapGuard kMemSwap(m_pBuffer + range.ullOffset, range.ullSize, pBlock, ullPatternSize);
   if (kMemSwap.CopyFailed()) return ErrorCode_Allocation;
-  FillPattern(range.pStart, range.ullSize, kMemSwap.SourceGet(), ullPatternSize);
+  FillPattern(m_pBuffer + range.ullOffset, range.ullSize, kMemSwap.SourceGet(), ullPatternSize);
   return ErrorCode_None;
 }

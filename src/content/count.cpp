@@ -21,7 +21,8 @@ int KMemory::ByteCountGet(unsigned long long* pullCount, unsigned char ucByte,
   const ki::RangeResolved range = ki::RangeResolve(*this, ullOffset, ullSize, ki::RangeChecks());
   if (!range.bWork) return range.lResult;
 
-  const unsigned long long ullCount = ki::CountByte(range.pStart, range.ullSize, ucByte);
+  const unsigned long long ullCount =
+      ki::CountByte(m_pBuffer + range.ullOffset, range.ullSize, ucByte);
   if (pullCount != nullptr) *pullCount = ullCount;
   return ErrorCode_None;
 }
@@ -34,8 +35,9 @@ int KMemory::BytesCountGet(unsigned long long* pullCount, const void* pBytes,
       *this, ullOffset, ullSize, ki::RangeChecks().NothingToDoIf(ullBytesCount == 0).Needs(pBytes));
   if (!range.bWork) return range.lResult;
 
-  const unsigned long long ullCount = ki::CountBytes(
-      range.pStart, range.ullSize, static_cast<const unsigned char*>(pBytes), ullBytesCount);
+  const unsigned long long ullCount =
+      ki::CountBytes(m_pBuffer + range.ullOffset, range.ullSize,
+                     static_cast<const unsigned char*>(pBytes), ullBytesCount);
   if (pullCount != nullptr) *pullCount = ullCount;
   return ErrorCode_None;
 }
@@ -48,8 +50,9 @@ int KMemory::BlockCountGet(unsigned long long* pullCount, const void* pBlock,
       *this, ullOffset, ullSize, ki::RangeChecks().NothingToDoIf(ullBlockSize == 0).Needs(pBlock));
   if (!range.bWork) return range.lResult;
 
-  const unsigned long long ullCount = ki::CountBlock(
-      range.pStart, range.ullSize, static_cast<const unsigned char*>(pBlock), ullBlockSize);
+  const unsigned long long ullCount =
+      ki::CountBlock(m_pBuffer + range.ullOffset, range.ullSize,
+                     static_cast<const unsigned char*>(pBlock), ullBlockSize);
   if (pullCount != nullptr) *pullCount = ullCount;
   return ErrorCode_None;
 }
@@ -67,8 +70,8 @@ int KMemory::BlocksCountGet(unsigned long long* pullCount,
 
   // The list's work fields are written from here on only; no check can fail after this.
   unsigned long long ullWeight = 0;
-  const unsigned long long ullCount =
-      ki::CountBlocks(range.pStart, range.ullSize, pBlocks, ullBlocksCount, &ullWeight);
+  const unsigned long long ullCount = ki::CountBlocks(m_pBuffer + range.ullOffset, range.ullSize,
+                                                      pBlocks, ullBlocksCount, &ullWeight);
   if (pullCount != nullptr) *pullCount = ullCount;
   if (pullBlockWeightAccrued != nullptr) *pullBlockWeightAccrued = ullWeight;
   return ErrorCode_None;

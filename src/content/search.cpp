@@ -24,7 +24,7 @@ int KMemory::ByteFind(unsigned long long* pullOffsetFound, unsigned char ucByte,
       *this, ullOffset, ullSize, ki::RangeChecks().ReportsIf(pullOffsetFound != nullptr));
   if (!range.bWork) return range.lResult;
 
-  const unsigned char* pFound = ki::FindByte(range.pStart, range.ullSize, ucByte);
+  const unsigned char* pFound = ki::FindByte(m_pBuffer + range.ullOffset, range.ullSize, ucByte);
   if (pFound != nullptr) *pullOffsetFound = static_cast<unsigned long long>(pFound - m_pBuffer);
   return ErrorCode_None;
 }
@@ -44,8 +44,8 @@ int KMemory::BytesFind(unsigned long long* pullOffsetFound, unsigned char* pucBy
 
   unsigned char ucByteFound = 0;
   const unsigned char* pFound =
-      ki::FindBytes(range.pStart, range.ullSize, static_cast<const unsigned char*>(pBytes),
-                    ullBytesCount, &ucByteFound);
+      ki::FindBytes(m_pBuffer + range.ullOffset, range.ullSize,
+                    static_cast<const unsigned char*>(pBytes), ullBytesCount, &ucByteFound);
   if (pFound == nullptr) return ErrorCode_None;
   if (pullOffsetFound != nullptr) {
     *pullOffsetFound = static_cast<unsigned long long>(pFound - m_pBuffer);
@@ -65,8 +65,9 @@ int KMemory::BlockFind(unsigned long long* pullOffsetFound, const void* pBlock,
                                                        .ReportsIf(pullOffsetFound != nullptr));
   if (!range.bWork) return range.lResult;
 
-  const unsigned char* pFound = ki::FindBlock(
-      range.pStart, range.ullSize, static_cast<const unsigned char*>(pBlock), ullBlockSize);
+  const unsigned char* pFound =
+      ki::FindBlock(m_pBuffer + range.ullOffset, range.ullSize,
+                    static_cast<const unsigned char*>(pBlock), ullBlockSize);
   if (pFound != nullptr) *pullOffsetFound = static_cast<unsigned long long>(pFound - m_pBuffer);
   return ErrorCode_None;
 }
@@ -86,8 +87,8 @@ int KMemory::BlocksFind(unsigned long long* pullOffsetFound, unsigned long long*
 
   // The list's work fields are written from here on only; no check can fail after this.
   unsigned long long ullBlockIdxFound = 0;
-  const unsigned char* pFound =
-      ki::FindBlocks(range.pStart, range.ullSize, pBlocks, ullBlocksCount, &ullBlockIdxFound);
+  const unsigned char* pFound = ki::FindBlocks(m_pBuffer + range.ullOffset, range.ullSize, pBlocks,
+                                               ullBlocksCount, &ullBlockIdxFound);
   if (pFound == nullptr) return ErrorCode_None;
   if (pullOffsetFound != nullptr) {
     *pullOffsetFound = static_cast<unsigned long long>(pFound - m_pBuffer);

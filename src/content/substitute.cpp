@@ -206,8 +206,8 @@ int BlockReplace(KMemory& kMem, unsigned long long* pullCount, const void* pBloc
   if (!range.bWork) return range.lResult;
 
   const OneBlock occurrences = {static_cast<const unsigned char*>(pBlock), ullBlockSize};
-  const unsigned long long ullCount =
-      CountBlock(range.pStart, range.ullSize, occurrences.pBlock, ullBlockSize);
+  const unsigned long long ullCount = CountBlock(kMem.PointerUCharGet(range.ullOffset),
+                                                 range.ullSize, occurrences.pBlock, ullBlockSize);
   if (ullCount == 0) return KMemory::ErrorCode_None;
   // Occurrences do not overlap and lie inside the range: the product stays below ullSize.
   return Rebuild(kMem, pullCount, nullptr, static_cast<const unsigned char*>(pBlockNew),
@@ -233,8 +233,9 @@ int BlocksReplace(KMemory& kMem, unsigned long long* pullCount,
   BlocksStarts starts;
   BlocksStartsBuild(pBlocks, ullBlocksCount, &starts);
   unsigned long long ullBlockWeightAccrued = 0;
-  const unsigned long long ullCount = CountBlocks(range.pStart, range.ullSize, pBlocks,
-                                                  ullBlocksCount, starts, &ullBlockWeightAccrued);
+  const unsigned long long ullCount =
+      CountBlocks(kMem.PointerUCharGet(range.ullOffset), range.ullSize, pBlocks, ullBlocksCount,
+                  starts, &ullBlockWeightAccrued);
   if (ullCount == 0) return KMemory::ErrorCode_None;
   const BlockList occurrences = {pBlocks, ullBlocksCount, starts};
   return Rebuild(kMem, pullCount, pullBlockWeightAccrued,
@@ -259,7 +260,7 @@ int KMemory::ByteSubstitute(unsigned long long* pullCount, unsigned char ucByteN
   if (!range.bWork) return range.lResult;
 
   const unsigned long long ullCount =
-      ki::SubstituteByte(range.pStart, range.ullSize, ucByteNew, ucByte);
+      ki::SubstituteByte(m_pBuffer + range.ullOffset, range.ullSize, ucByteNew, ucByte);
   if (pullCount != nullptr) *pullCount = ullCount;
   return ErrorCode_None;
 }
@@ -273,10 +274,10 @@ int KMemory::BytesSubstitute(unsigned long long* pullCount, unsigned char ucByte
   if (!range.bWork) return range.lResult;
 
   // A set that lies in the range would change under the rewrite: it is read from the guard.
-  ki::OverlapGuard kMemSwap(range.pStart, range.ullSize, pBytes, ullBytesCount);
+  ki::OverlapGuard kMemSwap(m_pBuffer + range.ullOffset, range.ullSize, pBytes, ullBytesCount);
   if (kMemSwap.CopyFailed()) return ErrorCode_Allocation;
-  const unsigned long long ullCount = ki::SubstituteBytes(range.pStart, range.ullSize, ucByteNew,
-                                                          kMemSwap.SourceGet(), ullBytesCount);
+  const unsigned long long ullCount = ki::SubstituteBytes(
+      m_pBuffer + range.ullOffset, range.ullSize, ucByteNew, kMemSwap.SourceGet(), ullBytesCount);
   if (pullCount != nullptr) *pullCount = ullCount;
   return ErrorCode_None;
 }

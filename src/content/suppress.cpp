@@ -124,7 +124,8 @@ int KMemory::ByteSuppress(unsigned long long* pullCount, unsigned char ucByte,
   const ki::RangeResolved range = ki::RangeResolve(*this, ullOffset, ullSize, ki::RangeChecks());
   if (!range.bWork) return range.lResult;
 
-  const unsigned long long ullDropped = ki::SuppressByte(range.pStart, range.ullSize, ucByte);
+  const unsigned long long ullDropped =
+      ki::SuppressByte(m_pBuffer + range.ullOffset, range.ullSize, ucByte);
   return ki::CloseUp(*this, pullCount, range.ullOffset + range.ullSize, ullDropped);
 }
 
@@ -138,10 +139,10 @@ int KMemory::BytesSuppress(unsigned long long* pullCount, const void* pBytes,
 
   // A set that lies in the range would change under the compaction: it is read from the
   // guard, which lives until the shrink below is done.
-  ki::OverlapGuard kMemSwap(range.pStart, range.ullSize, pBytes, ullBytesCount);
+  ki::OverlapGuard kMemSwap(m_pBuffer + range.ullOffset, range.ullSize, pBytes, ullBytesCount);
   if (kMemSwap.CopyFailed()) return ErrorCode_Allocation;
-  const unsigned long long ullDropped =
-      ki::SuppressBytes(range.pStart, range.ullSize, kMemSwap.SourceGet(), ullBytesCount);
+  const unsigned long long ullDropped = ki::SuppressBytes(
+      m_pBuffer + range.ullOffset, range.ullSize, kMemSwap.SourceGet(), ullBytesCount);
   return ki::CloseUp(*this, pullCount, range.ullOffset + range.ullSize, ullDropped);
 }
 

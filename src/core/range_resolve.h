@@ -10,6 +10,8 @@
 #ifndef K_MEMORY_SRC_CORE_RANGE_RESOLVE_H_
 #define K_MEMORY_SRC_CORE_RANGE_RESOLVE_H_
 
+#include "content/scan.h"
+#include "core/object_internal.h"
 #include "k_memory.h"
 
 namespace kmemory_internal {
@@ -45,10 +47,12 @@ struct RangeChecks {
     ullBlocksCount = ullCount;
     return *this;
   }
+  // A find with somewhere to report its answer (some out-parameter not null).
   RangeChecks& ReportsIf(bool bReports) {
     bNowhereToReport = !bReports;
     return *this;
   }
+  // A member that works only on ranges of at least ullMin bytes (ullMin >= 1).
   RangeChecks& MinSize(unsigned long long ullMin) {
     ullMinSize = ullMin;
     return *this;
@@ -57,18 +61,33 @@ struct RangeChecks {
 
 // The answer of the checks: bWork false ends the member with lResult; bWork true hands it the
 // range, [ullOffset, ullOffset + ullSize) with ullSize >= ullMinSize (at least 1), lying inside
-// the workspace (so ullSize fits in size_t and pStart + ullSize is the end of the range).
+// the workspace (so ullSize fits in size_t).
 struct RangeResolved {
   bool bWork;
   int lResult;
   unsigned long long ullOffset;
   unsigned long long ullSize;
-  unsigned char* pStart;  // the range's first byte, when bWork
 };
 
-// Runs the checks in the order above on kMem. ullSize accepts SizeToEnd.
-RangeResolved RangeResolve(const KMemory& kMem, unsigned long long ullOffset,
-                           unsigned long long ullSize, const RangeChecks& checks);
+// Runs the checks in their order on kMem. ullSize accepts SizeToEnd. Inline, so that a member
+// over a short range pays for no more calls than its own checks made.
+inline RangeResolved RangeResolve(const KMemory& kMem, unsigned long long ullOffset,
+                                  unsigned long long ullSize, const RangeChecks& checks) {
+  const RangeResolved kDone = {false, KMemory::ErrorCode_None, 0, 0};
+  if (checks.bNothingToDo) return kDone;
+  const int lResolved = SizeToEndResolve(kMem, ullOffset, &ullSize);
+  if (lResolved != KMemory::ErrorCode_None) return {false, lResolved, 0, 0};
+  if (ullSize == 0 || ullSize < checks.ullMinSize) return kDone;
+  if (checks.bPointerNull) return {false, KMemory::ErrorCode_Parameter, 0, 0};
+  if (checks.ullBlocksCount != 0 && !BlocksValid(checks.pBlocks, checks.ullBlocksCount)) {
+    return {false, KMemory::ErrorCode_Parameter, 0, 0};
+  }
+  if (kMem.OffsetStatusSizeGet(ullOffset, ullSize) != KMemory::OffsetStatus_Inside) {
+    return {false, KMemory::ErrorCode_OffsetLimit, 0, 0};
+  }
+  if (checks.bNowhereToReport) return kDone;
+  return {true, KMemory::ErrorCode_None, ullOffset, ullSize};
+}
 
 }  // namespace kmemory_internal
 

@@ -17,7 +17,8 @@ int KMemory::SpaceSuppress(unsigned long long ullOffset, unsigned long long ullS
 
   const unsigned long long ullTail = SizeGet() - (range.ullOffset + range.ullSize);
   if (ullTail != 0) {
-    kmemory_internal::CopyForward(range.pStart, range.pStart + range.ullSize, ullTail);
+    kmemory_internal::CopyForward(PointerUCharGet(range.ullOffset),
+                                  PointerUCharGet(range.ullOffset + range.ullSize), ullTail);
   }
   return SizeSet(SizeGet() - range.ullSize);
 }
