@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds k_memory and runs every test suite: a Debug build, the same suites under
-# AddressSanitizer and UndefinedBehaviorSanitizer, install and consumer builds, a Release
-# static ASCII build (the other answer of every version query), then the Windows DLLs cross-built with clang, lld and
-# mingw-w64, checked, and tested under Wine. Installs what it needs on a fresh Debian machine
-# (as root). Exits non-zero on any failure.
+# Builds k_memory and runs every test suite: a Debug build, the receiver suite under
+# ThreadSanitizer, the suites under AddressSanitizer and UndefinedBehaviorSanitizer, install
+# and consumer builds, a Release static ASCII build (the other answer of every version query,
+# and a workspace past 4 GiB), the suites as 32-bit x86 Linux programs (natively or under
+# qemu-i386-static), then the Windows DLLs cross-built with clang, lld and mingw-w64, checked,
+# and tested under Wine. Installs what it needs on a fresh Debian machine (as root). Exits
+# non-zero on any failure.
 #
 # The 32-bit Windows suites need a machine that can execute 32-bit x86 code (Wine's 32-bit
 # loader is a 32-bit Linux program). Where it cannot, they are built and the DLL is checked, but
@@ -21,6 +23,11 @@ cmake --preset debug
 cmake --build --preset debug -j "$jobs"
 ctest --preset debug -j "$jobs"
 
+echo "== ThreadSanitizer: the debug receiver changed while threads trace"
+cmake --preset tsan
+cmake --build --preset tsan -j "$jobs"
+ctest --preset tsan --timeout 300
+
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer build and tests"
 cmake --preset sanitize
 cmake --build --preset sanitize -j "$jobs"
@@ -29,10 +36,18 @@ ctest --preset sanitize -j "$jobs"
 echo "== Install and consumer builds"
 scripts/test_package.sh build/debug
 
-echo "== Release, static, ASCII build: the public suites"
+echo "== Release, static, ASCII build: the public suites, a workspace past 4 GiB, refused allocations"
 cmake --preset variant-asr
-cmake --build --preset variant-asr -j "$jobs" --target k_memory_tests
+cmake --build --preset variant-asr -j "$jobs" --target k_memory_tests k_memory_alloc_tests
 build/variant-asr/tests/k_memory_tests --gtest_brief=1
+build/variant-asr/tests/k_memory_alloc_tests --gtest_brief=1
+
+# The library and its suites as 32-bit x86 Linux programs (g++ -m32): natively where the
+# machine runs them, else under qemu-i386-static (the configure step says which).
+echo "== Linux 32-bit x86 Debug build and tests"
+cmake --preset linux-i686
+cmake --build --preset linux-i686 -j "$jobs"
+ctest --preset linux-i686 -j "$jobs" --timeout 600
 
 # Checks a Windows DLL with the LLVM tools: the file's machine, its export table's name, the
 # class's exports, the version block, the PDB, the import library, and that it imports only
