@@ -41,9 +41,9 @@ namespace {
 
 // The heap's state while a member runs. Single-threaded: only the member runs in between.
 bool g_bArmed = false;
-unsigned long g_ulRequests = 0;   // requests made since armed
-unsigned long g_ulRefuse = 0;     // the request to refuse, counted from 1; 0: none
-long g_lBlocksAlive = 0;          // blocks obtained minus blocks freed, since armed
+unsigned long g_ulRequests = 0;  // requests made since armed
+unsigned long g_ulRefuse = 0;    // the request to refuse, counted from 1; 0: none
+long g_lBlocksAlive = 0;         // blocks obtained minus blocks freed, since armed
 
 bool RefuseThisRequest() {
   if (!g_bArmed) return false;
@@ -435,8 +435,8 @@ unsigned long RunOnce(const Case& c, unsigned long ulRefuse, Outcome* pBefore, O
   KMemory kMem, kOther;
   Prepare(kMem, c.start);
   Prepare(kOther, c.other);
-  *pBefore = Outcome{kNone, 0, kMem.ObjectStatusGet(), kOther.ObjectStatusGet(), BytesOf(kMem),
-                     BytesOf(kOther)};
+  *pBefore = Outcome{
+      kNone, 0, kMem.ObjectStatusGet(), kOther.ObjectStatusGet(), BytesOf(kMem), BytesOf(kOther)};
   const long lHeldBefore = BlocksHeld(kMem) + BlocksHeld(kOther);
   unsigned long long ullOut = 0;
   g_ulRequests = 0;
@@ -445,7 +445,7 @@ unsigned long RunOnce(const Case& c, unsigned long ulRefuse, Outcome* pBefore, O
   g_bArmed = true;
   const int lCode = c.call(kMem, kOther, &ullOut);
   g_bArmed = false;
-  *pSeen = Outcome{lCode, ullOut, kMem.ObjectStatusGet(), kOther.ObjectStatusGet(),
+  *pSeen = Outcome{lCode,         ullOut,         kMem.ObjectStatusGet(), kOther.ObjectStatusGet(),
                    BytesOf(kMem), BytesOf(kOther)};
   EXPECT_EQ(g_lBlocksAlive, BlocksHeld(kMem) + BlocksHeld(kOther) - lHeldBefore)
       << "blocks leaked or freed twice";
@@ -463,9 +463,7 @@ class AllocationFailure : public testing::Test {
     }
     KMemoryDebugReceiverSet(&Silence, nullptr);
   }
-  void TearDown() override {
-    KMemoryDebugReceiverSet(nullptr, nullptr);
-  }
+  void TearDown() override { KMemoryDebugReceiverSet(nullptr, nullptr); }
 };
 
 TEST_F(AllocationFailure, EveryRequestRefusedInTurn) {

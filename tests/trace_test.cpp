@@ -397,8 +397,8 @@ TEST(LargeWorkspace, OffsetsPastFourGiB) {
   const unsigned long long ullSize = 0x100000010ull;
   const unsigned long long ullAvailable = MemoryAvailable();
   if (ullAvailable < ullSize + (1ull << 30)) {
-    GTEST_SKIP() << "needs 5 GiB of available memory; this machine reports "
-                 << (ullAvailable >> 20) << " MiB";
+    GTEST_SKIP() << "needs 5 GiB of available memory; this machine reports " << (ullAvailable >> 20)
+                 << " MiB";
   }
   KMemory kMem;
   if (kMem.SizeSet(ullSize) != KMemory::ErrorCode_None) {
@@ -417,8 +417,7 @@ TEST(LargeWorkspace, OffsetsPastFourGiB) {
   EXPECT_EQ(ullAt, 0xFFFFFFFFull);
   EXPECT_EQ(kMem.ByteCountGet(&ullCount, 'k', 0, KMemory::SizeToEnd), KMemory::ErrorCode_None);
   EXPECT_EQ(ullCount, 2u);
-  EXPECT_EQ(kMem.BlockCountGet(&ullCount, "ab", 2, 0, KMemory::SizeToEnd),
-            KMemory::ErrorCode_None);
+  EXPECT_EQ(kMem.BlockCountGet(&ullCount, "ab", 2, 0, KMemory::SizeToEnd), KMemory::ErrorCode_None);
   EXPECT_EQ(ullCount, 1u);
 
   // Insert past 2^32 (the block grows by 3 bytes), then suppress what was inserted.
@@ -437,15 +436,14 @@ TEST(LargeWorkspace, OffsetsPastFourGiB) {
 
   DebugCapture capture;
   kMem.TraceExA("big", 0xFFFFFFF8ull, KMemory::SizeToEnd);
-  EXPECT_EQ(
-      capture.Messages(),
-      Join({Title("big"),
-            ObjectLines(kMem, "Enable", 3),
-            RangeLine("FFFFFFF8", "10000000B", 20),
-            DataLine("FFFFFFF8", "69 6A 6B 6C 6D 6E 6F 70 61 62 63 64 65 66 67 68 ",
-                     "ijklmnopabcdefgh"),
-            DataLine("100000008", "6D 6E 6F 70 .. .. .. .. .. .. .. .. .. .. .. .. ", "mnop"),
-            {kEndLine}}));
+  EXPECT_EQ(capture.Messages(),
+            Join({Title("big"),
+                  ObjectLines(kMem, "Enable", 3),
+                  RangeLine("FFFFFFF8", "10000000B", 20),
+                  DataLine("FFFFFFF8", "69 6A 6B 6C 6D 6E 6F 70 61 62 63 64 65 66 67 68 ",
+                           "ijklmnopabcdefgh"),
+                  DataLine("100000008", "6D 6E 6F 70 .. .. .. .. .. .. .. .. .. .. .. .. ", "mnop"),
+                  {kEndLine}}));
 }
 
 }  // namespace

@@ -35,11 +35,10 @@ TEST(DebugOutput, EachCallIsOneMessage) {
   ki::DebugPrintW(L"%I64u byte(s).\n", 20ull);
   const std::string zeros(2 * sizeof(void*), '0');
   ASSERT_EQ(capture.Messages(),
-            (std::vector<std::string>{
-                "narrow\n", "wide\n",
-                "# Object address='0x" + zeros +
-                    "', status='KMemory::ObjectStatus_Free' (code '1').\n",
-                "20 byte(s).\n"}));
+            (std::vector<std::string>{"narrow\n", "wide\n",
+                                      "# Object address='0x" + zeros +
+                                          "', status='KMemory::ObjectStatus_Free' (code '1').\n",
+                                      "20 byte(s).\n"}));
 }
 
 TEST(DebugOutput, WideTextArrivesAsUtf8) {
