@@ -45,11 +45,13 @@ unsigned long g_ulRequests = 0;  // requests made since armed
 unsigned long g_ulRefuse = 0;    // the request to refuse, counted from 1; 0: none
 long g_lBlocksAlive = 0;         // blocks obtained minus blocks freed, since armed
 
+#if KMEMORY_TEST_MALLOC_REPLACED
 bool RefuseThisRequest() {
   if (!g_bArmed) return false;
   ++g_ulRequests;
   return g_ulRequests == g_ulRefuse;
 }
+#endif
 
 }  // namespace
 
