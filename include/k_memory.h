@@ -401,7 +401,9 @@ class KMEMORY_API KMemory {
   // ullBytesCount values, goes; one compaction, one move of the tail, one shrink. An empty set
   // is nothing to remove. A set in the range is read as it was before the call; Allocation
   // when the heap refuses the copy that takes (nothing changes). A refused shrink returns its
-  // code with the bytes already moved and the count stored; the last ones are left over.
+  // code with the bytes already moved and the count stored; the last ones are left over. When
+  // every byte goes, the zero-byte block is had before the old block is released: a refusal
+  // there is a refused shrink too (the object keeps its block and size), never a free object.
   int ByteSuppress(unsigned long long* pullCount, unsigned char ucByte,
                    unsigned long long ullOffset, unsigned long long ullSize);
   int BytesSuppress(unsigned long long* pullCount, const void* pBytes,

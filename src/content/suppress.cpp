@@ -116,6 +116,16 @@ int CloseUp(KMemory& kMem, unsigned long long* pullCount, unsigned long long ull
   if (ullDropped == 0) return KMemory::ErrorCode_None;
   if (pullCount != nullptr) *pullCount = ullDropped;
   const unsigned long long ullSize = kMem.SizeGet();
+  if (ullDropped == ullSize) {
+    // Every byte goes. The zero-byte block is taken before the old one is released, so that a
+    // refusal is a refused shrink like any other (the object keeps its block and size) and
+    // never leaves it free.
+    KMemory kMemEmpty;
+    const int lResult = kMemEmpty.SizeSet(0);
+    if (lResult != KMemory::ErrorCode_None) return lResult;
+    SwapContents(kMem, kMemEmpty);
+    return KMemory::ErrorCode_None;
+  }
   CopyForward(kMem.PointerUCharGet(ullEnd - ullDropped), kMem.PointerUCharGet(ullEnd),
               ullSize - ullEnd);
   return kMem.SizeSet(ullSize - ullDropped);
