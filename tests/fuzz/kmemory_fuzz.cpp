@@ -49,7 +49,7 @@ constexpr bool kHeapRefusals = KMEMORY_FUZZ_HEAP_REFUSALS != 0;
 
 constexpr int kObjects = 3;
 // Objects that grow past this are freed between operations, to keep the model quick.
-constexpr ull kTrimSize = 64 * 1024;
+constexpr ull kTrimSize = 20000;
 constexpr int kMaxOperations = 256;
 
 // ------------------------------------------------------------------------------------------
@@ -1402,7 +1402,10 @@ void OpBytesSubstitute(Input& in, int i, Operation op) {
                                      ullLength);
   }
   Disarm();
-  if (Settle(i, lResult, lExpected, expected, {&snapshot})) {
+  // A failure leaves the object unchanged and the count 0, wherever the count lies.
+  Model failed = snapshot;
+  ModelStore(outCount, failed, 0);
+  if (Settle(i, lResult, lExpected, expected, {&failed})) {
     ExpectOut(outCount, i, ullCount, "the count");
     if (bRuns && outCount.lKind == 1) {
       Expect(outCount.ullOwn == ullCounted, "a substitution's count differs from the count member's");
@@ -2229,6 +2232,8 @@ void OpSwapTwice(Input& in, int i) {
   const ull ullFirstSize = GenLength(in, S, ullFirst) % 700;
   const ull ullSecondSize = in.Bit() ? ullFirstSize : GenLength(in, S, ullSecond) % 700;
   const unsigned char ucForm = in.U8() % 3;
+  Describe("swap applied twice (property): form %d, %llu, %llu, %llu, %llu on %llu bytes",
+           ucForm, ullFirst, ullFirstSize, ullSecond, ullSecondSize, S);
   if (ucForm == 0) {
     const ull ullUnit = 1 + in.U8() % 9;
     const bool bSymetric = in.Bit();
@@ -2249,8 +2254,9 @@ void OpSwapTwice(Input& in, int i) {
     const ull ullHigh = ullFirst < ullSecond ? ullSecond : ullFirst;
     const ull ullHighSize = ullFirst < ullSecond ? ullSecondSize : ullFirstSize;
     const ull ullNewHigh = ullLow + ullHighSize + (ullHigh - ullLow - ullLowSize);
-    // An empty upper range right behind the lower one: the swap moved nothing.
-    if (ullNewHigh != ullLow) {
+    // Skipped where the inverse has no range to name: an empty range now right behind the
+    // other (the swap moved nothing) or at the end offset (End, not Inside).
+    if (ullNewHigh != ullLow && ullNewHigh < S) {
       Expect(Obj(i).SpaceSwap(ullLow, ullHighSize, ullNewHigh, ullLowSize) == kNone,
              "the second swap failed");
     }
