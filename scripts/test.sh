@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds k_memory and runs every test suite: a Debug build, the same suites under
-# AddressSanitizer and UndefinedBehaviorSanitizer, install and consumer builds, a Release
+# AddressSanitizer and UndefinedBehaviorSanitizer (both replaying the fuzz corpus), a bounded
+# run of the libFuzzer programs, install and consumer builds, a Release
 # static ASCII build (the other answer of every version query), then the Windows DLLs cross-built with clang, lld and
 # mingw-w64, checked, and tested under Wine. Installs what it needs on a fresh Debian machine
 # (as root). Exits non-zero on any failure.
@@ -25,6 +26,13 @@ echo "== AddressSanitizer and UndefinedBehaviorSanitizer build and tests"
 cmake --preset sanitize
 cmake --build --preset sanitize -j "$jobs"
 ctest --preset sanitize -j "$jobs"
+
+# KMEMORY_CPU caps the vector kernels the library may choose; the same seeded inputs run at
+# every level (a library without kernels runs them the same way each time).
+echo "== Fuzz programs: a bounded, seeded run of each, at every CPU level"
+for level in generic sse2 avx2 avx512; do
+  KMEMORY_CPU=$level scripts/fuzz.sh --runs "${KMEMORY_FUZZ_RUNS:-2000}"
+done
 
 echo "== Install and consumer builds"
 scripts/test_package.sh build/debug

@@ -1,8 +1,13 @@
 // Replays fuzz inputs without libFuzzer: each argument is a file, or a folder whose files are
 // replayed in name order. A failed check aborts, as it does under the fuzzer.
 
+// 64-bit file offsets and inode numbers in 32-bit builds too: without them stat and readdir
+// fail on file systems whose inode numbers pass 2^32.
+#define _FILE_OFFSET_BITS 64
+
 #include <dirent.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -38,12 +43,19 @@ void Collect(const std::string& path, std::vector<std::string>* pFiles) {
     return;
   }
   std::vector<std::string> entries;
-  if (DIR* pDir = opendir(path.c_str())) {
-    while (const dirent* pEntry = readdir(pDir)) {
-      const std::string name = pEntry->d_name;
-      if (name != "." && name != "..") entries.push_back(path + "/" + name);
-    }
-    closedir(pDir);
+  DIR* pDir = opendir(path.c_str());
+  if (pDir == nullptr) {
+    pFiles->push_back(path);  // reported as unreadable below
+    return;
+  }
+  while (const dirent* pEntry = readdir(pDir)) {
+    const std::string name = pEntry->d_name;
+    if (name != "." && name != "..") entries.push_back(path + "/" + name);
+  }
+  closedir(pDir);
+  if (entries.empty()) {
+    fprintf(stderr, "%s holds no inputs\n", path.c_str());
+    exit(1);
   }
   std::sort(entries.begin(), entries.end());
   for (const std::string& entry : entries) Collect(entry, pFiles);
