@@ -2259,6 +2259,11 @@ void OpSwapTwice(Input& in, int i) {
     if (ullNewHigh != ullLow && ullNewHigh < S) {
       Expect(Obj(i).SpaceSwap(ullLow, ullHighSize, ullNewHigh, ullLowSize) == kNone,
              "the second swap failed");
+    } else {
+      Model swapped;
+      ModelSwap(g_model[i], ullFirst, ullFirstSize, ullSecond, ullSecondSize, &swapped);
+      if (!Matches(i, swapped)) FailState(i, swapped, "wrong state after the first swap");
+      Adopt(i, swapped);
     }
   }
   CheckUnchanged(i, "the second swap did not restore the bytes");
