@@ -372,6 +372,16 @@ Block GenBlock(Input& in, int lTarget, int lAvoid = -1) {
       }
       [[fallthrough]];
     }
+    case 7:
+      if (in.Bit()) {  // many values, as large sets are
+        const size_t uLength = 9 + in.U8();
+        b.storage.resize(uLength);
+        for (auto& uc : b.storage) uc = in.U8();
+        b.p = b.storage.data();
+        b.len = uLength;
+        break;
+      }
+      [[fallthrough]];
     default: {  // a few caller bytes
       const size_t uLength = 1 + in.U8() % 5;
       b.storage.resize(uLength);
