@@ -3,6 +3,8 @@
 
 #include "diagnostics/debug_output.h"
 #include "k_memory.h"
+#include "kernels/cpu_level.h"
+#include "kernels/kernels.h"
 
 // The build sets these; a compilation outside it still answers from what it can see.
 #ifndef KMEMORY_VERSION_MAJOR
@@ -61,4 +63,11 @@ void KMemory::VersionTrace() const {
       pszYN[VersionReleaseGet()], pszYN[VersionDynamicGet()], pszYN[VersionStaticGet()],
       pszYN[VersionAsciiGet()], pszYN[VersionUnicodeGet()], pszYN[Version32Get()],
       pszYN[Version64Get()]);
+}
+
+// The level of the kernel table itself, so the answer is the level the kernels run at.
+int KMemory::CpuLevelGet() const { return kmemory_internal::KernelsGet().lLevel; }
+
+const char* KMemory::CpuLevelNameGet() const {
+  return kmemory_internal::KernelLevelName(CpuLevelGet());
 }
