@@ -54,10 +54,10 @@ cmake --build --preset sanitize -j "$jobs"
 ctest --preset sanitize -j "$jobs"
 ctest_lower_levels sanitize
 
-# KMEMORY_CPU caps the vector kernels the library may choose; the same seeded inputs run at
-# every level (a library without kernels runs them the same way each time).
-echo "== Fuzz programs: a bounded, seeded run of each, at every CPU level"
-for level in generic sse2 avx2 avx512; do
+# The same seeded inputs at the highest kernel level, then at each lower one.
+echo "== Fuzz programs: a bounded, seeded run of each, at every kernel level"
+scripts/fuzz.sh --runs "${KMEMORY_FUZZ_RUNS:-2000}"
+for level in $(lower_cpu_levels); do
   KMEMORY_CPU=$level scripts/fuzz.sh --runs "${KMEMORY_FUZZ_RUNS:-2000}"
 done
 
