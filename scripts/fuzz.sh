@@ -50,7 +50,8 @@ for program in ops heap; do
   fi
   mkdir -p "$corpus"
   cp -n tests/fuzz/corpus/$program/* "$corpus"/
-  echo "== fuzz $program (${KMEMORY_CPU:+KMEMORY_CPU=$KMEMORY_CPU, }${runs:+$runs inputs}${runs:-$seconds s})"
+  if [ -n "$runs" ]; then bound="$runs inputs from seed 1"; else bound="$seconds s"; fi
+  echo "== fuzz $program (${KMEMORY_CPU:+KMEMORY_CPU=$KMEMORY_CPU, }$bound)"
   if ! "$build/tests/fuzz/k_memory_fuzz_$program" "${limits[@]}" -max_len=4096 -timeout=60 \
       -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" 2>"$build/$program.log"; then
     tail -n 60 "$build/$program.log" >&2
