@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds k_memory and runs every test suite: a Debug build, the receiver suite under
-# ThreadSanitizer, the suites under AddressSanitizer and UndefinedBehaviorSanitizer, install
+# ThreadSanitizer, the suites under AddressSanitizer and UndefinedBehaviorSanitizer (both
+# replaying the fuzz corpus), a bounded run of the libFuzzer programs at each kernel level, install
 # and consumer builds, a Release static ASCII build (the other answer of every version query,
 # and a workspace past 4 GiB), the suites as 32-bit x86 Linux programs (natively or under
 # qemu-i386-static), then the Windows DLLs cross-built with clang, lld and mingw-w64, checked,
@@ -60,6 +61,13 @@ cmake --preset sanitize
 cmake --build --preset sanitize -j "$jobs"
 ctest --preset sanitize -j "$jobs"
 ctest_lower_levels sanitize
+
+# The same seeded inputs at the highest kernel level, then at each lower one.
+echo "== Fuzz programs: a bounded, seeded run of each, at every kernel level"
+scripts/fuzz.sh --runs "${KMEMORY_FUZZ_RUNS:-2000}"
+for level in $(lower_cpu_levels); do
+  KMEMORY_CPU=$level scripts/fuzz.sh --runs "${KMEMORY_FUZZ_RUNS:-2000}"
+done
 
 echo "== Install and consumer builds"
 scripts/test_package.sh build/debug
