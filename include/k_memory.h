@@ -102,6 +102,7 @@ class KMemory;
 // Internal routines that exchange or rebuild an object's members. Not exported.
 namespace kmemory_internal {
 void SwapContents(KMemory& kMemFirst, KMemory& kMemOther);
+void EmptyKeepingBlock(KMemory& kMem);
 }  // namespace kmemory_internal
 
 class KMEMORY_API KMemory {
@@ -448,7 +449,10 @@ class KMEMORY_API KMemory {
   // ullBytesCount values, goes; one compaction, one move of the tail, one shrink. An empty set
   // is nothing to remove. A set in the range is read as it was before the call; Allocation
   // when the heap refuses the copy that takes (nothing changes). A refused shrink returns its
-  // code with the bytes already moved and the count stored; the last ones are left over.
+  // code with the bytes already moved and the count stored; the last ones are left over. When
+  // every byte of the workspace goes, the object always ends empty and the call succeeds: it
+  // takes a fresh zero-byte block, or, if the heap refuses that block, keeps its old block with
+  // a size of 0 (never free).
   int ByteSuppress(unsigned long long* pullCount, unsigned char ucByte,
                    unsigned long long ullOffset, unsigned long long ullSize);
   int BytesSuppress(unsigned long long* pullCount, const void* pBytes,
@@ -510,7 +514,8 @@ class KMEMORY_API KMemory {
   // shorter than one interval. Returns Parameter (null pBlock, ullBlockSize > 0), OffsetLimit
   // (range not inside), in the order of checks at the top of this header, or after them
   // Allocation (new size past 2^64 - 1 or refused), leaving the object unchanged. Debug
-  // channel: "ullMemMewSize = N\n", then "ullDestDiff = N.\n".
+  // channel: "ullMemMewSize = N\n", then "ullDestDiff = N.\n"; a new size past 2^64 - 1 is
+  // refused with ErrorCode_Allocation before either line is sent.
   int SpaceInsertEach(unsigned long long* pullCount, unsigned long long ullSpaceSize,
                       unsigned long long ullInterval, int bSpaceFirst, unsigned long long ullOffset,
                       unsigned long long ullSize);
@@ -671,6 +676,7 @@ class KMEMORY_API KMemory {
 
  private:
   friend void kmemory_internal::SwapContents(KMemory& kMemFirst, KMemory& kMemOther);
+  friend void kmemory_internal::EmptyKeepingBlock(KMemory& kMem);
 
   // The one resizing procedure behind SizeSet and Empty; (pBlock, ullBlockSize) is the fill,
   // (nullptr, 0) for none.
@@ -688,7 +694,19 @@ class KMEMORY_API KMemory {
 // OutputDebugString. Elsewhere each message reaches the installed receiver in one call, with
 // nothing added: wide text as UTF-8, a narrow label given to TraceA or TraceExA as it is. With
 // no receiver installed, or after KMemoryDebugReceiverSet(nullptr, nullptr), each message is
-// written to standard error in a single write. The receiver may be changed while other threads send messages.
+// written to standard error in a single write (resumed if a signal interrupts it or the
+// system writes only part of it).
+//
+// The receiver may be changed while other threads send messages. Once KMemoryDebugReceiverSet
+// returns, neither the receiver it replaced nor that receiver's context is called again: it
+// waits for the calls already under way, so the caller may then free the old context. A
+// receiver may itself send messages and call KMemoryDebugReceiverSet, without deadlock:
+//   - a message sent from inside a receiver, on the receiver's thread, goes to standard error
+//     (the receiver is not entered again on that thread);
+//   - KMemoryDebugReceiverSet called from inside a receiver installs the new receiver for the
+//     messages sent after it and returns at once, without waiting: the calls under way (its
+//     own, and those on other threads) may still use the receiver and context it replaced.
+// A receiver must not wait for another thread that is calling KMemoryDebugReceiverSet.
 #if !defined(_WIN32)
 typedef void (*KMemoryDebugReceiver)(const char* pszMessage, void* pContext);
 KMEMORY_API void KMemoryDebugReceiverSet(KMemoryDebugReceiver pReceiver, void* pContext);

@@ -101,12 +101,23 @@ namespace {
 // Finishes a byte suppression whose compaction kept its bytes at the start of a range ending at
 // ullEnd and left ullDropped bytes over: stores the count, moves the bytes behind the range
 // down once to follow the kept ones (the left-over bytes are overwritten or cut off) and
-// shrinks the workspace once.
+// shrinks the workspace once. When every byte goes the object ends empty whatever the heap
+// does: the fresh zero-byte block is taken before the old one goes, and if the heap refuses it
+// the old block stays, with a size of 0.
 int CloseUp(KMemory& kMem, unsigned long long* pullCount, unsigned long long ullEnd,
             unsigned long long ullDropped) {
   if (ullDropped == 0) return KMemory::ErrorCode_None;
   if (pullCount != nullptr) *pullCount = ullDropped;
   const unsigned long long ullSize = kMem.SizeGet();
+  if (ullDropped == ullSize) {
+    KMemory kMemEmpty;
+    if (kMemEmpty.Empty() == KMemory::ErrorCode_None) {
+      SwapContents(kMem, kMemEmpty);
+    } else {
+      EmptyKeepingBlock(kMem);
+    }
+    return KMemory::ErrorCode_None;
+  }
   CopyForward(kMem.PointerUCharGet(ullEnd - ullDropped), kMem.PointerUCharGet(ullEnd),
               ullSize - ullEnd);
   return kMem.SizeSet(ullSize - ullDropped);
