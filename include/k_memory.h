@@ -96,6 +96,13 @@ class KMEMORY_API KMemory {
     ErrorCode_SpaceConflict = 202,
   };
 
+  // The name of a result code, e.g. "ErrorCode_OffsetLimit", and a one-line description of it
+  // in lower case without a final stop, e.g. "success" for ErrorCode_None.
+  // Any value that is not one of the codes above gives "ErrorCode_Unknown" and "unknown result
+  // code". Both return static text, never null, and need no object.
+  static const char* ErrorCodeNameGet(int lErrorCode);
+  static const char* ErrorCodeDescriptionGet(int lErrorCode);
+
   // The length that stands for "from the offset to the end of the workspace".
   static constexpr unsigned long long SizeToEnd = 0xFFFFFFFFFFFFFFFFull;
 
@@ -319,6 +326,27 @@ class KMEMORY_API KMemory {
   int BlocksFind(unsigned long long* pullOffsetFound, unsigned long long* pullBlockIdxFound,
                  SC_BLOCK* pBlocks, unsigned long long ullBlocksCount, unsigned long long ullOffset,
                  unsigned long long ullSize) const;
+
+  // The last occurrence in the range, with the forward finds' out-values, presets and checks in
+  // the same order: ByteFindLast and BytesFindLast the last byte that matches; BlockFindLast
+  // the occurrence that begins last among those lying wholly inside the range (they may
+  // overlap: aa in aaa is found at 1). BlocksFindLast: among the occurrences of the list's
+  // non-inert records lying wholly inside the range, the one that begins last; there the
+  // longest record wins, of equal lengths the lowest index. Afterwards each record's work
+  // fields say whether it matched at the offset found: lBlockStatus Complete with
+  // pucBlockStart at the occurrence and ullBlockMatched its size, else None, 0 and null.
+  // REQUIRES: the list does not lie in the range searched.
+  int ByteFindLast(unsigned long long* pullOffsetFound, unsigned char ucByte,
+                   unsigned long long ullOffset, unsigned long long ullSize) const;
+  int BytesFindLast(unsigned long long* pullOffsetFound, unsigned char* pucByteFound,
+                    const void* pBytes, unsigned long long ullBytesCount,
+                    unsigned long long ullOffset, unsigned long long ullSize) const;
+  int BlockFindLast(unsigned long long* pullOffsetFound, const void* pBlock,
+                    unsigned long long ullBlockSize, unsigned long long ullOffset,
+                    unsigned long long ullSize) const;
+  int BlocksFindLast(unsigned long long* pullOffsetFound, unsigned long long* pullBlockIdxFound,
+                     SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
+                     unsigned long long ullOffset, unsigned long long ullSize) const;
 
   // ---------------------------------------------------------------------------------------
   // Counting
@@ -573,6 +601,18 @@ class KMEMORY_API KMemory {
                 unsigned long long ullSize) const;
   void TraceEx(const CharUnit* pszName, unsigned long long ullOffset,
                unsigned long long ullSize) const;
+
+  // TraceEx's dump delivered to pReceiver instead of the debug-output channel: the same
+  // messages with the same text, each in one call pReceiver(pszMessage, pContext), as UTF-8
+  // (wide text converted, a narrow label passed as it is). A message that cannot be built (the
+  // heap refuses its buffer) is skipped, as on the channel. A null pReceiver sends nothing.
+  typedef void (*TraceReceiver)(const char* pszMessage, void* pContext);
+  void TraceExToA(TraceReceiver pReceiver, void* pContext, const char* pszName,
+                  unsigned long long ullOffset, unsigned long long ullSize) const;
+  void TraceExToW(TraceReceiver pReceiver, void* pContext, const wchar_t* pszName,
+                  unsigned long long ullOffset, unsigned long long ullSize) const;
+  void TraceExTo(TraceReceiver pReceiver, void* pContext, const CharUnit* pszName,
+                 unsigned long long ullOffset, unsigned long long ullSize) const;
 
   // ---------------------------------------------------------------------------------------
   // Version
