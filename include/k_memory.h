@@ -26,6 +26,8 @@
 
 #include <stdint.h>
 
+#include <string>
+
 // KMEMORY_API marks what the library exports: the class KMemory and, off Windows, the debug
 // receiver hook. KMEMORY_STATIC is defined for callers of the static library; KMEMORY_BUILDING
 // only while the shared library itself is compiled.
@@ -652,6 +654,40 @@ class KMEMORY_API KMemory {
 };
 
 // ---------------------------------------------------------------------------------------------
+// A dump as a string
+// ---------------------------------------------------------------------------------------------
+// TraceExToA's messages joined into *pText, which is cleared first. Compiled in the caller's
+// code (no string crosses the library's boundary), so the string uses the caller's allocator.
+// Returns Parameter for a null pText; Allocation when the string cannot grow (*pText is then
+// empty); nothing throws. A message the library could not build is missing, as on the channel.
+inline int KMemoryTraceExTextGet(std::string* pText, const KMemory& kMem, const char* pszName,
+                                 unsigned long long ullOffset, unsigned long long ullSize) {
+  if (pText == nullptr) return KMemory::ErrorCode_Parameter;
+  pText->clear();
+  struct Collector {
+    std::string* pText;
+    bool bFailed;
+    static void Receive(const char* pszMessage, void* pContext) {
+      Collector* pCollector = static_cast<Collector*>(pContext);
+      if (pCollector->bFailed) return;
+#if defined(__cpp_exceptions) || defined(_CPPUNWIND)
+      try {
+        pCollector->pText->append(pszMessage);
+      } catch (...) {
+        pCollector->bFailed = true;
+      }
+#else
+      pCollector->pText->append(pszMessage);
+#endif
+    }
+  } collector = {pText, false};
+  kMem.TraceExToA(&Collector::Receive, &collector, pszName, ullOffset, ullSize);
+  if (!collector.bFailed) return KMemory::ErrorCode_None;
+  pText->clear();
+  return KMemory::ErrorCode_Allocation;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Debug-output channel
 // ---------------------------------------------------------------------------------------------
 // Diagnostic text (trace dumps, the version text and the fixed lines of a few operations) goes
@@ -659,7 +695,8 @@ class KMEMORY_API KMemory {
 // OutputDebugString. Elsewhere each message reaches the installed receiver in one call, with
 // nothing added: wide text as UTF-8, a narrow label given to TraceA or TraceExA as it is. With
 // no receiver installed, or after KMemoryDebugReceiverSet(nullptr, nullptr), each message is
-// written to standard error in a single write. The receiver may be changed while other threads send messages.
+// written to standard error in a single write. The receiver may be changed while other
+// threads send messages.
 #if !defined(_WIN32)
 typedef void (*KMemoryDebugReceiver)(const char* pszMessage, void* pContext);
 KMEMORY_API void KMemoryDebugReceiverSet(KMemoryDebugReceiver pReceiver, void* pContext);
