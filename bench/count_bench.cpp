@@ -5,10 +5,12 @@
 #include <string.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "content/scan.h"
 #include "k_memory.h"
+#include "ratio.h"
 #include "scan_bench_data.h"
 
 namespace {
@@ -179,5 +181,27 @@ BENCHMARK(BM_CountBlock)->Arg(1 << 20)->Arg(64 << 20);
 BENCHMARK(BM_CountBlockByteLoop)->Arg(1 << 20)->Arg(64 << 20);
 BENCHMARK(BM_CountBlocks)->Arg(1 << 20)->Arg(64 << 20);
 BENCHMARK(BM_CountBlocksByteLoop)->Arg(1 << 20)->Arg(64 << 20);
+
+}  // namespace
+
+// ---- Ratios against the peers (scripts/bench.sh)
+
+namespace {
+
+// ByteCountGet against memchr of a byte that is absent: counting must cost about one pass.
+const int kRatioByteCount = [] {
+  for (size_t uSize : {size_t{65536}, size_t{64} << 20}) {
+    const kb::Text* pText = &kb::RandomText(uSize);
+    for (const unsigned char ucByte : {static_cast<unsigned char>('e')}) {
+      kb::RatioBenchmark(
+          "Ratio/ByteCountGet 'e' in text vs memchr absent/" + std::to_string(uSize), uSize,
+          [=] {
+            benchmark::DoNotOptimize(ki::CountByte(pText->data(), pText->size(), ucByte));
+          },
+          [=] { benchmark::DoNotOptimize(memchr(pText->data(), '#', pText->size())); });
+    }
+  }
+  return 0;
+}();
 
 }  // namespace

@@ -738,6 +738,25 @@ class KMEMORY_API KMemory {
   // "# 64 bits : No.", "## End", then an empty line.
   void VersionTrace() const;
 
+  // ---------------------------------------------------------------------------------------
+  // CPU level
+  // ---------------------------------------------------------------------------------------
+  // The byte work of the scans and edits runs in kernels chosen once per process from what the
+  // CPU and the operating system support; every level gives exactly the same results, only the
+  // speed differs. The environment variable KMEMORY_CPU, read once when the first kernel runs,
+  // caps the level: "generic", "sse2", "avx2" or "avx512" (any other value sets no cap). Off
+  // x86 the level is always Generic.
+  enum CpuLevel {
+    CpuLevel_Generic = 0,  // portable C++
+    CpuLevel_Sse2 = 1,     // SSE2
+    CpuLevel_Avx2 = 2,     // AVX2 with BMI1, BMI2 and POPCNT
+    CpuLevel_Avx512 = 3,   // AVX-512 F, BW and VL
+  };
+  // The CpuLevel this process runs at, the same on every object.
+  int CpuLevelGet() const;
+  // Its name: "generic", "sse2", "avx2" or "avx512".
+  const char* CpuLevelNameGet() const;
+
  private:
   friend void kmemory_internal::SwapContents(KMemory& kMemFirst, KMemory& kMemOther);
 

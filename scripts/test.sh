@@ -16,15 +16,42 @@ scripts/install_deps.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# The kernel levels below the highest that this machine has: the suites run once more at each,
+# capped through KMEMORY_CPU (the plain run is at the highest).
+lower_cpu_levels() {
+  local flags levels=(generic)
+  flags=$(grep -m1 '^flags' /proc/cpuinfo 2>/dev/null || true)
+  [[ " $flags " == *" sse2 "* ]] && levels+=(sse2)
+  [[ " $flags " == *" avx2 "* ]] && levels+=(avx2)
+  [[ " $flags " == *" avx512bw "* ]] && levels+=(avx512)
+  echo "${levels[@]:0:${#levels[@]}-1}"
+}
+
+# Runs a preset's suites at each lower kernel level.
+ctest_lower_levels() {
+  local preset=$1 level
+  for level in $(lower_cpu_levels); do
+    echo "-- $preset suites at kernel level $level"
+    local log="build/$preset/ctest-$level.log"
+    if ! KMEMORY_CPU=$level ctest --preset "$preset" -j "$jobs" --output-on-failure >"$log"; then
+      cat "$log"
+      return 1
+    fi
+    grep -E "tests passed" "$log"
+  done
+}
+
 echo "== Debug build and tests"
 cmake --preset debug
 cmake --build --preset debug -j "$jobs"
 ctest --preset debug -j "$jobs"
+ctest_lower_levels debug
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer build and tests"
 cmake --preset sanitize
 cmake --build --preset sanitize -j "$jobs"
 ctest --preset sanitize -j "$jobs"
+ctest_lower_levels sanitize
 
 echo "== Install and consumer builds"
 scripts/test_package.sh build/debug

@@ -2,6 +2,8 @@
 // them as one message.
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -129,6 +131,29 @@ TEST(Version, TheDefaultBuildReadsDebugDynamicUnicode) {
             "# Debug : Yes.\n# Release : No.\n# Dynamic : Yes.\n# Static : No.\n"
             "# Ascii : No.\n# Unicode : Yes.\n" +
                 bits + "## End\n\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The level the kernels run at: one of the four, named consistently, the same on every object,
+// and never above a cap set through KMEMORY_CPU.
+TEST(CpuLevel, AnswersOneNamedLevel) {
+  const KMemory kFree;
+  const KMemory kHolding("abc", 3);
+  const int lLevel = kFree.CpuLevelGet();
+  EXPECT_GE(lLevel, KMemory::CpuLevel_Generic);
+  EXPECT_LE(lLevel, KMemory::CpuLevel_Avx512);
+  EXPECT_EQ(kHolding.CpuLevelGet(), lLevel);
+  const char* const apszNames[] = {"generic", "sse2", "avx2", "avx512"};
+  EXPECT_STREQ(kFree.CpuLevelNameGet(), apszNames[lLevel]);
+  const char* pszCap = getenv("KMEMORY_CPU");
+  for (int l = 0; pszCap != nullptr && l < 4; ++l) {
+    if (strcmp(pszCap, apszNames[l]) == 0) {
+      EXPECT_LE(lLevel, l);
+    }
+  }
 }
 
 }  // namespace

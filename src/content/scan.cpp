@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include "core/size_limits.h"
+#include "kernels/kernels.h"
 
 namespace kmemory_internal {
 
@@ -23,31 +24,6 @@ inline void BlockReset(KMemory::SC_BLOCK& block) {
   block.ullBlockMatched = 0;
   block.pucBlockStart = nullptr;
   block.lBlockStatus = KMemory::BlockStatus_None;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Runs of positions
-// ---------------------------------------------------------------------------------------------
-// Where hits are rare, positions are examined in runs of kRun: a run is first tested as a
-// whole with fixed-length loops of compares that the compiler turns into vector instructions,
-// and only a run that holds a hit is walked byte by byte.
-
-constexpr size_t kRun = 64;
-
-// True when one of the kRun bytes at p equals one of the first N values of aucFew.
-template <int N>
-inline bool RunHoldsOneOfFew(const unsigned char* p, const unsigned char* aucFew) {
-  unsigned char ucAny = 0;
-  for (size_t j = 0; j < kRun; ++j) ucAny |= IsOneOfFew<N>(p[j], aucFew);
-  return ucAny != 0;
-}
-
-// True when one of the kRun bytes at p may begin a member of the set: always true for a set
-// too large to test this way.
-inline bool RunMayHoldMember(const unsigned char* p, const ByteSet& set) {
-  if (set.lMembers <= 4) return RunHoldsOneOfFew<4>(p, set.aucFew);
-  if (set.lMembers <= kByteSetFew) return RunHoldsOneOfFew<kByteSetFew>(p, set.aucFew);
-  return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -69,50 +45,6 @@ void ByteSetAdd(ByteSet* pSet, unsigned char ucValue) {
     pSet->aucFew[pSet->lMembers] = ucValue;
   }
   ++pSet->lMembers;
-}
-
-// The first byte of [pStart, pStart + uSize) that belongs to the set, or null.
-const unsigned char* FindInSet(const unsigned char* pStart, size_t uSize, const ByteSet& set) {
-  if (set.lMembers == 0 || uSize == 0) return nullptr;
-  if (set.lMembers == 1) {
-    return static_cast<const unsigned char*>(memchr(pStart, set.aucFew[0], uSize));
-  }
-  const unsigned char* p = pStart;
-  const unsigned char* const pEnd = pStart + uSize;
-  while (static_cast<size_t>(pEnd - p) >= kRun && !RunMayHoldMember(p, set)) p += kRun;
-  for (; p != pEnd; ++p) {
-    if (set.aucMember[*p]) return p;
-  }
-  return nullptr;
-}
-
-// The bytes of [pStart, pStart + uSize) that belong to the set. Runs of at most 255 bytes are
-// summed in 8-bit lanes, which the compiler turns into vector compares and adds, and the run
-// totals are then added up.
-unsigned long long CountInSet(const unsigned char* pStart, size_t uSize, const ByteSet& set) {
-  if (set.lMembers == 0) return 0;
-  if (set.lMembers == 256) return uSize;
-  unsigned long long ullCount = 0;
-  while (uSize > 0) {
-    const size_t uRun = uSize < 255 ? uSize : 255;
-    unsigned char ucRunCount = 0;
-    if (set.lMembers == 1) {
-      const unsigned char ucValue = set.aucFew[0];
-      for (size_t i = 0; i < uRun; ++i) ucRunCount += pStart[i] == ucValue ? 1 : 0;
-    } else if (set.lMembers <= 4) {
-      for (size_t i = 0; i < uRun; ++i) ucRunCount += IsOneOfFew<4>(pStart[i], set.aucFew);
-    } else if (set.lMembers <= kByteSetFew) {
-      for (size_t i = 0; i < uRun; ++i) {
-        ucRunCount += IsOneOfFew<kByteSetFew>(pStart[i], set.aucFew);
-      }
-    } else {
-      for (size_t i = 0; i < uRun; ++i) ucRunCount += set.aucMember[pStart[i]];
-    }
-    ullCount += ucRunCount;
-    pStart += uRun;
-    uSize -= uRun;
-  }
-  return ullCount;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -213,8 +145,7 @@ void BlocksStartsBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullB
 
 const unsigned char* FindByte(const unsigned char* pStart, unsigned long long ullSize,
                               unsigned char ucByte) {
-  if (ullSize == 0) return nullptr;
-  return static_cast<const unsigned char*>(memchr(pStart, ucByte, Bytes(ullSize)));
+  return KernelsGet().scan.pFindByte(pStart, Bytes(ullSize), ucByte);
 }
 
 const unsigned char* FindBytes(const unsigned char* pStart, unsigned long long ullSize,
@@ -228,7 +159,7 @@ const unsigned char* FindBytes(const unsigned char* pStart, unsigned long long u
 
 const unsigned char* FindBytes(const unsigned char* pStart, unsigned long long ullSize,
                                const ByteSet& set, unsigned char* pucByteFound) {
-  const unsigned char* pFound = FindInSet(pStart, Bytes(ullSize), set);
+  const unsigned char* pFound = KernelsGet().scan.pFindInSet(pStart, Bytes(ullSize), set);
   // The member that equals the byte is the byte itself, whichever member compares first.
   if (pFound != nullptr) *pucByteFound = *pFound;
   return pFound;
@@ -238,35 +169,7 @@ const unsigned char* FindBlock(const unsigned char* pStart, unsigned long long u
                                const unsigned char* pBlock, unsigned long long ullBlockSize) {
   assert(ullBlockSize >= 1);
   if (ullSize < ullBlockSize) return nullptr;
-  if (ullBlockSize == 1) return FindByte(pStart, ullSize, pBlock[0]);
-  // Candidates begin at positions 0 to ullSize - ullBlockSize, taken in increasing order; a
-  // candidate given up lets the search go on one byte further, so an occurrence that begins
-  // inside it is still found. A candidate must have the pattern's first byte at its start and
-  // its last byte at its end: whole runs of positions are tested for that pair at once, and
-  // only the positions that pass are compared in full.
-  const size_t uBlock = Bytes(ullBlockSize);
-  const unsigned char ucFirst = pBlock[0];
-  const unsigned char ucLast = pBlock[uBlock - 1];
-  const unsigned char* p = pStart;
-  const unsigned char* const pStop = pStart + Bytes(ullSize - ullBlockSize) + 1;
-  for (; static_cast<size_t>(pStop - p) >= kRun; p += kRun) {
-    const unsigned char* const pTail = p + (uBlock - 1);
-    unsigned char ucAny = 0;
-    for (size_t j = 0; j < kRun; ++j) ucAny |= (p[j] == ucFirst) & (pTail[j] == ucLast);
-    if (!ucAny) continue;
-    for (size_t j = 0; j < kRun; ++j) {
-      if (p[j] == ucFirst && pTail[j] == ucLast && memcmp(p + j + 1, pBlock + 1, uBlock - 2) == 0) {
-        return p + j;
-      }
-    }
-  }
-  while (p < pStop) {
-    p = static_cast<const unsigned char*>(memchr(p, ucFirst, static_cast<size_t>(pStop - p)));
-    if (p == nullptr) return nullptr;
-    if (p[uBlock - 1] == ucLast && memcmp(p + 1, pBlock + 1, uBlock - 2) == 0) return p;
-    ++p;
-  }
-  return nullptr;
+  return KernelsGet().scan.pFindBlock(pStart, Bytes(ullSize), pBlock, Bytes(ullBlockSize));
 }
 
 const unsigned char* FindBlocks(const unsigned char* pStart, unsigned long long ullSize,
@@ -289,31 +192,19 @@ const unsigned char* FindBlocks(const unsigned char* pStart, unsigned long long 
   // Complete, and the longest of them, the lowest index among equals, is the answer. When none
   // matches, the search goes on one byte after that position, so an occurrence that begins
   // inside a failed candidate is still found. No record fits from pStop on. Runs of positions
-  // none of whose bytes begins a record are passed over whole.
+  // none of whose bytes begins a record are passed over by the set kernel.
   const unsigned char* const pEnd = pStart + Bytes(ullSize);
   const unsigned char* const pStop = pEnd - Bytes(starts.ullShortest) + 1;
   const unsigned char* p = pStart;
+  const ScanKernels& scan = KernelsGet().scan;
   while (p < pStop) {
-    const size_t uLeft = static_cast<size_t>(pStop - p);
-    const size_t uSpan = uLeft < kRun ? uLeft : kRun;
-    if (uSpan == kRun && !RunMayHoldMember(p, starts.first)) {
-      p += kRun;
-      continue;
+    p = scan.pFindInSet(p, static_cast<size_t>(pStop - p), starts.first);
+    if (p == nullptr) return nullptr;
+    if (MayBeginAt(starts, p, pEnd) &&
+        BlocksMatchAt(p, pEnd, pBlocks, ullBlocksCount, pullBlockIdxFound)) {
+      return p;
     }
-    const unsigned char* const pSpanEnd = p + uSpan;
-    if (starts.ullShortest >= 2) {
-      // No one-byte record, and a second byte after every position taken.
-      for (; p != pSpanEnd; ++p) {
-        const unsigned uPair = BlocksPairIndex(p[0], p[1]);
-        if (((starts.aucPairs[uPair >> 3] >> (uPair & 7)) & 1) == 0) continue;
-        if (BlocksMatchAt(p, pEnd, pBlocks, ullBlocksCount, pullBlockIdxFound)) return p;
-      }
-      continue;
-    }
-    for (; p != pSpanEnd; ++p) {
-      if (!MayBeginAt(starts, p, pEnd)) continue;
-      if (BlocksMatchAt(p, pEnd, pBlocks, ullBlocksCount, pullBlockIdxFound)) return p;
-    }
+    ++p;
   }
   return nullptr;
 }
@@ -324,10 +215,7 @@ const unsigned char* FindBlocks(const unsigned char* pStart, unsigned long long 
 
 unsigned long long CountByte(const unsigned char* pStart, unsigned long long ullSize,
                              unsigned char ucByte) {
-  ByteSet set;
-  ByteSetClear(&set);
-  ByteSetAdd(&set, ucByte);
-  return CountInSet(pStart, Bytes(ullSize), set);
+  return KernelsGet().scan.pCountByte(pStart, Bytes(ullSize), ucByte);
 }
 
 unsigned long long CountBytes(const unsigned char* pStart, unsigned long long ullSize,
@@ -340,7 +228,7 @@ unsigned long long CountBytes(const unsigned char* pStart, unsigned long long ul
 
 unsigned long long CountBytes(const unsigned char* pStart, unsigned long long ullSize,
                               const ByteSet& set) {
-  return CountInSet(pStart, Bytes(ullSize), set);
+  return KernelsGet().scan.pCountInSet(pStart, Bytes(ullSize), set);
 }
 
 unsigned long long CountBlock(const unsigned char* pStart, unsigned long long ullSize,

@@ -11,6 +11,7 @@
 #define K_MEMORY_SRC_CONTENT_SCAN_H_
 
 #include "k_memory.h"
+#include "kernels/byte_set.h"
 
 namespace kmemory_internal {
 
@@ -18,31 +19,11 @@ namespace kmemory_internal {
 // Byte sets
 // ---------------------------------------------------------------------------------------------
 
-// Membership table of a set of byte values, built once on the caller's stack and reused by
-// every scan of one operation. The order of the members and their repeats make no difference.
-// A set of one value is scanned with memchr, a set of up to kByteSetFew values by comparing
-// whole runs of bytes with each of them, a larger one through the table.
-constexpr int kByteSetFew = 8;
-struct ByteSet {
-  unsigned char aucMember[256];       // 1 for each value in the set, else 0
-  int lMembers;                       // how many distinct values it holds, 0 to 256
-  unsigned char aucFew[kByteSetFew];  // its values when lMembers <= kByteSetFew, the first
-                                      // one repeated into the unused places
-};
+// ByteSet and IsOneOfFew live with the kernels that scan them (kernels/byte_set.h).
 
 // Fills *pSet from the ullBytesCount values at pBytes. REQUIRES: pBytes is not null when
 // ullBytesCount > 0.
 void ByteSetBuild(const unsigned char* pBytes, unsigned long long ullBytesCount, ByteSet* pSet);
-
-// 1 when ucByte equals one of the first N values of aucFew, else 0: the membership test of a
-// set of at most N values, without branches, so that loops over many bytes vectorize. With
-// ByteSet::aucFew, N may exceed the set's size (the unused places repeat its first value).
-template <int N>
-inline unsigned char IsOneOfFew(unsigned char ucByte, const unsigned char* aucFew) {
-  unsigned char ucHit = 0;
-  for (int k = 0; k < N; ++k) ucHit |= static_cast<unsigned char>(ucByte == aucFew[k]);
-  return ucHit;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Lists of blocks

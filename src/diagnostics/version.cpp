@@ -4,6 +4,8 @@
 #include "diagnostics/debug_output.h"
 #include "diagnostics/message_text.h"
 #include "k_memory.h"
+#include "kernels/cpu_level.h"
+#include "kernels/kernels.h"
 
 // The build sets these; a compilation outside it still answers from what it can see.
 #ifndef KMEMORY_VERSION_MAJOR
@@ -68,4 +70,11 @@ void KMemory::VersionTrace() const {
   text.Text(L".\n# 64 bits : ").Text(pszYN[Version64Get()]);
   text.Text(L".\n## End\n\n");
   kmemory_internal::DebugOutputW(text.Get());
+}
+
+// The level of the kernel table itself, so the answer is the level the kernels run at.
+int KMemory::CpuLevelGet() const { return kmemory_internal::KernelsGet().lLevel; }
+
+const char* KMemory::CpuLevelNameGet() const {
+  return kmemory_internal::KernelLevelName(CpuLevelGet());
 }

@@ -1,0 +1,31 @@
+// A set of byte values prepared once for the scans and kernels that test membership.
+// Implementation details of k_memory; not exported.
+
+#ifndef K_MEMORY_SRC_KERNELS_BYTE_SET_H_
+#define K_MEMORY_SRC_KERNELS_BYTE_SET_H_
+
+namespace kmemory_internal {
+
+// Membership table of a set of byte values, built once on the caller's stack and reused by
+// every scan of one operation. The order of the members and their repeats make no difference.
+constexpr int kByteSetFew = 8;
+struct ByteSet {
+  unsigned char aucMember[256];       // 1 for each value in the set, else 0
+  int lMembers;                       // how many distinct values it holds, 0 to 256
+  unsigned char aucFew[kByteSetFew];  // its values when lMembers <= kByteSetFew, the first
+                                      // one repeated into the unused places
+};
+
+// 1 when ucByte equals one of the first N values of aucFew, else 0: the membership test of a
+// set of at most N values, without branches, so that loops over many bytes vectorize. With
+// ByteSet::aucFew, N may exceed the set's size (the unused places repeat its first value).
+template <int N>
+inline unsigned char IsOneOfFew(unsigned char ucByte, const unsigned char* aucFew) {
+  unsigned char ucHit = 0;
+  for (int k = 0; k < N; ++k) ucHit |= static_cast<unsigned char>(ucByte == aucFew[k]);
+  return ucHit;
+}
+
+}  // namespace kmemory_internal
+
+#endif  // K_MEMORY_SRC_KERNELS_BYTE_SET_H_

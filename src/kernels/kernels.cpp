@@ -1,0 +1,31 @@
+// The kernel table: the generic kernels first, then each x86 level up to the one chosen.
+
+#include "kernels/kernels.h"
+
+#include "kernels/cpu_level.h"
+#include "kernels/kernel_levels.h"
+
+namespace kmemory_internal {
+
+Kernels KernelsForLevel(int lLevel) {
+  const CpuFeatures& features = CpuFeaturesGet();
+  if (lLevel > features.lLevel) lLevel = features.lLevel;
+  if (lLevel < KernelLevel_Generic) lLevel = KernelLevel_Generic;
+  Kernels kernels = {};
+  kernels.lLevel = lLevel;
+  ScanKernelsGenericFill(&kernels.scan);
+  EditKernelsGenericFill(&kernels.edit);
+#if KMEMORY_X86
+  if (lLevel >= KernelLevel_Sse2) ScanKernelsSse2Fill(&kernels.scan);
+  if (lLevel >= KernelLevel_Avx2) ScanKernelsAvx2Fill(&kernels.scan);
+  if (lLevel >= KernelLevel_Avx512) ScanKernelsAvx512Fill(&kernels.scan, features);
+#endif
+  return kernels;
+}
+
+const Kernels& KernelsGet() {
+  static const Kernels kernels = KernelsForLevel(KernelLevelActive());
+  return kernels;
+}
+
+}  // namespace kmemory_internal

@@ -1,0 +1,57 @@
+// The kernel table: the routines that do the byte work of the operations over raw ranges
+// (pointer, length), chosen once per process from what the CPU reports (see cpu_level.h).
+// Every level gives exactly the generic level's answers and bytes. Implementation details of
+// k_memory; not exported.
+//
+// Every kernel works on [pStart, pStart + uSize), memory its caller has found to exist. A
+// kernel never writes outside its range and never reads outside it, except that an aligned
+// vector load may read bytes of the same page, which cannot fault.
+
+#ifndef K_MEMORY_SRC_KERNELS_KERNELS_H_
+#define K_MEMORY_SRC_KERNELS_KERNELS_H_
+
+#include <stddef.h>
+
+#include "kernels/byte_set.h"
+
+namespace kmemory_internal {
+
+// Scans: read only, allocate nothing. A find returns the address of the first byte of what it
+// found, or null.
+struct ScanKernels {
+  // The first byte equal to ucByte.
+  const unsigned char* (*pFindByte)(const unsigned char* pStart, size_t uSize,
+                                    unsigned char ucByte);
+  // How many bytes equal ucByte.
+  size_t (*pCountByte)(const unsigned char* pStart, size_t uSize, unsigned char ucByte);
+  // The first byte that belongs to the set.
+  const unsigned char* (*pFindInSet)(const unsigned char* pStart, size_t uSize, const ByteSet& set);
+  // How many bytes belong to the set.
+  size_t (*pCountInSet)(const unsigned char* pStart, size_t uSize, const ByteSet& set);
+  // The first position at which all uBlockSize bytes of the pattern are equal, the pattern
+  // lying wholly inside the range. REQUIRES: uBlockSize >= 1.
+  const unsigned char* (*pFindBlock)(const unsigned char* pStart, size_t uSize,
+                                     const unsigned char* pBlock, size_t uBlockSize);
+};
+
+// Edits: write only inside their range.
+struct EditKernels {
+  int lUnused;  // placeholder until the first edit kernel
+};
+
+struct Kernels {
+  int lLevel;  // the KernelLevel these kernels were chosen for
+  ScanKernels scan;
+  EditKernels edit;
+};
+
+// The table of this process, filled on first use for KernelLevelActive().
+const Kernels& KernelsGet();
+
+// The table for one level at most (lower when the CPU lacks it): for tests and benchmarks that
+// compare the levels in one process.
+Kernels KernelsForLevel(int lLevel);
+
+}  // namespace kmemory_internal
+
+#endif  // K_MEMORY_SRC_KERNELS_KERNELS_H_
