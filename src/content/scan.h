@@ -95,6 +95,38 @@ const unsigned char* FindBlocks(const unsigned char* pStart, unsigned long long 
                                 const BlocksStarts& starts, unsigned long long* pullBlockIdxFound);
 
 // ---------------------------------------------------------------------------------------------
+// Reverse finds (scan_reverse.cpp)
+// ---------------------------------------------------------------------------------------------
+// Each returns the address of the first byte of the last occurrence in the range, or null:
+// what the plain scan from the last position down to the first meets first.
+
+// The last byte equal to ucByte.
+const unsigned char* FindByteLast(const unsigned char* pStart, unsigned long long ullSize,
+                                  unsigned char ucByte);
+
+// The last byte that belongs to the set; that byte is stored in *pucByteFound, which is
+// written only when something is found. REQUIRES: pucByteFound is not null.
+const unsigned char* FindBytesLast(const unsigned char* pStart, unsigned long long ullSize,
+                                   const ByteSet& set, unsigned char* pucByteFound);
+
+// The last position at which all ullBlockSize bytes of the pattern are equal, the pattern
+// lying wholly inside the range (occurrences may overlap). REQUIRES: ullBlockSize >= 1 and
+// pBlock is not null.
+const unsigned char* FindBlockLast(const unsigned char* pStart, unsigned long long ullSize,
+                                   const unsigned char* pBlock, unsigned long long ullBlockSize);
+
+// The last position at which some non-inert record matches wholly inside the range; among the
+// records that match there, the longest, and of equal lengths the lowest index, whose index
+// goes to *pullBlockIdxFound (written only when something is found). Every record's work
+// fields are reset first; the records that match at the position found are then Complete
+// there (pucBlockStart the position, ullBlockMatched their size). REQUIRES: BlocksValid;
+// pullBlockIdxFound is not null; the list does not lie inside the range.
+const unsigned char* FindBlocksLast(const unsigned char* pStart, unsigned long long ullSize,
+                                    KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
+                                    const BlocksStarts& starts,
+                                    unsigned long long* pullBlockIdxFound);
+
+// ---------------------------------------------------------------------------------------------
 // Counts
 // ---------------------------------------------------------------------------------------------
 
