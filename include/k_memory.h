@@ -513,6 +513,17 @@ class KMEMORY_API KMemory {
                        unsigned long long ullBlockNewSize, SC_BLOCK* pBlocks,
                        unsigned long long ullBlocksCount, unsigned long long ullOffset,
                        unsigned long long ullSize);
+  // As BlockSubstitute and BlocksSubstitute, but only the first ullCountMax of the occurrences
+  // they would replace, counted from the start of the range; the rest stay as they are.
+  // ullCountMax 0 is nothing to replace (the first check: None, nothing changes).
+  int BlockSubstituteFirst(unsigned long long* pullCount, unsigned long long ullCountMax,
+                           const void* pBlockNew, unsigned long long ullBlockNewSize,
+                           const void* pBlock, unsigned long long ullBlockSize,
+                           unsigned long long ullOffset, unsigned long long ullSize);
+  int BlocksSubstituteFirst(unsigned long long* pullCount, unsigned long long ullCountMax,
+                            const void* pBlockNew, unsigned long long ullBlockNewSize,
+                            SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
+                            unsigned long long ullOffset, unsigned long long ullSize);
 
   // ---------------------------------------------------------------------------------------
   // Content suppression
@@ -545,6 +556,17 @@ class KMEMORY_API KMemory {
   int BlocksSuppress(unsigned long long* pullCount, unsigned long long* pullBlockWeightAccrued,
                      SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
                      unsigned long long ullOffset, unsigned long long ullSize);
+  // As BlockSuppress and BlocksSuppress, but only the first ullCountMax of the occurrences they
+  // would remove, counted from the start of the range; *pullBlockWeightAccrued receives the
+  // bytes of those. ullCountMax 0 is nothing to remove (the first check: None, nothing changes).
+  int BlockSuppressFirst(unsigned long long* pullCount, unsigned long long ullCountMax,
+                         const void* pBlock, unsigned long long ullBlockSize,
+                         unsigned long long ullOffset, unsigned long long ullSize);
+  int BlocksSuppressFirst(unsigned long long* pullCount,
+                          unsigned long long* pullBlockWeightAccrued,
+                          unsigned long long ullCountMax, SC_BLOCK* pBlocks,
+                          unsigned long long ullBlocksCount, unsigned long long ullOffset,
+                          unsigned long long ullSize);
 
   // ---------------------------------------------------------------------------------------
   // Insertion and concatenation

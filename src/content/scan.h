@@ -142,14 +142,16 @@ unsigned long long CountBytes(const unsigned char* pStart, unsigned long long ul
                               const ByteSet& set);
 
 // Occurrences of the pattern without overlap: FindBlock from the start of the range, then from
-// the byte behind each occurrence found. REQUIRES: ullBlockSize >= 1 and pBlock is not null.
+// the byte behind each occurrence found; the count stops at ullCountMax. REQUIRES:
+// ullBlockSize >= 1 and pBlock is not null.
 unsigned long long CountBlock(const unsigned char* pStart, unsigned long long ullSize,
-                              const unsigned char* pBlock, unsigned long long ullBlockSize);
+                              const unsigned char* pBlock, unsigned long long ullBlockSize,
+                              unsigned long long ullCountMax = ~0ull);
 
 // Occurrences of the list's blocks without overlap: FindBlocks from the start of the range,
 // then from the byte behind each occurrence found. *pullBlockWeightAccrued receives the sum of
-// the winners' sizes (the bytes the occurrences cover), 0 when there are none. The work fields
-// are rewritten by every search. REQUIRES: BlocksValid(pBlocks, ullBlocksCount);
+// the winners' sizes (the bytes the occurrences cover), 0 when there are none; the count stops
+// at ullCountMax. The work fields are rewritten by every search. REQUIRES: BlocksValid(pBlocks, ullBlocksCount);
 // pullBlockWeightAccrued is not null; the list does not lie inside the range. The second form
 // takes the list's starts built by BlocksStartsBuild, for an operation that searches the same
 // list again after counting.
@@ -159,7 +161,8 @@ unsigned long long CountBlocks(const unsigned char* pStart, unsigned long long u
 unsigned long long CountBlocks(const unsigned char* pStart, unsigned long long ullSize,
                                KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
                                const BlocksStarts& starts,
-                               unsigned long long* pullBlockWeightAccrued);
+                               unsigned long long* pullBlockWeightAccrued,
+                               unsigned long long ullCountMax = ~0ull);
 
 }  // namespace kmemory_internal
 

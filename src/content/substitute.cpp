@@ -205,9 +205,9 @@ unsigned long long SubstituteBytes(unsigned char* pStart, unsigned long long ull
 int BlockReplace(KMemory& kMem, unsigned long long* pullCount, const void* pBlockNew,
                  unsigned long long ullBlockNewSize, const void* pBlock,
                  unsigned long long ullBlockSize, unsigned long long ullOffset,
-                 unsigned long long ullSize) {
+                 unsigned long long ullSize, unsigned long long ullCountMax) {
   if (pullCount != nullptr) *pullCount = 0;
-  if (ullBlockSize == 0) return KMemory::ErrorCode_None;
+  if (ullBlockSize == 0 || ullCountMax == 0) return KMemory::ErrorCode_None;
   const int lResolved = SizeToEndResolve(kMem, ullOffset, &ullSize);
   if (lResolved != KMemory::ErrorCode_None) return lResolved;
   if (ullSize == 0) return KMemory::ErrorCode_None;
@@ -220,7 +220,8 @@ int BlockReplace(KMemory& kMem, unsigned long long* pullCount, const void* pBloc
 
   const OneBlock occurrences = {static_cast<const unsigned char*>(pBlock), ullBlockSize};
   const unsigned long long ullCount =
-      CountBlock(kMem.PointerUCharGet(ullOffset), ullSize, occurrences.pBlock, ullBlockSize);
+      CountBlock(kMem.PointerUCharGet(ullOffset), ullSize, occurrences.pBlock, ullBlockSize,
+                 ullCountMax);
   if (ullCount == 0) return KMemory::ErrorCode_None;
   // Occurrences do not overlap and lie inside the range: the product stays below ullSize.
   return Rebuild(kMem, pullCount, nullptr, static_cast<const unsigned char*>(pBlockNew),
@@ -232,10 +233,10 @@ int BlocksReplace(KMemory& kMem, unsigned long long* pullCount,
                   unsigned long long* pullBlockWeightAccrued, const void* pBlockNew,
                   unsigned long long ullBlockNewSize, KMemory::SC_BLOCK* pBlocks,
                   unsigned long long ullBlocksCount, unsigned long long ullOffset,
-                  unsigned long long ullSize) {
+                  unsigned long long ullSize, unsigned long long ullCountMax) {
   if (pullCount != nullptr) *pullCount = 0;
   if (pullBlockWeightAccrued != nullptr) *pullBlockWeightAccrued = 0;
-  if (ullBlocksCount == 0) return KMemory::ErrorCode_None;
+  if (ullBlocksCount == 0 || ullCountMax == 0) return KMemory::ErrorCode_None;
   const int lResolved = SizeToEndResolve(kMem, ullOffset, &ullSize);
   if (lResolved != KMemory::ErrorCode_None) return lResolved;
   if (ullSize == 0) return KMemory::ErrorCode_None;
@@ -251,8 +252,9 @@ int BlocksReplace(KMemory& kMem, unsigned long long* pullCount,
   BlocksStarts starts;
   BlocksStartsBuild(pBlocks, ullBlocksCount, &starts);
   unsigned long long ullBlockWeightAccrued = 0;
-  const unsigned long long ullCount = CountBlocks(kMem.PointerUCharGet(ullOffset), ullSize, pBlocks,
-                                                  ullBlocksCount, starts, &ullBlockWeightAccrued);
+  const unsigned long long ullCount =
+      CountBlocks(kMem.PointerUCharGet(ullOffset), ullSize, pBlocks, ullBlocksCount, starts,
+                  &ullBlockWeightAccrued, ullCountMax);
   if (ullCount == 0) return KMemory::ErrorCode_None;
   const BlockList occurrences = {pBlocks, ullBlocksCount, starts};
   return Rebuild(kMem, pullCount, pullBlockWeightAccrued,
