@@ -389,8 +389,9 @@ class KMEMORY_API KMemory {
   // record has a non-zero size and a null pBlock. The last three fields are the list search's
   // working storage: every list search or count overwrites them in every record (so the list
   // must be writable and serve one search at a time), and what they hold afterwards means
-  // nothing to the caller. { "ab", 2 } initialises a record (the work fields start cleared,
-  // which also keeps -Wextra quiet about the fields left out).
+  // nothing to the caller (BlocksFindLast excepted, as it says). { "ab", 2 } initialises a
+  // record (the work fields start cleared, which also keeps -Wextra quiet about the fields
+  // left out).
   struct SC_BLOCK {
     const void* pBlock;
     unsigned long long ullBlockSize;
