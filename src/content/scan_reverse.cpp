@@ -62,9 +62,16 @@ const unsigned char* FindLastWith(const unsigned char* pStart, const unsigned ch
 
 const unsigned char* ByteLast(const unsigned char* pStart, const unsigned char* pEnd,
                               unsigned char ucByte) {
+#if defined(__GLIBC__)
+  // The C library's own reverse scan, where it has one, as the forward finds use memchr.
+  if (pStart == pEnd) return nullptr;
+  return static_cast<const unsigned char*>(
+      memrchr(pStart, ucByte, static_cast<size_t>(pEnd - pStart)));
+#else
   return FindLastWith(
       pStart, pEnd, [ucByte](const unsigned char* p) { return RunHoldsByte(p, ucByte); },
       [ucByte](unsigned char uc) { return uc == ucByte; });
+#endif
 }
 
 const unsigned char* SetLast(const unsigned char* pStart, const unsigned char* pEnd,
