@@ -8,3 +8,10 @@ find_program(KMEMORY_WINE NAMES wine)
 if(KMEMORY_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${KMEMORY_WINE})
 endif()
+
+# Exceptions on i686 unwind through DWARF tables, which GCC's crtbegin.o registers as the
+# program starts; mingw-w64's own crtbegin.o, which clang takes by default, registers nothing,
+# so every throw would end the program. -B makes clang take GCC's pair.
+string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -B${KMEMORY_MINGW_GCC_DIR}")
+string(APPEND CMAKE_SHARED_LINKER_FLAGS_INIT " -B${KMEMORY_MINGW_GCC_DIR}")
+string(APPEND CMAKE_MODULE_LINKER_FLAGS_INIT " -B${KMEMORY_MINGW_GCC_DIR}")

@@ -2,7 +2,8 @@
 // list. Each gives the answer of the plain scan from the last position down to the first.
 // Where hits are rare the range is examined from its end in runs of kRun bytes, each tested as
 // a whole with fixed-length loops of compares that the compiler turns into vector instructions;
-// only a run that holds a hit is walked byte by byte.
+// only a run that holds a hit is walked byte by byte. A set is scanned in the shape that
+// ByteSetShapeOf gives it.
 
 #include <assert.h>
 #include <stddef.h>
@@ -15,8 +16,6 @@ namespace kmemory_internal {
 
 namespace {
 
-constexpr size_t kRun = 64;
-
 // True when one of the kRun bytes at p equals ucByte.
 inline bool RunHoldsByte(const unsigned char* p, unsigned char ucByte) {
   unsigned char ucAny = 0;
@@ -28,14 +27,17 @@ inline bool RunHoldsByte(const unsigned char* p, unsigned char ucByte) {
 // test this way.
 inline bool RunMayHoldMember(const unsigned char* p, const ByteSet& set) {
   unsigned char ucAny = 0;
-  if (set.lMembers <= 4) {
-    for (size_t j = 0; j < kRun; ++j) ucAny |= IsOneOfFew<4>(p[j], set.aucFew);
-  } else if (set.lMembers <= kByteSetFew) {
-    for (size_t j = 0; j < kRun; ++j) ucAny |= IsOneOfFew<kByteSetFew>(p[j], set.aucFew);
-  } else {
-    return true;
+  switch (ByteSetShapeOf(set)) {
+    case ByteSetShape_One:
+    case ByteSetShape_Four:
+      for (size_t j = 0; j < kRun; ++j) ucAny |= IsOneOfFew<4>(p[j], set.aucFew);
+      return ucAny != 0;
+    case ByteSetShape_Few:
+      for (size_t j = 0; j < kRun; ++j) ucAny |= IsOneOfFew<kByteSetFew>(p[j], set.aucFew);
+      return ucAny != 0;
+    default:
+      return true;
   }
-  return ucAny != 0;
 }
 
 // The last byte in [pStart, pEnd) for which bHit(byte) holds, whole runs that RunMay(run)
@@ -77,7 +79,7 @@ const unsigned char* ByteLast(const unsigned char* pStart, const unsigned char* 
 const unsigned char* SetLast(const unsigned char* pStart, const unsigned char* pEnd,
                              const ByteSet& set) {
   if (set.lMembers == 0) return nullptr;
-  if (set.lMembers == 1) return ByteLast(pStart, pEnd, set.aucFew[0]);
+  if (ByteSetShapeOf(set) == ByteSetShape_One) return ByteLast(pStart, pEnd, set.aucFew[0]);
   return FindLastWith(
       pStart, pEnd, [&set](const unsigned char* p) { return RunMayHoldMember(p, set); },
       [&set](unsigned char uc) { return set.aucMember[uc] != 0; });

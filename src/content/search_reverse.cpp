@@ -1,9 +1,10 @@
 // The reverse finds: the last occurrence of a byte, of a member of a byte set, of a block or of
-// any block of a list in a range of the workspace. The checks, their order and the out-values
-// are those of the forward finds (search.cpp); only the scan runs from the end.
+// any block of a list in a range of the workspace. The checks (core/range_resolve.h), their
+// order and the out-values are those of the forward finds (search.cpp); only the scan runs
+// from the end.
 
 #include "content/scan.h"
-#include "core/object_internal.h"
+#include "core/range_resolve.h"
 #include "k_memory.h"
 
 namespace {
@@ -18,13 +19,12 @@ constexpr unsigned long long kOffsetMissed = KMemory::SizeToEnd;
 int KMemory::ByteFindLast(unsigned long long* pullOffsetFound, unsigned char ucByte,
                           unsigned long long ullOffset, unsigned long long ullSize) const {
   if (pullOffsetFound != nullptr) *pullOffsetFound = kOffsetMissed;
-  const int lResolved = ki::SizeToEndResolve(*this, ullOffset, &ullSize);
-  if (lResolved != ErrorCode_None) return lResolved;
-  if (ullSize == 0) return ErrorCode_None;
-  if (OffsetStatusSizeGet(ullOffset, ullSize) != OffsetStatus_Inside) return ErrorCode_OffsetLimit;
-  if (pullOffsetFound == nullptr) return ErrorCode_None;
+  const ki::RangeResolved range = ki::RangeResolve(
+      *this, ullOffset, ullSize, ki::RangeChecks().ReportsIf(pullOffsetFound != nullptr));
+  if (!range.bWork) return range.lResult;
 
-  const unsigned char* pFound = ki::FindByteLast(m_pBuffer + ullOffset, ullSize, ucByte);
+  const unsigned char* pFound =
+      ki::FindByteLast(m_pBuffer + range.ullOffset, range.ullSize, ucByte);
   if (pFound != nullptr) *pullOffsetFound = static_cast<unsigned long long>(pFound - m_pBuffer);
   return ErrorCode_None;
 }
@@ -34,19 +34,19 @@ int KMemory::BytesFindLast(unsigned long long* pullOffsetFound, unsigned char* p
                            unsigned long long ullOffset, unsigned long long ullSize) const {
   if (pullOffsetFound != nullptr) *pullOffsetFound = kOffsetMissed;
   if (pucByteFound != nullptr) *pucByteFound = 0;
-  if (ullBytesCount == 0) return ErrorCode_None;
-  const int lResolved = ki::SizeToEndResolve(*this, ullOffset, &ullSize);
-  if (lResolved != ErrorCode_None) return lResolved;
-  if (ullSize == 0) return ErrorCode_None;
-  if (pBytes == nullptr) return ErrorCode_Parameter;
-  if (OffsetStatusSizeGet(ullOffset, ullSize) != OffsetStatus_Inside) return ErrorCode_OffsetLimit;
-  if (pullOffsetFound == nullptr && pucByteFound == nullptr) return ErrorCode_None;
+  const ki::RangeResolved range =
+      ki::RangeResolve(*this, ullOffset, ullSize,
+                       ki::RangeChecks()
+                           .NothingToDoIf(ullBytesCount == 0)
+                           .Needs(pBytes)
+                           .ReportsIf(pullOffsetFound != nullptr || pucByteFound != nullptr));
+  if (!range.bWork) return range.lResult;
 
   ki::ByteSet set;
   ki::ByteSetBuild(static_cast<const unsigned char*>(pBytes), ullBytesCount, &set);
   unsigned char ucByteFound = 0;
   const unsigned char* pFound =
-      ki::FindBytesLast(m_pBuffer + ullOffset, ullSize, set, &ucByteFound);
+      ki::FindBytesLast(m_pBuffer + range.ullOffset, range.ullSize, set, &ucByteFound);
   if (pFound == nullptr) return ErrorCode_None;
   if (pullOffsetFound != nullptr) {
     *pullOffsetFound = static_cast<unsigned long long>(pFound - m_pBuffer);
@@ -59,16 +59,16 @@ int KMemory::BlockFindLast(unsigned long long* pullOffsetFound, const void* pBlo
                            unsigned long long ullBlockSize, unsigned long long ullOffset,
                            unsigned long long ullSize) const {
   if (pullOffsetFound != nullptr) *pullOffsetFound = kOffsetMissed;
-  if (ullBlockSize == 0) return ErrorCode_None;
-  const int lResolved = ki::SizeToEndResolve(*this, ullOffset, &ullSize);
-  if (lResolved != ErrorCode_None) return lResolved;
-  if (ullSize == 0) return ErrorCode_None;
-  if (pBlock == nullptr) return ErrorCode_Parameter;
-  if (OffsetStatusSizeGet(ullOffset, ullSize) != OffsetStatus_Inside) return ErrorCode_OffsetLimit;
-  if (pullOffsetFound == nullptr) return ErrorCode_None;
+  const ki::RangeResolved range = ki::RangeResolve(*this, ullOffset, ullSize,
+                                                   ki::RangeChecks()
+                                                       .NothingToDoIf(ullBlockSize == 0)
+                                                       .Needs(pBlock)
+                                                       .ReportsIf(pullOffsetFound != nullptr));
+  if (!range.bWork) return range.lResult;
 
-  const unsigned char* pFound = ki::FindBlockLast(
-      m_pBuffer + ullOffset, ullSize, static_cast<const unsigned char*>(pBlock), ullBlockSize);
+  const unsigned char* pFound =
+      ki::FindBlockLast(m_pBuffer + range.ullOffset, range.ullSize,
+                        static_cast<const unsigned char*>(pBlock), ullBlockSize);
   if (pFound != nullptr) *pullOffsetFound = static_cast<unsigned long long>(pFound - m_pBuffer);
   return ErrorCode_None;
 }
@@ -79,21 +79,21 @@ int KMemory::BlocksFindLast(unsigned long long* pullOffsetFound,
                             unsigned long long ullSize) const {
   if (pullOffsetFound != nullptr) *pullOffsetFound = kOffsetMissed;
   if (pullBlockIdxFound != nullptr) *pullBlockIdxFound = 0;
-  if (ullBlocksCount == 0) return ErrorCode_None;
-  const int lResolved = ki::SizeToEndResolve(*this, ullOffset, &ullSize);
-  if (lResolved != ErrorCode_None) return lResolved;
-  if (ullSize == 0) return ErrorCode_None;
-  if (pBlocks == nullptr) return ErrorCode_Parameter;
-  if (!ki::BlocksValid(pBlocks, ullBlocksCount)) return ErrorCode_Parameter;
-  if (OffsetStatusSizeGet(ullOffset, ullSize) != OffsetStatus_Inside) return ErrorCode_OffsetLimit;
-  if (pullOffsetFound == nullptr && pullBlockIdxFound == nullptr) return ErrorCode_None;
+  const ki::RangeResolved range =
+      ki::RangeResolve(*this, ullOffset, ullSize,
+                       ki::RangeChecks()
+                           .NothingToDoIf(ullBlocksCount == 0)
+                           .List(pBlocks, ullBlocksCount)
+                           .ReportsIf(pullOffsetFound != nullptr || pullBlockIdxFound != nullptr));
+  if (!range.bWork) return range.lResult;
 
   // The list's work fields are written from here on only; no check can fail after this.
   ki::BlocksStarts starts;
   ki::BlocksStartsBuild(pBlocks, ullBlocksCount, &starts);
   unsigned long long ullBlockIdxFound = 0;
-  const unsigned char* pFound = ki::FindBlocksLast(m_pBuffer + ullOffset, ullSize, pBlocks,
-                                                   ullBlocksCount, starts, &ullBlockIdxFound);
+  const unsigned char* pFound =
+      ki::FindBlocksLast(m_pBuffer + range.ullOffset, range.ullSize, pBlocks, ullBlocksCount,
+                         starts, &ullBlockIdxFound);
   if (pFound == nullptr) return ErrorCode_None;
   if (pullOffsetFound != nullptr) {
     *pullOffsetFound = static_cast<unsigned long long>(pFound - m_pBuffer);

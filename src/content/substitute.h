@@ -58,6 +58,23 @@ struct ByteMatchFew {
   unsigned Has(unsigned char ucValue) const { return IsOneOfFew<N>(ucValue, aucFew); }
 };
 
+// Calls visit with the matcher for the set's shape (ByteSetShapeOf) and returns what it
+// returns: the byte forms of substitution and suppression meet a set through this only.
+template <typename Visit>
+unsigned long long WithByteMatch(const ByteSet& set, const Visit& visit) {
+  switch (ByteSetShapeOf(set)) {
+    case ByteSetShape_One:
+      return visit(ByteMatchOne{set.aucFew[0]});
+    case ByteSetShape_Four:
+      return visit(ByteMatchFew<4>(set));
+    case ByteSetShape_Few:
+      return visit(ByteMatchFew<kByteSetFew>(set));
+    case ByteSetShape_Table:
+      break;
+  }
+  return visit(ByteMatchSet{set});
+}
+
 // ---------------------------------------------------------------------------------------------
 // In place
 // ---------------------------------------------------------------------------------------------

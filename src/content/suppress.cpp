@@ -2,9 +2,8 @@
 // of the tail, one shrink), occurrences of a block or of the blocks of a list removed by
 // rebuilding the workspace without them.
 //
-// Every member runs its checks in one order, and the first that ends it decides the result:
-// store 0 in the out-parameters; nothing to remove; resolve SizeToEnd; an empty range; null
-// pointers; an invalid list; the range.
+// Every member stores 0 in its out-parameters and runs the shared range checks
+// (core/range_resolve.h) without the step of nowhere to report.
 
 #include "content/suppress.h"
 
@@ -15,9 +14,9 @@
 
 #include "content/scan.h"
 #include "content/substitute.h"
-#include "core/object_internal.h"
 #include "core/overlap_guard.h"
 #include "core/primitives.h"
+#include "core/range_resolve.h"
 #include "core/size_limits.h"
 #include "k_memory.h"
 
@@ -25,11 +24,8 @@ namespace kmemory_internal {
 
 namespace {
 
-// Chunks of the compaction: tested whole for a byte to drop, moved whole when there is none.
-constexpr size_t kChunk = 64;
-
 // Copies the uSize bytes at pRead to aucChunk and marks in aucDrop those the matcher holds;
-// answers whether there is any. With uSize = kChunk the loop vectorizes.
+// answers whether there is any. With uSize = kRun the loop vectorizes.
 template <typename Match>
 inline bool ChunkMark(const unsigned char* pRead, size_t uSize, unsigned char* aucChunk,
                       unsigned char* aucDrop, const Match& match) {
@@ -43,24 +39,24 @@ inline bool ChunkMark(const unsigned char* pRead, size_t uSize, unsigned char* a
 }
 
 // Drops every byte of [pStart, pEnd) that the matcher holds and returns how many. Nothing
-// moves before the first one, which a find skips to. From there the range is taken in chunks,
-// marked in one pass. A chunk with nothing to drop moves down in one piece together with what
-// follows it up to the next byte to drop, which a find skips to. Any other chunk is compacted
-// without branches from its copy (which the writes cannot reach): every byte is written at the
-// write cursor, which passes only the kept ones.
+// moves before the first one, which a find skips to. From there the range is taken in chunks
+// of kRun bytes, each marked in one pass. A chunk with nothing to drop moves down in one piece
+// together with what follows it up to the next byte to drop, which a find skips to. Any other
+// chunk is compacted without branches from its copy (which the writes cannot reach): every
+// byte is written at the write cursor, which passes only the kept ones.
 template <typename Match>
 unsigned long long SuppressWith(unsigned char* pStart, unsigned char* pEnd, const Match& match) {
   const unsigned char* pFound = match.Find(pStart, static_cast<size_t>(pEnd - pStart));
   if (pFound == nullptr) return 0;
   unsigned char* pWrite = pStart + (pFound - pStart);
   const unsigned char* pRead = pWrite;
-  unsigned char aucChunk[kChunk];
-  unsigned char aucDrop[kChunk];
+  unsigned char aucChunk[kRun];
+  unsigned char aucDrop[kRun];
   while (pRead != pEnd) {
     const size_t uLeft = static_cast<size_t>(pEnd - pRead);
-    const size_t uChunk = uLeft < kChunk ? uLeft : kChunk;
-    const bool bAny = uChunk == kChunk ? ChunkMark(pRead, kChunk, aucChunk, aucDrop, match)
-                                       : ChunkMark(pRead, uChunk, aucChunk, aucDrop, match);
+    const size_t uChunk = uLeft < kRun ? uLeft : kRun;
+    const bool bAny = uChunk == kRun ? ChunkMark(pRead, kRun, aucChunk, aucDrop, match)
+                                     : ChunkMark(pRead, uChunk, aucChunk, aucDrop, match);
     if (!bAny) {
       const unsigned char* pNext = match.Find(pRead + uChunk, uLeft - uChunk);
       const unsigned char* pStop = pNext != nullptr ? pNext : pEnd;
@@ -96,13 +92,8 @@ unsigned long long SuppressBytes(unsigned char* pStart, unsigned long long ullSi
 
 unsigned long long SuppressBytes(unsigned char* pStart, unsigned long long ullSize,
                                  const ByteSet& set) {
-  // A set of a few values is compared with each of them; a larger one goes through its table.
   unsigned char* const pEnd = pStart + Bytes(ullSize);
-  if (set.lMembers == 1) return SuppressWith(pStart, pEnd, ByteMatchOne{set.aucFew[0]});
-  if (set.lMembers <= 4) return SuppressWith(pStart, pEnd, ByteMatchFew<4>(set));
-  if (set.lMembers <= kByteSetFew)
-    return SuppressWith(pStart, pEnd, ByteMatchFew<kByteSetFew>(set));
-  return SuppressWith(pStart, pEnd, ByteMatchSet{set});
+  return WithByteMatch(set, [&](const auto& match) { return SuppressWith(pStart, pEnd, match); });
 }
 
 namespace {
@@ -130,33 +121,29 @@ namespace ki = kmemory_internal;
 int KMemory::ByteSuppress(unsigned long long* pullCount, unsigned char ucByte,
                           unsigned long long ullOffset, unsigned long long ullSize) {
   if (pullCount != nullptr) *pullCount = 0;
-  const int lResolved = ki::SizeToEndResolve(*this, ullOffset, &ullSize);
-  if (lResolved != ErrorCode_None) return lResolved;
-  if (ullSize == 0) return ErrorCode_None;
-  if (OffsetStatusSizeGet(ullOffset, ullSize) != OffsetStatus_Inside) return ErrorCode_OffsetLimit;
+  const ki::RangeResolved range = ki::RangeResolve(*this, ullOffset, ullSize, ki::RangeChecks());
+  if (!range.bWork) return range.lResult;
 
-  const unsigned long long ullDropped = ki::SuppressByte(m_pBuffer + ullOffset, ullSize, ucByte);
-  return ki::CloseUp(*this, pullCount, ullOffset + ullSize, ullDropped);
+  const unsigned long long ullDropped =
+      ki::SuppressByte(m_pBuffer + range.ullOffset, range.ullSize, ucByte);
+  return ki::CloseUp(*this, pullCount, range.ullOffset + range.ullSize, ullDropped);
 }
 
 int KMemory::BytesSuppress(unsigned long long* pullCount, const void* pBytes,
                            unsigned long long ullBytesCount, unsigned long long ullOffset,
                            unsigned long long ullSize) {
   if (pullCount != nullptr) *pullCount = 0;
-  if (ullBytesCount == 0) return ErrorCode_None;
-  const int lResolved = ki::SizeToEndResolve(*this, ullOffset, &ullSize);
-  if (lResolved != ErrorCode_None) return lResolved;
-  if (ullSize == 0) return ErrorCode_None;
-  if (pBytes == nullptr) return ErrorCode_Parameter;
-  if (OffsetStatusSizeGet(ullOffset, ullSize) != OffsetStatus_Inside) return ErrorCode_OffsetLimit;
+  const ki::RangeResolved range = ki::RangeResolve(
+      *this, ullOffset, ullSize, ki::RangeChecks().NothingToDoIf(ullBytesCount == 0).Needs(pBytes));
+  if (!range.bWork) return range.lResult;
 
   // A set that lies in the range would change under the compaction: it is read from the
   // guard, which lives until the shrink below is done.
-  ki::OverlapGuard kMemSwap(m_pBuffer + ullOffset, ullSize, pBytes, ullBytesCount);
+  ki::OverlapGuard kMemSwap(m_pBuffer + range.ullOffset, range.ullSize, pBytes, ullBytesCount);
   if (kMemSwap.CopyFailed()) return ErrorCode_Allocation;
-  const unsigned long long ullDropped =
-      ki::SuppressBytes(m_pBuffer + ullOffset, ullSize, kMemSwap.SourceGet(), ullBytesCount);
-  return ki::CloseUp(*this, pullCount, ullOffset + ullSize, ullDropped);
+  const unsigned long long ullDropped = ki::SuppressBytes(
+      m_pBuffer + range.ullOffset, range.ullSize, kMemSwap.SourceGet(), ullBytesCount);
+  return ki::CloseUp(*this, pullCount, range.ullOffset + range.ullSize, ullDropped);
 }
 
 int KMemory::BlockSuppress(unsigned long long* pullCount, const void* pBlock,
