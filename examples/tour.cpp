@@ -1,9 +1,14 @@
 // A short tour of k_memory: each step edits a buffer with one family of operations and shows
-// the result. The last step dumps the buffer on the library's debug-output channel, which this
-// program routes to standard output.
+// the result. The last step dumps the buffer into a string, then on the library's debug-output
+// channel, which this program routes to standard output.
 
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
+
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "k_memory.h"
 
@@ -41,11 +46,11 @@ bool Ok(int lResult, const char* pszCall) {
   return false;
 }
 
-#define TRY(call)               \
-  do {                          \
-    if (!Ok((call), #call)) {   \
-      return 1;                 \
-    }                           \
+#define TRY(call)             \
+  do {                        \
+    if (!Ok((call), #call)) { \
+      return 1;               \
+    }                         \
   } while (0)
 
 #if !defined(_WIN32)
@@ -75,6 +80,8 @@ int main() {
   printf("  ByteFind('/')                            offset %llu\n", ullFound);
   TRY(kMem.BlockFind(&ullFound, "GET", 3, 1, KMemory::SizeToEnd));
   printf("  BlockFind(\"GET\") from offset 1           offset %llu\n", ullFound);
+  TRY(kMem.BlockFindLast(&ullFound, "GET", 3, 0, KMemory::SizeToEnd));
+  printf("  BlockFindLast(\"GET\")                     offset %llu\n", ullFound);
   unsigned long long ullCount = 0;
   TRY(kMem.BlockCountGet(&ullCount, "GET", 3, 0, KMemory::SizeToEnd));
   printf("  BlockCountGet(\"GET\")                     %llu\n", ullCount);
@@ -85,6 +92,8 @@ int main() {
   TRY(kMem.BlocksSubstitute(&ullCount, "; ", 2, lineEnds, 3, 0, KMemory::SizeToEnd));
   ShowText("BlocksSubstitute(\"; \", line ends)", kMem);
   printf("  %llu replacements\n", ullCount);
+  TRY(kMem.BlockSubstituteFirst(&ullCount, 1, "PUT", 3, "GET", 3, 0, KMemory::SizeToEnd));
+  ShowText("BlockSubstituteFirst(1, \"PUT\", \"GET\")", kMem);
 
   printf("\n4. Remove bytes\n");
   TRY(kMem.ByteSuppress(&ullCount, ' ', 0, KMemory::SizeToEnd));
@@ -126,12 +135,34 @@ int main() {
   ShowHex("SpaceSwapSymetric(unit 2): word order", kWords);
 
   printf("\n9. A failure is a result code, and the object stays as it was\n");
-  printf("  SizeSet(2^64 - 1) = %d (ErrorCode_Allocation)\n", kWords.SizeSet(KMemory::SizeToEnd));
-  printf("  ByteFill('x', offset 7, 1 byte) = %d (ErrorCode_OffsetLimit)\n",
-         kWords.ByteFill('x', 7, 1));
+  const int lTooBig = kWords.SizeSet(KMemory::SizeToEnd);
+  printf("  SizeSet(2^64 - 1) = %d (%s: %s)\n", lTooBig, KMemory::ErrorCodeNameGet(lTooBig),
+         KMemory::ErrorCodeDescriptionGet(lTooBig));
+  const int lOutside = kWords.ByteFill('x', 7, 1);
+  printf("  ByteFill('x', offset 7, 1 byte) = %d (%s)\n", lOutside,
+         KMemory::ErrorCodeNameGet(lOutside));
   ShowHex("unchanged", kWords);
 
-  printf("\n10. Dump the first buffer on the debug-output channel\n\n");
+  printf("\n10. Moves, views and values in a named byte order\n");
+  KMemory kMoved = std::move(kWords);
+  printf("  moved without a copy: %llu bytes; the source is %s\n", kMoved.SizeGet(),
+         kWords.ObjectStatusFreeGet() ? "free" : "not free");  // NOLINT(bugprone-use-after-move)
+  const std::string_view letters = kLetters;
+  printf("  as a std::string_view: \"%.*s\"\n", static_cast<int>(letters.size()), letters.data());
+  KMemory kField(7, static_cast<unsigned char>(0));
+  TRY(kField.ValueUInt32Set(0xCAFEBABE, 1, KMemory::ByteOrder_Big));
+  ShowHex("ValueUInt32Set(0xCAFEBABE, 1, big)", kField);
+  uint16_t usValue = 0;
+  TRY(kField.ValueUInt16Get(&usValue, 2, KMemory::ByteOrder_Little));
+  printf("  ValueUInt16Get(offset 2, little)         0x%04X\n", usValue);
+  uint32_t ulValue = 0;
+  printf("  ValueUInt32Get(offset 5, big) = %s\n",
+         KMemory::ErrorCodeNameGet(kField.ValueUInt32Get(&ulValue, 5, KMemory::ByteOrder_Big)));
+
+  std::string dump;
+  TRY(KMemoryTraceExTextGet(&dump, kMem, "tour", 0, KMemory::SizeToEnd));
+  printf("\n11. The dump as a string (%llu bytes), then on the debug-output channel\n\n",
+         static_cast<unsigned long long>(dump.size()));
 #if !defined(_WIN32)
   bShowDiagnostics = 1;
 #endif

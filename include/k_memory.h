@@ -74,7 +74,11 @@
 #ifndef K_MEMORY_H_
 #define K_MEMORY_H_
 
+#include <stddef.h>
 #include <stdint.h>
+
+#include <string>
+#include <string_view>
 
 // KMEMORY_API marks what the library exports: the class KMemory and, off Windows, the debug
 // receiver hook. KMEMORY_STATIC is defined for callers of the static library; KMEMORY_BUILDING
@@ -146,6 +150,13 @@ class KMEMORY_API KMemory {
     ErrorCode_OffsetLimit = 201,
     ErrorCode_SpaceConflict = 202,
   };
+
+  // The name of a result code, e.g. "ErrorCode_OffsetLimit", and a one-line description of it
+  // in lower case without a final stop, e.g. "success" for ErrorCode_None.
+  // Any value that is not one of the codes above gives "ErrorCode_Unknown" and "unknown result
+  // code". Both return static text, never null, and need no object.
+  static const char* ErrorCodeNameGet(int lErrorCode);
+  static const char* ErrorCodeDescriptionGet(int lErrorCode);
 
   // The length that stands for "from the offset to the end of the workspace".
   static constexpr unsigned long long SizeToEnd = 0xFFFFFFFFFFFFFFFFull;
@@ -240,13 +251,44 @@ class KMEMORY_API KMemory {
   unsigned char& operator[](unsigned long long ullOffset) const;
   void* operator()(unsigned long long ullOffset) const;
 
+  // Checked typed values at any byte offset, unaligned, in the byte order the caller names
+  // (ByteOrder_Little or ByteOrder_Big; one byte wide values take either). A Get stores the
+  // value in *p...Value; a Set writes its bytes at ullOffset. Checks in order: a null pointer
+  // or another lByteOrder (Parameter); a value not wholly inside the workspace (OffsetLimit).
+  // On a failure a Get stores 0 (when it can) and a Set writes nothing. float and double are
+  // their IEEE 754 bits, read and written as 32- and 64-bit integers.
+  enum ByteOrder {
+    ByteOrder_Little = 0,
+    ByteOrder_Big = 1,
+  };
+  int ValueUInt8Get(uint8_t* pucValue, unsigned long long ullOffset, int lByteOrder) const;
+  int ValueInt8Get(int8_t* pcValue, unsigned long long ullOffset, int lByteOrder) const;
+  int ValueUInt16Get(uint16_t* pusValue, unsigned long long ullOffset, int lByteOrder) const;
+  int ValueInt16Get(int16_t* psValue, unsigned long long ullOffset, int lByteOrder) const;
+  int ValueUInt32Get(uint32_t* pulValue, unsigned long long ullOffset, int lByteOrder) const;
+  int ValueInt32Get(int32_t* plValue, unsigned long long ullOffset, int lByteOrder) const;
+  int ValueUInt64Get(uint64_t* pullValue, unsigned long long ullOffset, int lByteOrder) const;
+  int ValueInt64Get(int64_t* pllValue, unsigned long long ullOffset, int lByteOrder) const;
+  int ValueFloatGet(float* pfValue, unsigned long long ullOffset, int lByteOrder) const;
+  int ValueDoubleGet(double* pdValue, unsigned long long ullOffset, int lByteOrder) const;
+  int ValueUInt8Set(uint8_t ucValue, unsigned long long ullOffset, int lByteOrder);
+  int ValueInt8Set(int8_t cValue, unsigned long long ullOffset, int lByteOrder);
+  int ValueUInt16Set(uint16_t usValue, unsigned long long ullOffset, int lByteOrder);
+  int ValueInt16Set(int16_t sValue, unsigned long long ullOffset, int lByteOrder);
+  int ValueUInt32Set(uint32_t ulValue, unsigned long long ullOffset, int lByteOrder);
+  int ValueInt32Set(int32_t lValue, unsigned long long ullOffset, int lByteOrder);
+  int ValueUInt64Set(uint64_t ullValue, unsigned long long ullOffset, int lByteOrder);
+  int ValueInt64Set(int64_t llValue, unsigned long long ullOffset, int lByteOrder);
+  int ValueFloatSet(float fValue, unsigned long long ullOffset, int lByteOrder);
+  int ValueDoubleSet(double dValue, unsigned long long ullOffset, int lByteOrder);
+
   // ---------------------------------------------------------------------------------------
   // Copying construction and assignment
   // ---------------------------------------------------------------------------------------
 
   // Copies are deep: an object always receives a block of its own. None of these members
   // reports a failure; callers that need to know test ObjectStatusGet() or SizeGet() after.
-  // There are no move members: an rvalue is copied like any other source and keeps its block.
+  // An rvalue source is moved instead (see the next banner).
 
   // Starts free, then BlockCopyExact(pBlock, ullBlockSize). A length of 0 gives an empty
   // object whatever the pointer; a null pBlock with a non-zero length, or a block the heap
@@ -264,6 +306,69 @@ class KMEMORY_API KMemory {
   // Appending an object to itself doubles it. On a refused allocation (or a size that would
   // pass 2^64 - 1) this object is left as it was.
   KMemory& operator+=(const KMemory& kMemOther);
+
+  // ---------------------------------------------------------------------------------------
+  // Moves, views, comparison and handing blocks over
+  // ---------------------------------------------------------------------------------------
+
+  // Take kMemOther's block and size as they are, without copying or allocating; kMemOther is
+  // left free. The assignment frees this object's block first; moving an object into itself
+  // changes nothing.
+  KMemory(KMemory&& kMemOther) noexcept;
+  KMemory& operator=(KMemory&& kMemOther) noexcept;
+  // Exchanges the blocks and sizes of the two objects; nothing is allocated, copied or freed,
+  // and an object exchanged with itself is unchanged. swap(a, b) does the same for generic code.
+  void ObjectSwap(KMemory& kMemOther) noexcept;
+  friend void swap(KMemory& kMemFirst, KMemory& kMemOther) noexcept {
+    kMemFirst.ObjectSwap(kMemOther);
+  }
+
+  // The workspace as a standard contiguous range, so range-for, <algorithm> and views work:
+  // data() is the block's address (null for a free object), size() is SizeGet(), [begin(),
+  // end()) its bytes. std::string_view converts from an object; in C++20 std::span<const
+  // unsigned char> (and, from a non-const object, std::span<unsigned char>) constructs from
+  // one through these members. Pointers and views stay valid until the next call that
+  // resizes, frees, moves or exchanges the block. (No empty(): Empty() empties the object.)
+  unsigned char* data() noexcept { return m_pBuffer; }
+  const unsigned char* data() const noexcept { return m_pBuffer; }
+  size_t size() const noexcept { return static_cast<size_t>(m_ullSize); }
+  unsigned char* begin() noexcept { return m_pBuffer; }
+  const unsigned char* begin() const noexcept { return m_pBuffer; }
+  unsigned char* end() noexcept { return m_pBuffer != nullptr ? m_pBuffer + size() : nullptr; }
+  const unsigned char* end() const noexcept {
+    return m_pBuffer != nullptr ? m_pBuffer + size() : nullptr;
+  }
+  operator std::string_view() const noexcept {
+    return std::string_view(reinterpret_cast<const char*>(m_pBuffer), size());
+  }
+
+  // Byte comparison of the workspaces: == when they hold the same bytes (a free and an empty
+  // object are equal: neither holds any). ObjectCompare returns -1, 0 or 1 in memcmp order of
+  // the bytes, a workspace that is a prefix of the other first.
+  bool operator==(const KMemory& kMemOther) const noexcept;
+  bool operator!=(const KMemory& kMemOther) const noexcept;
+  int ObjectCompare(const KMemory& kMemOther) const noexcept;
+
+  // Blocks enter and leave without a copy. The library's heap is malloc, realloc and free of
+  // the C runtime it is linked with. On Windows the DLL carries its own runtime, so the caller's
+  // malloc is another heap: a block handed in must come from BlockAllocate, and a block handed
+  // out must go back through BlockFree. Elsewhere these are malloc and free, and blocks from
+  // malloc, calloc or realloc may be handed in and freed with free() too.
+  //
+  // BlockAllocate: an uninitialised block of ullSize bytes (0 gives a valid zero-byte block), or
+  // null when the size cannot be held or the heap refuses it. BlockFree(nullptr) does nothing.
+  static void* BlockAllocate(unsigned long long ullSize) noexcept;
+  static void BlockFree(void* pBlock) noexcept;
+  // Frees the object's block and takes pBlock as its block of ullSize bytes: the object is
+  // empty for 0, else enabled. REQUIRES: pBlock holds ullSize bytes from the heap above and
+  // the caller no longer uses or frees it. Parameter: pBlock null; SpaceConflict: pBlock is the
+  // object's own block; Allocation: a size this platform cannot hold. A failure changes
+  // nothing and leaves pBlock with the caller.
+  int BlockAdopt(void* pBlock, unsigned long long ullSize);
+  // Hands the block over and leaves the object free: the caller owns the block and frees it as
+  // above. Returns null (*pullSize 0) for a free object, the zero-byte block of an empty one;
+  // *pullSize (pullSize may be null) receives the size.
+  void* BlockRelease(unsigned long long* pullSize) noexcept;
 
   // ---------------------------------------------------------------------------------------
   // Copy and fill
@@ -331,8 +436,9 @@ class KMEMORY_API KMemory {
   // record has a non-zero size and a null pBlock. The last three fields are the list search's
   // working storage: every list search or count overwrites them in every record (so the list
   // must be writable and serve one search at a time), and what they hold afterwards means
-  // nothing to the caller. { "ab", 2 } initialises a record (the work fields start cleared,
-  // which also keeps -Wextra quiet about the fields left out).
+  // nothing to the caller (BlocksFindLast excepted, as it says). { "ab", 2 } initialises a
+  // record (the work fields start cleared, which also keeps -Wextra quiet about the fields
+  // left out).
   struct SC_BLOCK {
     const void* pBlock;
     unsigned long long ullBlockSize;
@@ -366,6 +472,27 @@ class KMEMORY_API KMemory {
   int BlocksFind(unsigned long long* pullOffsetFound, unsigned long long* pullBlockIdxFound,
                  SC_BLOCK* pBlocks, unsigned long long ullBlocksCount, unsigned long long ullOffset,
                  unsigned long long ullSize) const;
+
+  // The last occurrence in the range, with the forward finds' out-values, presets and checks in
+  // the same order: ByteFindLast and BytesFindLast the last byte that matches; BlockFindLast
+  // the occurrence that begins last among those lying wholly inside the range (they may
+  // overlap: aa in aaa is found at 1). BlocksFindLast: among the occurrences of the list's
+  // non-inert records lying wholly inside the range, the one that begins last; there the
+  // longest record wins, of equal lengths the lowest index. Afterwards each record's work
+  // fields say whether it matched at the offset found: lBlockStatus Complete with
+  // pucBlockStart at the occurrence and ullBlockMatched its size, else None, 0 and null.
+  // REQUIRES: the list does not lie in the range searched.
+  int ByteFindLast(unsigned long long* pullOffsetFound, unsigned char ucByte,
+                   unsigned long long ullOffset, unsigned long long ullSize) const;
+  int BytesFindLast(unsigned long long* pullOffsetFound, unsigned char* pucByteFound,
+                    const void* pBytes, unsigned long long ullBytesCount,
+                    unsigned long long ullOffset, unsigned long long ullSize) const;
+  int BlockFindLast(unsigned long long* pullOffsetFound, const void* pBlock,
+                    unsigned long long ullBlockSize, unsigned long long ullOffset,
+                    unsigned long long ullSize) const;
+  int BlocksFindLast(unsigned long long* pullOffsetFound, unsigned long long* pullBlockIdxFound,
+                     SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
+                     unsigned long long ullOffset, unsigned long long ullSize) const;
 
   // ---------------------------------------------------------------------------------------
   // Counting
@@ -434,6 +561,17 @@ class KMEMORY_API KMemory {
                        unsigned long long ullBlockNewSize, SC_BLOCK* pBlocks,
                        unsigned long long ullBlocksCount, unsigned long long ullOffset,
                        unsigned long long ullSize);
+  // As BlockSubstitute and BlocksSubstitute, but only the first ullCountMax of the occurrences
+  // they would replace, counted from the start of the range; the rest stay as they are.
+  // ullCountMax 0 is nothing to replace (the first check: None, nothing changes).
+  int BlockSubstituteFirst(unsigned long long* pullCount, unsigned long long ullCountMax,
+                           const void* pBlockNew, unsigned long long ullBlockNewSize,
+                           const void* pBlock, unsigned long long ullBlockSize,
+                           unsigned long long ullOffset, unsigned long long ullSize);
+  int BlocksSubstituteFirst(unsigned long long* pullCount, unsigned long long ullCountMax,
+                            const void* pBlockNew, unsigned long long ullBlockNewSize,
+                            SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
+                            unsigned long long ullOffset, unsigned long long ullSize);
 
   // ---------------------------------------------------------------------------------------
   // Content suppression
@@ -470,6 +608,17 @@ class KMEMORY_API KMemory {
   int BlocksSuppress(unsigned long long* pullCount, unsigned long long* pullBlockWeightAccrued,
                      SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
                      unsigned long long ullOffset, unsigned long long ullSize);
+  // As BlockSuppress and BlocksSuppress, but only the first ullCountMax of the occurrences they
+  // would remove, counted from the start of the range; *pullBlockWeightAccrued receives the
+  // bytes of those. ullCountMax 0 is nothing to remove (the first check: None, nothing changes).
+  int BlockSuppressFirst(unsigned long long* pullCount, unsigned long long ullCountMax,
+                         const void* pBlock, unsigned long long ullBlockSize,
+                         unsigned long long ullOffset, unsigned long long ullSize);
+  int BlocksSuppressFirst(unsigned long long* pullCount,
+                          unsigned long long* pullBlockWeightAccrued,
+                          unsigned long long ullCountMax, SC_BLOCK* pBlocks,
+                          unsigned long long ullBlocksCount, unsigned long long ullOffset,
+                          unsigned long long ullSize);
 
   // ---------------------------------------------------------------------------------------
   // Insertion and concatenation
@@ -629,6 +778,18 @@ class KMEMORY_API KMemory {
   void TraceEx(const CharUnit* pszName, unsigned long long ullOffset,
                unsigned long long ullSize) const;
 
+  // TraceEx's dump delivered to pReceiver instead of the debug-output channel: the same
+  // messages with the same text, each in one call pReceiver(pszMessage, pContext), as UTF-8
+  // (wide text converted, a narrow label passed as it is). A message that cannot be built (the
+  // heap refuses its buffer) is skipped, as on the channel. A null pReceiver sends nothing.
+  typedef void (*TraceReceiver)(const char* pszMessage, void* pContext);
+  void TraceExToA(TraceReceiver pReceiver, void* pContext, const char* pszName,
+                  unsigned long long ullOffset, unsigned long long ullSize) const;
+  void TraceExToW(TraceReceiver pReceiver, void* pContext, const wchar_t* pszName,
+                  unsigned long long ullOffset, unsigned long long ullSize) const;
+  void TraceExTo(TraceReceiver pReceiver, void* pContext, const CharUnit* pszName,
+                 unsigned long long ullOffset, unsigned long long ullSize) const;
+
   // ---------------------------------------------------------------------------------------
   // Version
   // ---------------------------------------------------------------------------------------
@@ -685,6 +846,40 @@ class KMEMORY_API KMemory {
   unsigned char* m_pBuffer;
   unsigned long long m_ullSize;
 };
+
+// ---------------------------------------------------------------------------------------------
+// A dump as a string
+// ---------------------------------------------------------------------------------------------
+// TraceExToA's messages joined into *pText, which is cleared first. Compiled in the caller's
+// code (no string crosses the library's boundary), so the string uses the caller's allocator.
+// Returns Parameter for a null pText; Allocation when the string cannot grow (*pText is then
+// empty); nothing throws. A message the library could not build is missing, as on the channel.
+inline int KMemoryTraceExTextGet(std::string* pText, const KMemory& kMem, const char* pszName,
+                                 unsigned long long ullOffset, unsigned long long ullSize) {
+  if (pText == nullptr) return KMemory::ErrorCode_Parameter;
+  pText->clear();
+  struct Collector {
+    std::string* pText;
+    bool bFailed;
+    static void Receive(const char* pszMessage, void* pContext) {
+      Collector* pCollector = static_cast<Collector*>(pContext);
+      if (pCollector->bFailed) return;
+#if defined(__cpp_exceptions) || defined(_CPPUNWIND)
+      try {
+        pCollector->pText->append(pszMessage);
+      } catch (...) {
+        pCollector->bFailed = true;
+      }
+#else
+      pCollector->pText->append(pszMessage);
+#endif
+    }
+  } collector = {pText, false};
+  kMem.TraceExToA(&Collector::Receive, &collector, pszName, ullOffset, ullSize);
+  if (!collector.bFailed) return KMemory::ErrorCode_None;
+  pText->clear();
+  return KMemory::ErrorCode_Allocation;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Debug-output channel

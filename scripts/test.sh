@@ -101,6 +101,11 @@ check_dll() {
   grep -q "Format: $format" <<<"$headers" || fail "$name is not $format"
   grep -q "DLL name: $name" <<<"$objdump" || fail "the export table of $name does not record its name"
   grep -q "_ZNK7KMemory15VersionMajorGetEv" <<<"$objdump" || fail "$name does not export KMemory"
+  local member
+  for member in ErrorCodeNameGet BlocksFindLast BlockSubstituteFirst BlocksSuppressFirst \
+                ValueDoubleSet BlockAdopt ObjectCompare TraceExToW; do
+    grep -q "7KMemory[0-9]*${member}E" <<<"$objdump" || fail "$name does not export KMemory::$member"
+  done
   grep -q "VERSIONINFO (ID 16)" <<<"$resources" || fail "$name carries no version block"
   grep -q "Language: (ID 1036)" <<<"$resources" || fail "the version block of $name is not French"
   grep -q "Has Debug Info: true" <<<"$pdb" || fail "${name%.dll}.pdb holds no debugging symbols"

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -135,21 +136,85 @@ TEST(Copying, AssigningAnObjectToItselfChangesNothing) {
   }
 }
 
-TEST(Copying, RvaluesAreCopiedAndKeepTheirBytes) {
-  // Without move members an rvalue source is copied like any other: it keeps its block.
-  KMemory kSource;
-  Load(kSource, {7, 8, 9});
-  KMemory kTarget;
-  kTarget = std::move(kSource);
-  EXPECT_EQ(BytesOf(kTarget), (Bytes{7, 8, 9}));
-  EXPECT_EQ(BytesOf(kSource), (Bytes{7, 8, 9}));  // NOLINT(bugprone-use-after-move)
+TEST(Copying, RvaluesAreMovedAndLeaveTheSourceFree) {
+  // Every target state takes every source state's block as it is; the source is left free.
+  for (Start target : kStarts) {
+    for (Start source : kStarts) {
+      SCOPED_TRACE(testing::Message() << Name(source) << " moved into " << Name(target));
+      KMemory kSource;
+      Make(kSource, source);
+      KMemory kTarget;
+      Make(kTarget, target);
+      const void* pBlock = kSource.PointerGet();
+      const int lStatus = kSource.ObjectStatusGet();
+      const Bytes bytes = BytesOf(kSource);
+      kTarget = std::move(kSource);
+      EXPECT_EQ(kTarget.PointerGet(), pBlock);
+      EXPECT_EQ(kTarget.ObjectStatusGet(), lStatus);
+      EXPECT_EQ(BytesOf(kTarget), bytes);
+      EXPECT_EQ(kSource.ObjectStatusGet(), KMemory::ObjectStatus_Free);  // NOLINT
 
-  // A container that grows copies its elements into new storage.
+      KMemory kBuilt(std::move(kTarget));
+      EXPECT_EQ(kBuilt.PointerGet(), pBlock);
+      EXPECT_EQ(kTarget.ObjectStatusGet(), KMemory::ObjectStatus_Free);  // NOLINT
+    }
+  }
+  static_assert(std::is_nothrow_move_constructible<KMemory>::value, "noexcept moves");
+  static_assert(std::is_nothrow_move_assignable<KMemory>::value, "noexcept moves");
+
+  // A container that grows moves its elements into new storage: the blocks stay.
   std::vector<KMemory> objects;
+  std::vector<const void*> blocks;
   for (unsigned char uc = 0; uc < 20; ++uc) {
     objects.emplace_back(&uc, 1ull);
+    blocks.push_back(objects.back().PointerGet());
   }
-  for (unsigned char uc = 0; uc < 20; ++uc) EXPECT_EQ(BytesOf(objects[uc]), Bytes{uc});
+  for (unsigned char uc = 0; uc < 20; ++uc) {
+    EXPECT_EQ(BytesOf(objects[uc]), Bytes{uc});
+    EXPECT_EQ(objects[uc].PointerGet(), blocks[uc]);
+  }
+}
+
+TEST(Copying, SelfMoveAndSelfExchangeChangeNothing) {
+  for (Start start : kStarts) {
+    SCOPED_TRACE(Name(start));
+    KMemory kMem;
+    Make(kMem, start);
+    const void* pBlock = kMem.PointerGet();
+    const Bytes bytes = BytesOf(kMem);
+    KMemory& kAlias = kMem;
+    kMem = std::move(kAlias);
+    EXPECT_EQ(kMem.PointerGet(), pBlock);
+    EXPECT_EQ(BytesOf(kMem), bytes);
+    kMem.ObjectSwap(kMem);
+    EXPECT_EQ(kMem.PointerGet(), pBlock);
+    EXPECT_EQ(BytesOf(kMem), bytes);
+  }
+}
+
+TEST(Copying, ExchangeSwapsBlocksAndSizes) {
+  for (Start first : kStarts) {
+    for (Start other : kStarts) {
+      SCOPED_TRACE(testing::Message() << Name(first) << " with " << Name(other));
+      KMemory kFirst, kOther;
+      Make(kFirst, first);
+      Make(kOther, other);
+      const void* pFirst = kFirst.PointerGet();
+      const void* pOther = kOther.PointerGet();
+      const Bytes first_bytes = BytesOf(kFirst), other_bytes = BytesOf(kOther);
+      kFirst.ObjectSwap(kOther);
+      EXPECT_EQ(kFirst.PointerGet(), pOther);
+      EXPECT_EQ(kOther.PointerGet(), pFirst);
+      EXPECT_EQ(BytesOf(kFirst), other_bytes);
+      EXPECT_EQ(BytesOf(kOther), first_bytes);
+      using std::swap;
+      swap(kFirst, kOther);  // the generic spelling, found by argument-dependent lookup
+      EXPECT_EQ(kFirst.PointerGet(), pFirst);
+      EXPECT_EQ(BytesOf(kFirst), first_bytes);
+    }
+  }
+  static_assert(noexcept(std::declval<KMemory&>().ObjectSwap(std::declval<KMemory&>())),
+                "the exchange throws nothing");
 }
 
 TEST(Copying, AppendingAnObject) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "k_memory.h"
 #include "support/test_support.h"
 
@@ -110,6 +113,36 @@ TEST(Status, FreeAndEmptyObjectsHaveNoBytesFromAnyOffset) {
     EXPECT_EQ(kMem.SizeGet(&ullSize, 1), KMemory::ErrorCode_OffsetLimit);
     EXPECT_EQ(kMem.SizeGet(), 0u);
   }
+}
+
+// Every code has its own name and description; anything else is named as unknown.
+TEST(Status, ErrorCodeNamesAndDescriptions) {
+  struct {
+    int lCode;
+    const char* pszName;
+  } cases[] = {
+      {KMemory::ErrorCode_None, "ErrorCode_None"},
+      {KMemory::ErrorCode_Parameter, "ErrorCode_Parameter"},
+      {KMemory::ErrorCode_Allocation, "ErrorCode_Allocation"},
+      {KMemory::ErrorCode_OffsetLimit, "ErrorCode_OffsetLimit"},
+      {KMemory::ErrorCode_SpaceConflict, "ErrorCode_SpaceConflict"},
+      {-1, "ErrorCode_Unknown"},
+      {1, "ErrorCode_Unknown"},
+      {203, "ErrorCode_Unknown"},
+  };
+  const std::string unknown = KMemory::ErrorCodeDescriptionGet(-1);
+  std::set<std::string> descriptions;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pszName);
+    EXPECT_STREQ(KMemory::ErrorCodeNameGet(c.lCode), c.pszName);
+    const std::string description = KMemory::ErrorCodeDescriptionGet(c.lCode);
+    EXPECT_FALSE(description.empty());
+    EXPECT_EQ(description.find('\n'), std::string::npos);
+    EXPECT_EQ(description == unknown, std::string(c.pszName) == "ErrorCode_Unknown");
+    descriptions.insert(description);
+  }
+  EXPECT_EQ(descriptions.size(), 6u);
+  EXPECT_STREQ(KMemory::ErrorCodeDescriptionGet(KMemory::ErrorCode_None), "success");
 }
 
 }  // namespace

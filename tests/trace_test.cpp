@@ -370,6 +370,75 @@ TEST(Trace, CharacterColumnShowsDataAsItIs) {
   EXPECT_EQ(capture.Messages()[13], "[. ~\x7F\xC3\xBF%s%d%%%p..\xC2\x80]");
 }
 
+void CollectMessage(const char* pszMessage, void* pContext) {
+  static_cast<Messages*>(pContext)->push_back(pszMessage);
+}
+
+// A receiver passed with the call gets the channel's messages, one call each, and the channel
+// gets nothing meanwhile.
+TEST(Trace, ReceiverGetsTheChannelsMessages) {
+#if KMEMORY_UNICODE
+  const KMemory::CharUnit* pszLabel = L"lab\u00e9l";
+#else
+  const KMemory::CharUnit* pszLabel = "lab\xC3\xA9l";
+#endif
+  KMemory kFree;
+  KMemory kMem;
+  Bytes bytes = BytesOfText("%s%d%p 100%");
+  bytes.insert(bytes.end(), {0x00, 0x1F, 0x7F, 0xE9, 0xFF});
+  for (int i = 0; i < 20; ++i) bytes.push_back(static_cast<unsigned char>('a' + i));
+  Load(kMem, bytes);
+  struct {
+    const char* name;
+    const KMemory& kTraced;
+    unsigned long long ullOffset;
+    unsigned long long ullSize;
+  } const cases[] = {
+      {"whole", kMem, 0, KMemory::SizeToEnd},
+      {"part", kMem, 3, 17},
+      {"no data", kMem, 5, 0},
+      {"at the end", kMem, 36, KMemory::SizeToEnd},
+      {"refused", kMem, 30, 7},
+      {"to end beyond", kMem, 37, KMemory::SizeToEnd},
+      {"free", kFree, 0, KMemory::SizeToEnd},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DebugCapture capture;
+    c.kTraced.TraceExA("lab\xC3\xA9l", c.ullOffset, c.ullSize);
+    const Messages onChannel = capture.Messages();
+    capture.Clear();
+
+    Messages viaA, viaW, viaOwn;
+    c.kTraced.TraceExToA(&CollectMessage, &viaA, "lab\xC3\xA9l", c.ullOffset, c.ullSize);
+    c.kTraced.TraceExToW(&CollectMessage, &viaW, L"lab\u00e9l", c.ullOffset, c.ullSize);
+    c.kTraced.TraceExTo(&CollectMessage, &viaOwn, pszLabel, c.ullOffset, c.ullSize);
+    EXPECT_TRUE(capture.Messages().empty());
+    EXPECT_EQ(viaA, onChannel);
+    EXPECT_EQ(viaW, onChannel);
+    EXPECT_EQ(viaOwn, onChannel);
+
+    std::string text = "stale";
+    EXPECT_EQ(KMemoryTraceExTextGet(&text, c.kTraced, "lab\xC3\xA9l", c.ullOffset, c.ullSize),
+              KMemory::ErrorCode_None);
+    std::string joined;
+    for (const std::string& message : onChannel) joined += message;
+    EXPECT_EQ(text, joined);
+    EXPECT_TRUE(capture.Messages().empty());
+  }
+}
+
+TEST(Trace, NullReceiverOrTextSendsNothing) {
+  KMemory kMem;
+  LoadLetters(kMem, 4);
+  DebugCapture capture;
+  kMem.TraceExToA(nullptr, nullptr, "x", 0, KMemory::SizeToEnd);
+  kMem.TraceExToW(nullptr, nullptr, L"x", 0, KMemory::SizeToEnd);
+  EXPECT_EQ(KMemoryTraceExTextGet(nullptr, kMem, "x", 0, KMemory::SizeToEnd),
+            KMemory::ErrorCode_Parameter);
+  EXPECT_TRUE(capture.Messages().empty());
+}
+
 // The memory a workspace past 4 GiB needs, when the machine can tell; else 0.
 unsigned long long MemoryAvailable() {
 #if defined(__linux__)

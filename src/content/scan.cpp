@@ -232,14 +232,15 @@ unsigned long long CountBytes(const unsigned char* pStart, unsigned long long ul
 }
 
 unsigned long long CountBlock(const unsigned char* pStart, unsigned long long ullSize,
-                              const unsigned char* pBlock, unsigned long long ullBlockSize) {
+                              const unsigned char* pBlock, unsigned long long ullBlockSize,
+                              unsigned long long ullCountMax) {
   assert(ullBlockSize >= 1);
   // Occurrences of one byte cannot overlap: every equal byte counts.
-  if (ullBlockSize == 1) return CountByte(pStart, ullSize, pBlock[0]);
+  if (ullBlockSize == 1 && ullCountMax == ~0ull) return CountByte(pStart, ullSize, pBlock[0]);
   unsigned long long ullCount = 0;
   const unsigned char* pCursor = pStart;
   unsigned long long ullRemaining = ullSize;
-  for (;;) {
+  while (ullCount < ullCountMax) {
     const unsigned char* pFound = FindBlock(pCursor, ullRemaining, pBlock, ullBlockSize);
     if (pFound == nullptr) return ullCount;
     ++ullCount;
@@ -247,6 +248,7 @@ unsigned long long CountBlock(const unsigned char* pStart, unsigned long long ul
     ullRemaining -= ullPassed + ullBlockSize;
     pCursor = pFound + Bytes(ullBlockSize);
   }
+  return ullCount;
 }
 
 unsigned long long CountBlocks(const unsigned char* pStart, unsigned long long ullSize,
@@ -260,12 +262,13 @@ unsigned long long CountBlocks(const unsigned char* pStart, unsigned long long u
 unsigned long long CountBlocks(const unsigned char* pStart, unsigned long long ullSize,
                                KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
                                const BlocksStarts& starts,
-                               unsigned long long* pullBlockWeightAccrued) {
+                               unsigned long long* pullBlockWeightAccrued,
+                               unsigned long long ullCountMax) {
   *pullBlockWeightAccrued = 0;
   unsigned long long ullCount = 0;
   const unsigned char* pCursor = pStart;
   unsigned long long ullRemaining = ullSize;
-  for (;;) {
+  while (ullCount < ullCountMax) {
     unsigned long long ullIdx = 0;
     const unsigned char* pFound =
         FindBlocks(pCursor, ullRemaining, pBlocks, ullBlocksCount, starts, &ullIdx);
@@ -278,6 +281,7 @@ unsigned long long CountBlocks(const unsigned char* pStart, unsigned long long u
     ullRemaining -= ullPassed + ullBlockSize;
     pCursor = pFound + Bytes(ullBlockSize);
   }
+  return ullCount;
 }
 
 }  // namespace kmemory_internal

@@ -102,6 +102,38 @@ const unsigned char* FindBlocks(const unsigned char* pStart, unsigned long long 
                                 const BlocksStarts& starts, unsigned long long* pullBlockIdxFound);
 
 // ---------------------------------------------------------------------------------------------
+// Reverse finds (scan_reverse.cpp)
+// ---------------------------------------------------------------------------------------------
+// Each returns the address of the first byte of the last occurrence in the range, or null:
+// what the plain scan from the last position down to the first meets first.
+
+// The last byte equal to ucByte.
+const unsigned char* FindByteLast(const unsigned char* pStart, unsigned long long ullSize,
+                                  unsigned char ucByte);
+
+// The last byte that belongs to the set; that byte is stored in *pucByteFound, which is
+// written only when something is found. REQUIRES: pucByteFound is not null.
+const unsigned char* FindBytesLast(const unsigned char* pStart, unsigned long long ullSize,
+                                   const ByteSet& set, unsigned char* pucByteFound);
+
+// The last position at which all ullBlockSize bytes of the pattern are equal, the pattern
+// lying wholly inside the range (occurrences may overlap). REQUIRES: ullBlockSize >= 1 and
+// pBlock is not null.
+const unsigned char* FindBlockLast(const unsigned char* pStart, unsigned long long ullSize,
+                                   const unsigned char* pBlock, unsigned long long ullBlockSize);
+
+// The last position at which some non-inert record matches wholly inside the range; among the
+// records that match there, the longest, and of equal lengths the lowest index, whose index
+// goes to *pullBlockIdxFound (written only when something is found). Every record's work
+// fields are reset first; the records that match at the position found are then Complete
+// there (pucBlockStart the position, ullBlockMatched their size). REQUIRES: BlocksValid;
+// pullBlockIdxFound is not null; the list does not lie inside the range.
+const unsigned char* FindBlocksLast(const unsigned char* pStart, unsigned long long ullSize,
+                                    KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
+                                    const BlocksStarts& starts,
+                                    unsigned long long* pullBlockIdxFound);
+
+// ---------------------------------------------------------------------------------------------
 // Counts
 // ---------------------------------------------------------------------------------------------
 
@@ -117,14 +149,16 @@ unsigned long long CountBytes(const unsigned char* pStart, unsigned long long ul
                               const ByteSet& set);
 
 // Occurrences of the pattern without overlap: FindBlock from the start of the range, then from
-// the byte behind each occurrence found. REQUIRES: ullBlockSize >= 1 and pBlock is not null.
+// the byte behind each occurrence found; the count stops at ullCountMax. REQUIRES:
+// ullBlockSize >= 1 and pBlock is not null.
 unsigned long long CountBlock(const unsigned char* pStart, unsigned long long ullSize,
-                              const unsigned char* pBlock, unsigned long long ullBlockSize);
+                              const unsigned char* pBlock, unsigned long long ullBlockSize,
+                              unsigned long long ullCountMax = ~0ull);
 
 // Occurrences of the list's blocks without overlap: FindBlocks from the start of the range,
 // then from the byte behind each occurrence found. *pullBlockWeightAccrued receives the sum of
-// the winners' sizes (the bytes the occurrences cover), 0 when there are none. The work fields
-// are rewritten by every search. REQUIRES: BlocksValid(pBlocks, ullBlocksCount);
+// the winners' sizes (the bytes the occurrences cover), 0 when there are none; the count stops
+// at ullCountMax. The work fields are rewritten by every search. REQUIRES: BlocksValid(pBlocks, ullBlocksCount);
 // pullBlockWeightAccrued is not null; the list does not lie inside the range. The second form
 // takes the list's starts built by BlocksStartsBuild, for an operation that searches the same
 // list again after counting.
@@ -134,7 +168,8 @@ unsigned long long CountBlocks(const unsigned char* pStart, unsigned long long u
 unsigned long long CountBlocks(const unsigned char* pStart, unsigned long long ullSize,
                                KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
                                const BlocksStarts& starts,
-                               unsigned long long* pullBlockWeightAccrued);
+                               unsigned long long* pullBlockWeightAccrued,
+                               unsigned long long ullCountMax = ~0ull);
 
 }  // namespace kmemory_internal
 

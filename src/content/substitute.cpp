@@ -196,18 +196,19 @@ unsigned long long SubstituteBytes(unsigned char* pStart, unsigned long long ull
 int BlockReplace(KMemory& kMem, unsigned long long* pullCount, const void* pBlockNew,
                  unsigned long long ullBlockNewSize, const void* pBlock,
                  unsigned long long ullBlockSize, unsigned long long ullOffset,
-                 unsigned long long ullSize) {
+                 unsigned long long ullSize, unsigned long long ullCountMax) {
   if (pullCount != nullptr) *pullCount = 0;
   const RangeResolved range = RangeResolve(kMem, ullOffset, ullSize,
                                            RangeChecks()
-                                               .NothingToDoIf(ullBlockSize == 0)
+                                               .NothingToDoIf(ullBlockSize == 0 || ullCountMax == 0)
                                                .NeedsBlock(pBlockNew, ullBlockNewSize)
                                                .Needs(pBlock));
   if (!range.bWork) return range.lResult;
 
   const OneBlock occurrences = {static_cast<const unsigned char*>(pBlock), ullBlockSize};
-  const unsigned long long ullCount = CountBlock(kMem.PointerUCharGet(range.ullOffset),
-                                                 range.ullSize, occurrences.pBlock, ullBlockSize);
+  const unsigned long long ullCount =
+      CountBlock(kMem.PointerUCharGet(range.ullOffset), range.ullSize, occurrences.pBlock,
+                 ullBlockSize, ullCountMax);
   if (ullCount == 0) return KMemory::ErrorCode_None;
   // Occurrences do not overlap and lie inside the range: the product stays below ullSize.
   return Rebuild(kMem, pullCount, nullptr, static_cast<const unsigned char*>(pBlockNew),
@@ -219,14 +220,15 @@ int BlocksReplace(KMemory& kMem, unsigned long long* pullCount,
                   unsigned long long* pullBlockWeightAccrued, const void* pBlockNew,
                   unsigned long long ullBlockNewSize, KMemory::SC_BLOCK* pBlocks,
                   unsigned long long ullBlocksCount, unsigned long long ullOffset,
-                  unsigned long long ullSize) {
+                  unsigned long long ullSize, unsigned long long ullCountMax) {
   if (pullCount != nullptr) *pullCount = 0;
   if (pullBlockWeightAccrued != nullptr) *pullBlockWeightAccrued = 0;
-  const RangeResolved range = RangeResolve(kMem, ullOffset, ullSize,
-                                           RangeChecks()
-                                               .NothingToDoIf(ullBlocksCount == 0)
-                                               .NeedsBlock(pBlockNew, ullBlockNewSize)
-                                               .List(pBlocks, ullBlocksCount));
+  const RangeResolved range =
+      RangeResolve(kMem, ullOffset, ullSize,
+                   RangeChecks()
+                       .NothingToDoIf(ullBlocksCount == 0 || ullCountMax == 0)
+                       .NeedsBlock(pBlockNew, ullBlockNewSize)
+                       .List(pBlocks, ullBlocksCount));
   if (!range.bWork) return range.lResult;
 
   // The list's work fields are written from here on; its starts serve both passes.
@@ -235,7 +237,7 @@ int BlocksReplace(KMemory& kMem, unsigned long long* pullCount,
   unsigned long long ullBlockWeightAccrued = 0;
   const unsigned long long ullCount =
       CountBlocks(kMem.PointerUCharGet(range.ullOffset), range.ullSize, pBlocks, ullBlocksCount,
-                  starts, &ullBlockWeightAccrued);
+                  starts, &ullBlockWeightAccrued, ullCountMax);
   if (ullCount == 0) return KMemory::ErrorCode_None;
   const BlockList occurrences = {pBlocks, ullBlocksCount, starts};
   return Rebuild(kMem, pullCount, pullBlockWeightAccrued,

@@ -103,15 +103,16 @@ unsigned long long SubstituteBytes(unsigned char* pStart, unsigned long long ull
 // kept bytes and one copy of the replacement per occurrence, met by the same scan from the same
 // positions, and exchanged with the old one, which is only read until then. *pullCount (and
 // *pullBlockWeightAccrued, when given) receive the occurrences (and the bytes they covered).
+// Only the first ullCountMax occurrences are replaced; 0 is nothing to replace (the first check).
 int BlockReplace(KMemory& kMem, unsigned long long* pullCount, const void* pBlockNew,
                  unsigned long long ullBlockNewSize, const void* pBlock,
                  unsigned long long ullBlockSize, unsigned long long ullOffset,
-                 unsigned long long ullSize);
+                 unsigned long long ullSize, unsigned long long ullCountMax = ~0ull);
 int BlocksReplace(KMemory& kMem, unsigned long long* pullCount,
                   unsigned long long* pullBlockWeightAccrued, const void* pBlockNew,
                   unsigned long long ullBlockNewSize, KMemory::SC_BLOCK* pBlocks,
                   unsigned long long ullBlocksCount, unsigned long long ullOffset,
-                  unsigned long long ullSize);
+                  unsigned long long ullSize, unsigned long long ullCountMax = ~0ull);
 
 }  // namespace kmemory_internal
 

@@ -1,4 +1,4 @@
-// Object and offset statuses, size queries, and the resolution of SizeToEnd.
+// Object and offset statuses, result code names, size queries, and the resolution of SizeToEnd.
 
 #include "core/object_internal.h"
 #include "k_memory.h"
@@ -36,6 +36,40 @@ int KMemory::OffsetStatusSizeGet(unsigned long long ullOffset, unsigned long lon
   if (ullSize > SizeToEnd - ullOffset) return OffsetStatus_Outside;
   return OffsetStatusGet(ullOffset + ullSize) == OffsetStatus_Outside ? OffsetStatus_Overrun
                                                                       : OffsetStatus_Inside;
+}
+
+const char* KMemory::ErrorCodeNameGet(int lErrorCode) {
+  switch (lErrorCode) {
+    case ErrorCode_None:
+      return "ErrorCode_None";
+    case ErrorCode_Parameter:
+      return "ErrorCode_Parameter";
+    case ErrorCode_Allocation:
+      return "ErrorCode_Allocation";
+    case ErrorCode_OffsetLimit:
+      return "ErrorCode_OffsetLimit";
+    case ErrorCode_SpaceConflict:
+      return "ErrorCode_SpaceConflict";
+    default:
+      return "ErrorCode_Unknown";
+  }
+}
+
+const char* KMemory::ErrorCodeDescriptionGet(int lErrorCode) {
+  switch (lErrorCode) {
+    case ErrorCode_None:
+      return "success";
+    case ErrorCode_Parameter:
+      return "a required pointer is null, or a block list is invalid";
+    case ErrorCode_Allocation:
+      return "the heap refused a block, or a size cannot be held";
+    case ErrorCode_OffsetLimit:
+      return "an offset or range does not lie where the operation needs it";
+    case ErrorCode_SpaceConflict:
+      return "two ranges overlap, or begin together with different lengths";
+    default:
+      return "unknown result code";
+  }
 }
 
 unsigned long long KMemory::SizeGet() const { return m_ullSize; }

@@ -3,10 +3,8 @@
 
 #include "diagnostics/debug_output.h"
 
-#include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
-#include <wchar.h>
 
 #include "k_memory.h"
 
@@ -18,8 +16,6 @@
 
 #include <condition_variable>
 #include <mutex>
-
-#include "diagnostics/wide_format.h"
 #endif
 
 namespace kmemory_internal {
@@ -28,12 +24,8 @@ namespace {
 
 #if defined(_WIN32)
 
-void SendNarrow(const char* pszMessage) { OutputDebugStringA(pszMessage); }
+void SendNarrow(const char* pszMessage, void* /*pContext*/) { OutputDebugStringA(pszMessage); }
 void SendWide(const wchar_t* pszMessage) { OutputDebugStringW(pszMessage); }
-
-int FormatBounded(wchar_t* pszBuffer, size_t uCapacity, const wchar_t* pszFormat, va_list args) {
-  return _vsnwprintf_s(pszBuffer, uCapacity, uCapacity - 1, pszFormat, args);
-}
 
 #else
 
@@ -85,7 +77,7 @@ class ReceiverCall {
   unsigned m_uSlot;
 };
 
-void SendNarrow(const char* pszMessage) {
+void SendNarrow(const char* pszMessage, void* /*pContext*/) {
   // A message sent from inside a receiver goes to standard error: the receiver is not entered
   // again on the same thread, so one that traces cannot recurse without end.
   if (t_uReceiverDepth != 0) {
@@ -110,8 +102,11 @@ void SendNarrow(const char* pszMessage) {
   pReceiver(pszMessage, pContext);
 }
 
-// Number of UTF-8 bytes for one wide character; values that are no Unicode scalar value
-// (surrogates, beyond U+10FFFF) are sent as U+FFFD.
+void SendWide(const wchar_t* pszMessage) { Utf8Send(pszMessage, &SendNarrow, nullptr); }
+
+#endif
+
+// Number of UTF-8 bytes of one Unicode scalar value.
 size_t Utf8Length(unsigned long ulCode) {
   if (ulCode < 0x80) return 1;
   if (ulCode < 0x800) return 2;
@@ -119,20 +114,31 @@ size_t Utf8Length(unsigned long ulCode) {
   return 4;
 }
 
-unsigned long ScalarValue(wchar_t cChar) {
-  const unsigned long ulCode = static_cast<unsigned long>(cChar);
+// The scalar value that starts at *ppChar, which moves past it: a surrogate pair where wchar_t
+// has 16 bits counts as one character; anything that is no scalar value gives U+FFFD.
+unsigned long ScalarValueNext(const wchar_t** ppChar) {
+  const unsigned long ulCode = static_cast<unsigned long>(*(*ppChar)++);
+  if (sizeof(wchar_t) == 2 && ulCode >= 0xD800 && ulCode <= 0xDBFF) {
+    const unsigned long ulLow = static_cast<unsigned long>(**ppChar);
+    if (ulLow >= 0xDC00 && ulLow <= 0xDFFF) {
+      ++*ppChar;
+      return 0x10000 + ((ulCode - 0xD800) << 10) + (ulLow - 0xDC00);
+    }
+  }
   if ((ulCode >= 0xD800 && ulCode <= 0xDFFF) || ulCode > 0x10FFFF) return 0xFFFD;
   return ulCode;
 }
 
-void SendWide(const wchar_t* pszMessage) {
+}  // namespace
+
+void Utf8Send(const wchar_t* pszMessage, Utf8Receiver pfnReceiver, void* pContext) {
   size_t uBytes = 1;
-  for (const wchar_t* p = pszMessage; *p != L'\0'; ++p) uBytes += Utf8Length(ScalarValue(*p));
+  for (const wchar_t* p = pszMessage; *p != L'\0';) uBytes += Utf8Length(ScalarValueNext(&p));
   char* pszUtf8 = static_cast<char*>(malloc(uBytes));
   if (pszUtf8 == nullptr) return;
   char* pOut = pszUtf8;
-  for (const wchar_t* p = pszMessage; *p != L'\0'; ++p) {
-    const unsigned long ulCode = ScalarValue(*p);
+  for (const wchar_t* p = pszMessage; *p != L'\0';) {
+    const unsigned long ulCode = ScalarValueNext(&p);
     switch (Utf8Length(ulCode)) {
       case 1:
         *pOut++ = static_cast<char>(ulCode);
@@ -155,43 +161,16 @@ void SendWide(const wchar_t* pszMessage) {
     }
   }
   *pOut = '\0';
-  SendNarrow(pszUtf8);
+  pfnReceiver(pszUtf8, pContext);
   free(pszUtf8);
 }
 
-int FormatBounded(wchar_t* pszBuffer, size_t uCapacity, const wchar_t* pszFormat, va_list args) {
-  return FormatWide(pszBuffer, uCapacity, pszFormat, args);
-}
-
-#endif
-
-}  // namespace
-
 void DebugOutputA(const char* pszMessage) {
-  if (pszMessage != nullptr) SendNarrow(pszMessage);
+  if (pszMessage != nullptr) SendNarrow(pszMessage, nullptr);
 }
 
 void DebugOutputW(const wchar_t* pszMessage) {
   if (pszMessage != nullptr) SendWide(pszMessage);
-}
-
-void DebugPrintW(const wchar_t* pszFormat, ...) {
-  if (pszFormat == nullptr) return;
-  for (size_t uCapacity = 512; uCapacity != 0; uCapacity *= 2) {
-    if (uCapacity > static_cast<size_t>(-1) / sizeof(wchar_t) / 2) return;
-    wchar_t* pszText = static_cast<wchar_t*>(calloc(uCapacity, sizeof(wchar_t)));
-    if (pszText == nullptr) return;
-    va_list args;
-    va_start(args, pszFormat);
-    const int lLength = FormatBounded(pszText, uCapacity, pszFormat, args);
-    va_end(args);
-    if (lLength >= 0) {
-      SendWide(pszText);
-      free(pszText);
-      return;
-    }
-    free(pszText);
-  }
 }
 
 }  // namespace kmemory_internal

@@ -1,5 +1,5 @@
-// Trace: the text dump of an object, and of a range of its workspace, on the debug-output
-// channel.
+// Trace: the text dump of an object, and of a range of its workspace, built message by message
+// and written to a sink: the debug-output channel, or a receiver the caller passes.
 
 #include "diagnostics/trace.h"
 
@@ -8,6 +8,7 @@
 
 #include "core/object_internal.h"
 #include "diagnostics/debug_output.h"
+#include "diagnostics/message_text.h"
 #include "k_memory.h"
 
 namespace kmemory_internal {
@@ -23,7 +24,8 @@ constexpr size_t kCharColumnLength = kBytesPerLine + 2;
 
 // Writes the data lines of [ullOffset, ullOffset + ullSize), 16 bytes a line, each in six
 // messages. REQUIRES: the range lies wholly inside the workspace and ullSize is not 0.
-void DataLinesDump(const KMemory& kMem, unsigned long long ullOffset, unsigned long long ullSize) {
+void DataLinesDump(const MessageSink& sink, const KMemory& kMem, unsigned long long ullOffset,
+                   unsigned long long ullSize) {
   static const wchar_t kHexaDigits[] = L"0123456789ABCDEF";
   assert(kMem.PointerGet() != nullptr);  // a non-empty range inside means a block is held
   const unsigned char* pucRead = kMem.PointerUCharGet(ullOffset);
@@ -54,13 +56,12 @@ void DataLinesDump(const KMemory& kMem, unsigned long long ullOffset, unsigned l
     cszBufferHexaAll[uHexa] = L'\0';
     cszBufferAsciiAll[uAscii] = L'\0';
 
-    // The columns go through "%s", so a '%' among the bytes is shown as it is.
-    DebugOutputW(L"# Offset start ");
-    DebugPrintW(L"0x%08I64X", ullLineOffset);
-    DebugOutputW(L" ");
-    DebugPrintW(L"%s", cszBufferHexaAll);
-    DebugPrintW(L"%s", cszBufferAsciiAll);
-    DebugOutputW(L"\n");
+    sink.Wide(L"# Offset start ");
+    sink.Wide(MessageText().Text(L"0x").Hexa(ullLineOffset, 8).Get());
+    sink.Wide(L" ");
+    sink.Wide(cszBufferHexaAll);
+    sink.Wide(cszBufferAsciiAll);
+    sink.Wide(L"\n");
 
     ullLineOffset += uCount;
     ullLeft -= uCount;
@@ -70,21 +71,23 @@ void DataLinesDump(const KMemory& kMem, unsigned long long ullOffset, unsigned l
 // Writes the range line and the data lines, or the error line for a range the dump may not
 // read: a SizeToEnd offset beyond the end, or a non-zero length not wholly inside. A zero
 // length reads nothing and gives the "No data" line whatever the offset.
-void RangeDump(const KMemory& kMem, unsigned long long ullOffset, unsigned long long ullSize) {
+void RangeDump(const MessageSink& sink, const KMemory& kMem, unsigned long long ullOffset,
+               unsigned long long ullSize) {
   if (SizeToEndResolve(kMem, ullOffset, &ullSize) != KMemory::ErrorCode_None ||
       (ullSize != 0 &&
        kMem.OffsetStatusSizeGet(ullOffset, ullSize) != KMemory::OffsetStatus_Inside)) {
-    DebugOutputW(L"!! Error ! Offset out of limit !!\n");
+    sink.Wide(L"!! Error ! Offset out of limit !!\n");
     return;
   }
-  DebugOutputW(ullSize != 0 ? L"# Array data from offset " : L"# No data to show from offset ");
+  sink.Wide(ullSize != 0 ? L"# Array data from offset " : L"# No data to show from offset ");
   // Offsets print as at least eight digits, more from 2^32 on.
-  DebugPrintW(L"'0x%08I64X'", ullOffset);
-  DebugOutputW(L" to offset ");
-  DebugPrintW(L"'0x%08I64X'", ullSize != 0 ? ullOffset + ullSize - 1 : ullOffset);
-  DebugOutputW(L", length=");
-  DebugPrintW(L"%I64u byte(s).\n", ullSize);
-  if (ullSize != 0) DataLinesDump(kMem, ullOffset, ullSize);
+  sink.Wide(MessageText().Text(L"'0x").Hexa(ullOffset, 8).Char(L'\'').Get());
+  sink.Wide(L" to offset ");
+  const unsigned long long ullLast = ullSize != 0 ? ullOffset + ullSize - 1 : ullOffset;
+  sink.Wide(MessageText().Text(L"'0x").Hexa(ullLast, 8).Char(L'\'').Get());
+  sink.Wide(L", length=");
+  sink.Wide(MessageText().Decimal(ullSize).Text(L" byte(s).\n").Get());
+  if (ullSize != 0) DataLinesDump(sink, kMem, ullOffset, ullSize);
 }
 
 }  // namespace
@@ -102,35 +105,49 @@ const wchar_t* ObjectStatusNameGet(const KMemory& kMem) {
   }
 }
 
-void TraceDump(const KMemory& kMem, int lFlags, const void* pszName, unsigned long long ullOffset,
-               unsigned long long ullSize) {
+void TraceDump(const MessageSink& sink, const KMemory& kMem, int lFlags, const void* pszName,
+               unsigned long long ullOffset, unsigned long long ullSize) {
   if (pszName == nullptr) {
-    DebugOutputW(L"### Object KMemory Trace #\n");
+    sink.Wide(L"### Object KMemory Trace #\n");
   } else {
-    DebugOutputW(L"### Object KMemory '");
+    sink.Wide(L"### Object KMemory '");
     if ((lFlags & TraceFlag_Wide) != 0) {
-      DebugOutputW(static_cast<const wchar_t*>(pszName));
+      sink.Wide(static_cast<const wchar_t*>(pszName));
     } else {
-      DebugOutputA(static_cast<const char*>(pszName));
+      sink.Narrow(static_cast<const char*>(pszName));
     }
-    DebugOutputW(L"' Trace #\n");
+    sink.Wide(L"' Trace #\n");
   }
-  DebugPrintW(L"# Object address='0x%p', status='%s' (code '%d').\n",
-              static_cast<const void*>(&kMem), ObjectStatusNameGet(kMem), kMem.ObjectStatusGet());
-  DebugPrintW(L"# Buffer address='0x%p', workspace size='%I64u' byte(s).\n", kMem.PointerGet(),
-              kMem.SizeGet());
-  if ((lFlags & TraceFlag_Data) != 0) RangeDump(kMem, ullOffset, ullSize);
-  DebugOutputW(L"### End #\n\n");
+  sink.Wide(MessageText()
+                .Text(L"# Object address='0x")
+                .Pointer(&kMem)
+                .Text(L"', status='")
+                .Text(ObjectStatusNameGet(kMem))
+                .Text(L"' (code '")
+                .Decimal(kMem.ObjectStatusGet())
+                .Text(L"').\n")
+                .Get());
+  sink.Wide(MessageText()
+                .Text(L"# Buffer address='0x")
+                .Pointer(kMem.PointerGet())
+                .Text(L"', workspace size='")
+                .Decimal(kMem.SizeGet())
+                .Text(L"' byte(s).\n")
+                .Get());
+  if ((lFlags & TraceFlag_Data) != 0) RangeDump(sink, kMem, ullOffset, ullSize);
+  sink.Wide(L"### End #\n\n");
 }
 
 }  // namespace kmemory_internal
 
 namespace ki = kmemory_internal;
 
-void KMemory::TraceA(const char* pszName) const { ki::TraceDump(*this, 0, pszName, 0, SizeToEnd); }
+void KMemory::TraceA(const char* pszName) const {
+  ki::TraceDump(ki::ChannelSink(), *this, 0, pszName, 0, SizeToEnd);
+}
 
 void KMemory::TraceW(const wchar_t* pszName) const {
-  ki::TraceDump(*this, ki::TraceFlag_Wide, pszName, 0, SizeToEnd);
+  ki::TraceDump(ki::ChannelSink(), *this, ki::TraceFlag_Wide, pszName, 0, SizeToEnd);
 }
 
 void KMemory::Trace(const CharUnit* pszName) const {
@@ -143,12 +160,13 @@ void KMemory::Trace(const CharUnit* pszName) const {
 
 void KMemory::TraceExA(const char* pszName, unsigned long long ullOffset,
                        unsigned long long ullSize) const {
-  ki::TraceDump(*this, ki::TraceFlag_Data, pszName, ullOffset, ullSize);
+  ki::TraceDump(ki::ChannelSink(), *this, ki::TraceFlag_Data, pszName, ullOffset, ullSize);
 }
 
 void KMemory::TraceExW(const wchar_t* pszName, unsigned long long ullOffset,
                        unsigned long long ullSize) const {
-  ki::TraceDump(*this, ki::TraceFlag_Data | ki::TraceFlag_Wide, pszName, ullOffset, ullSize);
+  ki::TraceDump(ki::ChannelSink(), *this, ki::TraceFlag_Data | ki::TraceFlag_Wide, pszName,
+                ullOffset, ullSize);
 }
 
 void KMemory::TraceEx(const CharUnit* pszName, unsigned long long ullOffset,
@@ -157,5 +175,28 @@ void KMemory::TraceEx(const CharUnit* pszName, unsigned long long ullOffset,
   TraceExW(pszName, ullOffset, ullSize);
 #else
   TraceExA(pszName, ullOffset, ullSize);
+#endif
+}
+
+void KMemory::TraceExToA(TraceReceiver pReceiver, void* pContext, const char* pszName,
+                         unsigned long long ullOffset, unsigned long long ullSize) const {
+  if (pReceiver == nullptr) return;
+  ki::TraceDump(ki::ReceiverSink(pReceiver, pContext), *this, ki::TraceFlag_Data, pszName,
+                ullOffset, ullSize);
+}
+
+void KMemory::TraceExToW(TraceReceiver pReceiver, void* pContext, const wchar_t* pszName,
+                         unsigned long long ullOffset, unsigned long long ullSize) const {
+  if (pReceiver == nullptr) return;
+  ki::TraceDump(ki::ReceiverSink(pReceiver, pContext), *this,
+                ki::TraceFlag_Data | ki::TraceFlag_Wide, pszName, ullOffset, ullSize);
+}
+
+void KMemory::TraceExTo(TraceReceiver pReceiver, void* pContext, const CharUnit* pszName,
+                        unsigned long long ullOffset, unsigned long long ullSize) const {
+#if KMEMORY_UNICODE
+  TraceExToW(pReceiver, pContext, pszName, ullOffset, ullSize);
+#else
+  TraceExToA(pReceiver, pContext, pszName, ullOffset, ullSize);
 #endif
 }

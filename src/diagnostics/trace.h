@@ -3,6 +3,7 @@
 #ifndef K_MEMORY_SRC_DIAGNOSTICS_TRACE_H_
 #define K_MEMORY_SRC_DIAGNOSTICS_TRACE_H_
 
+#include "diagnostics/debug_output.h"
 #include "k_memory.h"
 
 namespace kmemory_internal {
@@ -13,14 +14,14 @@ enum TraceFlag {
   TraceFlag_Wide = 2,  // pszName is a wide string (else a narrow one)
 };
 
-// Writes the dump of kMem to the debug-output channel, one message per piece: the title (with
+// Writes the dump of kMem to sink, one message per piece: the title (with
 // the label pszName when it is not null), the object line, the block line, with
 // TraceFlag_Data the range line and the data lines of [ullOffset, ullOffset + ullSize)
 // (ullSize accepts SizeToEnd), then the end line. A zero length gives the "No data" line; a
 // SizeToEnd offset beyond the end, or a non-zero range not wholly inside the workspace, gives
 // the error line in place of the range and data lines.
-void TraceDump(const KMemory& kMem, int lFlags, const void* pszName, unsigned long long ullOffset,
-               unsigned long long ullSize);
+void TraceDump(const MessageSink& sink, const KMemory& kMem, int lFlags, const void* pszName,
+               unsigned long long ullOffset, unsigned long long ullSize);
 
 // The name of kMem's ObjectStatusGet() value, e.g. L"KMemory::ObjectStatus_Free"; any value
 // other than Free, Empty and Enable gives L"KMemory::ObjectStatus_Unknown".

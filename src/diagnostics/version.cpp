@@ -2,6 +2,7 @@
 // debug-output channel.
 
 #include "diagnostics/debug_output.h"
+#include "diagnostics/message_text.h"
 #include "k_memory.h"
 #include "kernels/cpu_level.h"
 #include "kernels/kernels.h"
@@ -55,14 +56,20 @@ int KMemory::Version32Get() const { return k32Bits; }
 int KMemory::Version64Get() const { return 1 - k32Bits; }
 
 void KMemory::VersionTrace() const {
-  kmemory_internal::DebugPrintW(
-      L"## KMemory Version Trace\n# Major : %d.\n# Minor : %d.\n# Revision : %d.\n"
-      L"# Debug : %s.\n# Release : %s.\n# Dynamic : %s.\n# Static : %s.\n# Ascii : %s.\n"
-      L"# Unicode : %s.\n# 32 bits : %s.\n# 64 bits : %s.\n## End\n\n",
-      VersionMajorGet(), VersionMinorGet(), VersionRevisionGet(), pszYN[VersionDebugGet()],
-      pszYN[VersionReleaseGet()], pszYN[VersionDynamicGet()], pszYN[VersionStaticGet()],
-      pszYN[VersionAsciiGet()], pszYN[VersionUnicodeGet()], pszYN[Version32Get()],
-      pszYN[Version64Get()]);
+  kmemory_internal::MessageText text;
+  text.Text(L"## KMemory Version Trace\n# Major : ").Decimal(VersionMajorGet());
+  text.Text(L".\n# Minor : ").Decimal(VersionMinorGet());
+  text.Text(L".\n# Revision : ").Decimal(VersionRevisionGet());
+  text.Text(L".\n# Debug : ").Text(pszYN[VersionDebugGet()]);
+  text.Text(L".\n# Release : ").Text(pszYN[VersionReleaseGet()]);
+  text.Text(L".\n# Dynamic : ").Text(pszYN[VersionDynamicGet()]);
+  text.Text(L".\n# Static : ").Text(pszYN[VersionStaticGet()]);
+  text.Text(L".\n# Ascii : ").Text(pszYN[VersionAsciiGet()]);
+  text.Text(L".\n# Unicode : ").Text(pszYN[VersionUnicodeGet()]);
+  text.Text(L".\n# 32 bits : ").Text(pszYN[Version32Get()]);
+  text.Text(L".\n# 64 bits : ").Text(pszYN[Version64Get()]);
+  text.Text(L".\n## End\n\n");
+  kmemory_internal::DebugOutputW(text.Get());
 }
 
 // The level of the kernel table itself, so the answer is the level the kernels run at.

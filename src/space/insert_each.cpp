@@ -7,6 +7,7 @@
 #include "core/range_resolve.h"
 #include "core/size_limits.h"
 #include "diagnostics/debug_output.h"
+#include "diagnostics/message_text.h"
 #include "k_memory.h"
 
 namespace kmemory_internal {
@@ -78,7 +79,7 @@ int InsertEachCore(KMemory& kMem, unsigned long long* pullCount, unsigned long l
       !SizeAdd(kMem.SizeGet(), ullSpaceBytes, &ullMemMewSize)) {
     return KMemory::ErrorCode_Allocation;
   }
-  DebugPrintW(L"ullMemMewSize = %I64u\n", ullMemMewSize);
+  DebugOutputW(MessageText().Text(L"ullMemMewSize = ").Decimal(ullMemMewSize).Char(L'\n').Get());
 
   KMemory kMemNew;
   const int lSized = kMemNew.SizeSet(ullMemMewSize);
@@ -115,7 +116,7 @@ int InsertEachCore(KMemory& kMem, unsigned long long* pullCount, unsigned long l
   // whole interval, then everything after the range.
   const unsigned long long ullDestDiff =
       static_cast<unsigned long long>(kMemNew.PointerUCharGet(kMemNew.SizeGet()) - pWrite);
-  DebugPrintW(L"ullDestDiff = %I64u.\n", ullDestDiff);
+  DebugOutputW(MessageText().Text(L"ullDestDiff = ").Decimal(ullDestDiff).Text(L".\n").Get());
   if (ullDestDiff != 0) CopyForward(pWrite, pRead, ullDestDiff);
 
   SwapContents(kMem, kMemNew);

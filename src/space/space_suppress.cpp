@@ -6,6 +6,7 @@
 #include "core/range_resolve.h"
 #include "core/size_limits.h"
 #include "diagnostics/debug_output.h"
+#include "diagnostics/message_text.h"
 #include "k_memory.h"
 
 int KMemory::SpaceSuppress(unsigned long long ullOffset, unsigned long long ullSize) {
@@ -26,7 +27,8 @@ int KMemory::SpaceSuppress(unsigned long long ullOffset, unsigned long long ullS
 int KMemory::SpaceSuppressEach(unsigned long long* pullCount, unsigned long long ullSpaceSize,
                                unsigned long long ullInterval, int bSpaceFirst,
                                unsigned long long ullOffset, unsigned long long ullSize) {
-  using kmemory_internal::DebugPrintW;
+  using kmemory_internal::DebugOutputW;
+  using kmemory_internal::MessageText;
 
   if (pullCount != nullptr) *pullCount = 0;
   if (ullInterval == 0 || ullSpaceSize == 0) return ErrorCode_None;
@@ -42,12 +44,17 @@ int KMemory::SpaceSuppressEach(unsigned long long* pullCount, unsigned long long
   }
 
   unsigned long long ullToSupprCount = ullSize / ullPeriod;
-  DebugPrintW(L"ullToSupprCount = %I64u.\n", ullToSupprCount);
+  DebugOutputW(
+      MessageText().Text(L"ullToSupprCount = ").Decimal(ullToSupprCount).Text(L".\n").Get());
   // A range that begins with a space ends with one more whenever the bytes after the last whole
   // period hold a whole space.
   const unsigned long long ullRemainder = ullSize - ullToSupprCount * ullPeriod;
   if (bSpaceFirst != 0 && ullRemainder >= ullSpaceSize) ++ullToSupprCount;
-  DebugPrintW(L"ullToSupprCount after modulo = %I64u.\n", ullToSupprCount);
+  DebugOutputW(MessageText()
+                   .Text(L"ullToSupprCount after modulo = ")
+                   .Decimal(ullToSupprCount)
+                   .Text(L".\n")
+                   .Get());
 
   if (OffsetStatusSizeGet(ullOffset, ullSize) != OffsetStatus_Inside) return ErrorCode_OffsetLimit;
 
@@ -68,7 +75,7 @@ int KMemory::SpaceSuppressEach(unsigned long long* pullCount, unsigned long long
   // The rest of the range after the last removed space, then everything after the range.
   const unsigned long long ullSourceDiff =
       static_cast<unsigned long long>(PointerUCharGet(SizeGet()) - pRead);
-  DebugPrintW(L"ullSourceDiff = %I64u.\n", ullSourceDiff);
+  DebugOutputW(MessageText().Text(L"ullSourceDiff = ").Decimal(ullSourceDiff).Text(L".\n").Get());
   if (ullSourceDiff != 0) kmemory_internal::CopyForward(pWrite, pRead, ullSourceDiff);
 
   if (pullCount != nullptr) *pullCount = ullToSupprCount;

@@ -35,14 +35,16 @@ inline Bytes ModelReplaceBytes(const Bytes& text, size_t uBegin, size_t uEnd, co
 }
 
 // The text with every occurrence of the block in [uBegin, uEnd), taken from left to right
-// without overlap, replaced by replacement. REQUIRES: block is not empty.
+// without overlap, replaced by replacement; only the first ullCountMax of them when given.
+// REQUIRES: block is not empty.
 inline Bytes ModelReplaceBlock(const Bytes& text, size_t uBegin, size_t uEnd, const Bytes& block,
-                               const Bytes& replacement, unsigned long long* pullCount) {
+                               const Bytes& replacement, unsigned long long* pullCount,
+                               unsigned long long ullCountMax = ~0ull) {
   Bytes result(text.begin(), text.begin() + uBegin);
   *pullCount = 0;
   size_t uCursor = uBegin;
-  for (size_t p = ModelFindBlock(text, uCursor, uEnd, block); p != kMissed;
-       p = ModelFindBlock(text, uCursor, uEnd, block)) {
+  for (size_t p = ModelFindBlock(text, uCursor, uEnd, block);
+       p != kMissed && *pullCount < ullCountMax; p = ModelFindBlock(text, uCursor, uEnd, block)) {
     result.insert(result.end(), text.begin() + uCursor, text.begin() + p);
     result.insert(result.end(), replacement.begin(), replacement.end());
     ++*pullCount;
@@ -54,16 +56,18 @@ inline Bytes ModelReplaceBlock(const Bytes& text, size_t uBegin, size_t uEnd, co
 
 // The same for a list: at each step the lowest position at which some non-empty block matches,
 // there the longest block, of equal lengths the lowest index. *pullWeight receives the bytes
-// the occurrences covered.
+// the occurrences replaced covered.
 inline Bytes ModelReplaceBlocks(const Bytes& text, size_t uBegin, size_t uEnd,
                                 const std::vector<Bytes>& blocks, const Bytes& replacement,
-                                unsigned long long* pullCount, unsigned long long* pullWeight) {
+                                unsigned long long* pullCount, unsigned long long* pullWeight,
+                                unsigned long long ullCountMax = ~0ull) {
   Bytes result(text.begin(), text.begin() + uBegin);
   *pullCount = 0;
   *pullWeight = 0;
   size_t uCursor = uBegin;
   size_t uIdx = 0;
-  for (size_t p = ModelFindBlocks(text, uCursor, uEnd, blocks, &uIdx); p != kMissed;
+  for (size_t p = ModelFindBlocks(text, uCursor, uEnd, blocks, &uIdx);
+       p != kMissed && *pullCount < ullCountMax;
        p = ModelFindBlocks(text, uCursor, uEnd, blocks, &uIdx)) {
     result.insert(result.end(), text.begin() + uCursor, text.begin() + p);
     result.insert(result.end(), replacement.begin(), replacement.end());
