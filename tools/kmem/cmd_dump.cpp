@@ -27,16 +27,7 @@ void TextCollect(const char* pszMessage, void* pContext) {
 // The library's dump text of [0, ullSize) of kMem.
 std::string DumpText(const KMemory& kMem, const std::string& sName, unsigned long long ullSize) {
   std::string sText;
-#if defined(_WIN32)
-  (void)kMem;
-  (void)ullSize;
-  (void)TextCollect;
-  IoFail(sName + ": dump: the dump text cannot be collected in this build");
-#else
-  KMemoryDebugReceiverSet(TextCollect, &sText);
-  kMem.TraceExA(sName.c_str(), 0, ullSize);
-  KMemoryDebugReceiverSet([](const char*, void*) {}, nullptr);
-#endif
+  kMem.TraceExToA(TextCollect, &sText, sName.c_str(), 0, ullSize);
   return sText;
 }
 

@@ -6,28 +6,6 @@
 
 namespace kmem {
 
-namespace {
-
-// The result code's name as the header spells it.
-const char* ErrorCodeName(int lErrorCode) {
-  switch (lErrorCode) {
-    case KMemory::ErrorCode_None:
-      return "ErrorCode_None";
-    case KMemory::ErrorCode_Parameter:
-      return "ErrorCode_Parameter";
-    case KMemory::ErrorCode_Allocation:
-      return "ErrorCode_Allocation";
-    case KMemory::ErrorCode_OffsetLimit:
-      return "ErrorCode_OffsetLimit";
-    case KMemory::ErrorCode_SpaceConflict:
-      return "ErrorCode_SpaceConflict";
-    default:
-      return "ErrorCode_Unknown";
-  }
-}
-
-}  // namespace
-
 void UsageFail(const std::string& sMessage) { throw Failure{kExitUsage, sMessage}; }
 
 void IoFail(const std::string& sMessage) { throw Failure{kExitIo, sMessage}; }
@@ -56,8 +34,8 @@ void LibraryCheck(int lErrorCode, const std::string& sPath, const std::string& s
       sCause = "the operation failed";
       break;
   }
-  const std::string sMessage =
-      FileLabel(sPath) + ": " + sWhat + ": " + sCause + " (" + ErrorCodeName(lErrorCode) + ")";
+  const std::string sMessage = FileLabel(sPath) + ": " + sWhat + ": " + sCause + " (" +
+                               KMemory::ErrorCodeNameGet(lErrorCode) + ")";
   if (lErrorCode == KMemory::ErrorCode_Allocation) IoFail(sMessage);
   UsageFail(sMessage);
 }

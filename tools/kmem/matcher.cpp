@@ -39,17 +39,25 @@ bool Matcher::FindFirst(const KMemory& kMem, unsigned long long ullOffset,
 
 bool Matcher::FindLast(const KMemory& kMem, unsigned long long ullOffset,
                        unsigned long long ullSize, Hit* pHit) const {
-  // Every occurrence, overlapping ones too, one position after another; the last one stays.
-  bool bFound = false;
-  Hit hit;
-  unsigned long long ullAt = ullOffset;
-  const unsigned long long ullEnd = ullOffset + ullSize;
-  while (ullAt < ullEnd && FindFirst(kMem, ullAt, ullEnd - ullAt, &hit)) {
-    *pHit = hit;
-    bFound = true;
-    ullAt = hit.ullOffset + 1;
+  unsigned long long ullFound = KMemory::SizeToEnd;
+  int lResult;
+  *pHit = Hit();
+  if (m_bSet) {
+    lResult = kMem.BytesFindLast(&ullFound, &pHit->ucByte, m_aSet.data(), m_aSet.size(), ullOffset,
+                                 ullSize);
+    pHit->ullLength = 1;
+  } else if (IsList()) {
+    lResult = kMem.BlocksFindLast(&ullFound, &pHit->ullIndex, m_pList->RecordsGet(),
+                                  m_pList->CountGet(), ullOffset, ullSize);
+    pHit->ullLength = m_pList->PatternGet(static_cast<size_t>(pHit->ullIndex)).size();
+  } else {
+    const Bytes& aPattern = m_pList->PatternGet(0);
+    lResult = kMem.BlockFindLast(&ullFound, aPattern.data(), aPattern.size(), ullOffset, ullSize);
+    pHit->ullLength = aPattern.size();
   }
-  return bFound;
+  LibraryCheck(lResult, "-", "find --last");
+  pHit->ullOffset = ullFound;
+  return ullFound != KMemory::SizeToEnd;
 }
 
 unsigned long long Matcher::Count(const KMemory& kMem, unsigned long long ullOffset,
