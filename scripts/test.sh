@@ -37,7 +37,9 @@ ctest_lower_levels() {
   for level in $(lower_cpu_levels); do
     echo "-- $preset suites at kernel level $level"
     local log="build/$preset/ctest-$level.log"
-    if ! KMEMORY_CPU=$level ctest --preset "$preset" -j "$jobs" --output-on-failure >"$log"; then
+    # The kmem tool's tests run once, at the machine's level: the tool adds no kernel of its own.
+    if ! KMEMORY_CPU=$level ctest --preset "$preset" -j "$jobs" -E '^Kmem' --output-on-failure \
+      >"$log"; then
       cat "$log"
       return 1
     fi

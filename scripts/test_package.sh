@@ -13,6 +13,12 @@ prefix="$work/prefix"
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
+if [ -x "$prefix/bin/kmem" ]; then
+  echo "-- installed kmem tool"
+  "$prefix/bin/kmem" --version
+  [ -f "$prefix/share/man/man1/kmem.1" ] || { echo "kmem.1 was not installed" >&2; exit 1; }
+fi
+
 echo "-- consumer through find_package(k_memory CONFIG)"
 cmake -S tests/package -B "$work/cmake" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/cmake" -j "$jobs" >/dev/null

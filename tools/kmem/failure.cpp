@@ -1,0 +1,43 @@
+// kmem: failures and their messages.
+
+#include "failure.h"
+
+#include "k_memory.h"
+
+namespace kmem {
+
+void UsageFail(const std::string& sMessage) { throw Failure{kExitUsage, sMessage}; }
+
+void IoFail(const std::string& sMessage) { throw Failure{kExitIo, sMessage}; }
+
+std::string FileLabel(const std::string& sPath) {
+  return sPath == "-" ? std::string("standard input") : sPath;
+}
+
+void LibraryCheck(int lErrorCode, const std::string& sPath, const std::string& sWhat) {
+  if (lErrorCode == KMemory::ErrorCode_None) return;
+  std::string sCause;
+  switch (lErrorCode) {
+    case KMemory::ErrorCode_OffsetLimit:
+      sCause = "the range does not lie inside the data";
+      break;
+    case KMemory::ErrorCode_SpaceConflict:
+      sCause = "the ranges overlap, or the range is too short for the operation";
+      break;
+    case KMemory::ErrorCode_Parameter:
+      sCause = "a pattern or list is invalid";
+      break;
+    case KMemory::ErrorCode_Allocation:
+      sCause = "the result cannot be held in memory";
+      break;
+    default:
+      sCause = "the operation failed";
+      break;
+  }
+  const std::string sMessage = FileLabel(sPath) + ": " + sWhat + ": " + sCause + " (" +
+                               KMemory::ErrorCodeNameGet(lErrorCode) + ")";
+  if (lErrorCode == KMemory::ErrorCode_Allocation) IoFail(sMessage);
+  UsageFail(sMessage);
+}
+
+}  // namespace kmem

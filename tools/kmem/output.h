@@ -1,0 +1,46 @@
+// kmem: result lines on standard output, as text or as JSON lines, buffered.
+
+#ifndef KMEM_OUTPUT_H_
+#define KMEM_OUTPUT_H_
+
+#include <string>
+
+#include "matcher.h"
+
+namespace kmem {
+
+class ResultWriter {
+ public:
+  explicit ResultWriter(bool bJson) : m_bJson(bJson) {}
+  ~ResultWriter();  // writes what is left, ignoring failures (Flush reports them)
+  ResultWriter(const ResultWriter&) = delete;
+  ResultWriter& operator=(const ResultWriter&) = delete;
+
+  // One occurrence: "OFFSET", "OFFSET INDEX" for a list, "OFFSET XX" for a set (the byte in
+  // hexadecimal); offsets in hexadecimal (0x...) with bHex. As JSON:
+  // {"offset":N}, {"offset":N,"index":I}, {"offset":N,"byte":B}.
+  void HitWrite(const Hit& hit, bool bList, bool bSet, bool bHex);
+  // Fields of one record: "name: value" lines, or one JSON object on one line.
+  void Field(const char* pszName, unsigned long long ullValue);
+  void Field(const char* pszName, const std::string& sValue);
+  void LineEnd();
+  // Raw text, as it is.
+  void Text(const std::string& sLine);
+  // Writes the buffered lines; an I/O failure when standard output refuses them.
+  void Flush();
+
+ private:
+  void Append(const char* pszText);
+  void FieldWrite(const char* pszName, const std::string& sText, bool bNumber);
+
+  bool m_bJson;
+  bool m_bLineOpen = false;
+  std::string m_sBuffer;
+};
+
+// A JSON string literal for sText.
+std::string JsonString(const std::string& sText);
+
+}  // namespace kmem
+
+#endif  // KMEM_OUTPUT_H_

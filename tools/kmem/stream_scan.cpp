@@ -1,0 +1,174 @@
+// kmem: the chunked scan.
+//
+// The buffer holds the input bytes [ullBase, ullBase + ullHeld). While more chunks follow, an
+// occurrence is decided only where it begins before the limit ullHeld - (longest - 1): there
+// every pattern fits in the buffer, so the search members see each candidate whole and pick the
+// same winner as on the whole range. What begins at or after the limit is left to the next
+// chunk, which starts with those last longest - 1 bytes.
+//
+// Finding all occurrences and counting follow the members' rule (each search resumes behind
+// the previous occurrence), so the scan carries the resume point from chunk to chunk. When no
+// two occurrences can overlap, every occurrence is counted whatever the resume point, and a
+// chunk's count is the count of its bytes less the count of its undecided tail, both taken by
+// the count members; otherwise the chunk is walked occurrence by occurrence.
+
+#include "stream_scan.h"
+
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+
+#include "failure.h"
+
+namespace kmem {
+
+unsigned long long StreamRangeOpen(Input* pInput, const StreamRange& range, bool* pbEmpty) {
+  const std::string sLabel = FileLabel(pInput->PathGet());
+  const unsigned long long ullOffset = range.ullOffset;
+  *pbEmpty = false;
+  unsigned long long ullLeft = KMemory::SizeToEnd;
+  if (pInput->SizeKnown()) {
+    const unsigned long long ullSize = pInput->SizeGet();
+    if (!range.bLengthGiven) {
+      if (ullOffset > ullSize) {
+        UsageFail(sLabel + ": offset " + std::to_string(ullOffset) + " is past the end (" +
+                  std::to_string(ullSize) + " bytes)");
+      }
+      ullLeft = ullSize - ullOffset;
+    } else {
+      if (range.ullLength == 0) {
+        *pbEmpty = true;
+        return 0;
+      }
+      if (ullOffset > ullSize || range.ullLength > ullSize - ullOffset)
+        StreamRangeShortFail(pInput, range);
+      ullLeft = range.ullLength;
+    }
+  } else if (range.bLengthGiven) {
+    if (range.ullLength == 0) {
+      *pbEmpty = true;
+      return 0;
+    }
+    ullLeft = range.ullLength;
+  }
+  if (pInput->Skip(ullOffset) != ullOffset) {
+    UsageFail(sLabel + ": offset " + std::to_string(ullOffset) + " is past the end");
+  }
+  return ullLeft;
+}
+
+void StreamRangeShortFail(Input* pInput, const StreamRange& range) {
+  std::string sMessage = FileLabel(pInput->PathGet()) + ": the range of " +
+                         std::to_string(range.ullLength) + " bytes at offset " +
+                         std::to_string(range.ullOffset) + " is past the end";
+  if (pInput->SizeKnown()) sMessage += " (" + std::to_string(pInput->SizeGet()) + " bytes)";
+  UsageFail(sMessage);
+}
+
+StreamScan::StreamScan(Input* pInput, const StreamRange& range, const Matcher& matcher,
+                       Progress* pProgress)
+    : m_pInput(pInput), m_range(range), m_matcher(matcher), m_pProgress(pProgress) {}
+
+void StreamScan::FindAll(const std::function<bool(const Hit&)>& onHit) {
+  Run(Mode::kAll, onHit, nullptr, nullptr, nullptr);
+}
+
+bool StreamScan::FindLast(Hit* pHit) {
+  bool bFound = false;
+  Run(Mode::kLast, nullptr, pHit, &bFound, nullptr);
+  return bFound;
+}
+
+unsigned long long StreamScan::Count() {
+  unsigned long long ullCount = 0;
+  Run(Mode::kCount, nullptr, nullptr, nullptr, &ullCount);
+  return ullCount;
+}
+
+void StreamScan::Run(Mode mode, const std::function<bool(const Hit&)>& onHit, Hit* pLast,
+                     bool* pbLast, unsigned long long* pullCount) {
+  const std::string sLabel = FileLabel(m_pInput->PathGet());
+  const unsigned long long ullOffset = m_range.ullOffset;
+  bool bEmpty = false;
+  unsigned long long ullLeft = StreamRangeOpen(m_pInput, m_range, &bEmpty);
+  if (bEmpty) return;
+
+  const unsigned long long ullLongest = m_matcher.LongestGet();
+  const size_t uChunk = ChunkSizeGet();
+  KMemory kBuffer;
+  if (kBuffer.SizeSet(uChunk + ullLongest - 1) != KMemory::ErrorCode_None) {
+    IoFail(sLabel + ": no memory for a read buffer of " + std::to_string(uChunk + ullLongest - 1) +
+           " bytes");
+  }
+  m_pProgress->Stage("scanning", m_pInput->SizeKnown() ? ullLeft : 0);
+  unsigned long long ullRead = 0;
+  unsigned long long ullBase = ullOffset;    // input offset of the buffer's first byte
+  unsigned long long ullHeld = 0;            // bytes in the buffer
+  unsigned long long ullResume = ullOffset;  // where the next search may begin
+  bool bStop = false;
+  while (!bStop) {
+    const size_t uWanted = static_cast<size_t>(std::min<unsigned long long>(uChunk, ullLeft));
+    const size_t uGot =
+        uWanted == 0 ? 0 : m_pInput->Read(kBuffer.PointerUCharGet(ullHeld), uWanted);
+    ullHeld += uGot;
+    if (ullLeft != KMemory::SizeToEnd) ullLeft -= uGot;
+    ullRead += uGot;
+    m_pProgress->Update(ullRead);
+    const bool bFinal = uGot < uWanted || ullLeft == 0;
+    if (bFinal && ullLeft != 0 && ullLeft != KMemory::SizeToEnd) {
+      StreamRangeShortFail(m_pInput, m_range);
+    }
+    // Occurrences that begin before ullLimit (buffer-relative) are decided in this chunk.
+    const unsigned long long ullLimit =
+        bFinal ? ullHeld : (ullHeld > ullLongest - 1 ? ullHeld - (ullLongest - 1) : 0);
+    const unsigned long long ullFrom = ullResume - ullBase;
+    unsigned long long ullNext = ullFrom;  // buffer-relative resume point after this chunk
+
+    if (mode == Mode::kLast) {
+      Hit hit;
+      if (ullHeld != 0 && m_matcher.FindLast(kBuffer, 0, ullHeld, &hit)) {
+        hit.ullOffset += ullBase;
+        *pLast = hit;
+        *pbLast = true;
+      }
+    } else if (mode == Mode::kCount && m_matcher.DisjointGet()) {
+      if (ullFrom < ullLimit) {
+        *pullCount += m_matcher.Count(kBuffer, ullFrom, ullHeld - ullFrom);
+        if (ullLimit < ullHeld)
+          *pullCount -= m_matcher.Count(kBuffer, ullLimit, ullHeld - ullLimit);
+        ullNext = ullLimit;
+      }
+    } else {
+      Hit hit;
+      while (ullNext < ullLimit && m_matcher.FindFirst(kBuffer, ullNext, ullHeld - ullNext, &hit) &&
+             hit.ullOffset < ullLimit) {
+        ullNext = hit.ullOffset + hit.ullLength;
+        if (mode == Mode::kCount) {
+          ++*pullCount;
+        } else {
+          hit.ullOffset += ullBase;
+          if (!onHit(hit)) {
+            bStop = true;
+            break;
+          }
+        }
+      }
+    }
+    if (bFinal) break;
+    // The next search begins behind the last occurrence, or at the limit when that is further.
+    ullResume = ullBase + std::max(ullNext, ullLimit);
+    // Keep the undecided tail: the bytes from the limit on (at most longest - 1 of them), and
+    // never less than what the next search still has to see.
+    const unsigned long long ullKeepFrom = std::min(ullLimit, ullResume - ullBase);
+    const unsigned long long ullKeep = ullHeld - ullKeepFrom;
+    if (ullKeep != 0 && ullKeepFrom != 0) {
+      memmove(kBuffer.PointerUCharGet(0), kBuffer.PointerUCharGet(ullKeepFrom),
+              static_cast<size_t>(ullKeep));
+    }
+    ullBase += ullKeepFrom;
+    ullHeld = ullKeep;
+  }
+}
+
+}  // namespace kmem

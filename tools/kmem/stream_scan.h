@@ -1,0 +1,59 @@
+// kmem: find and count over an input of any size, read in chunks. Consecutive chunks overlap
+// by the longest pattern's length minus one, so an occurrence that straddles a chunk boundary
+// lies wholly in the later chunk; each occurrence is reported once, with its offset in the
+// file, and the answers equal those of the search members on the whole range in memory.
+
+#ifndef KMEM_STREAM_SCAN_H_
+#define KMEM_STREAM_SCAN_H_
+
+#include <functional>
+
+#include "file_io.h"
+#include "matcher.h"
+#include "progress.h"
+
+namespace kmem {
+
+// The range of the input a command reads: from the --offset for the --length (bLengthGiven
+// false: to the end). Checked as the library checks a range: an offset past the end without a
+// length, or a range past the end, is a usage failure naming the file; a zero length reads
+// nothing.
+struct StreamRange {
+  unsigned long long ullOffset = 0;
+  unsigned long long ullLength = 0;
+  bool bLengthGiven = false;
+};
+
+// Checks the range against the input and passes over the bytes before it. Returns how many
+// bytes the range holds (KMemory::SizeToEnd: to the end of an input of unknown size);
+// *pbEmpty is set for a zero length, which reads nothing.
+unsigned long long StreamRangeOpen(Input* pInput, const StreamRange& range, bool* pbEmpty);
+// The usage failure of a range that ends past the end of the input.
+[[noreturn]] void StreamRangeShortFail(Input* pInput, const StreamRange& range);
+
+class StreamScan {
+ public:
+  StreamScan(Input* pInput, const StreamRange& range, const Matcher& matcher, Progress* pProgress);
+
+  // Each occurrence in order, without overlap (what Count counts), offsets in the input;
+  // stops early when onHit returns false.
+  void FindAll(const std::function<bool(const Hit&)>& onHit);
+  // The last occurrence (the highest offset where one begins); false when there is none.
+  bool FindLast(Hit* pHit);
+  unsigned long long Count();
+
+ private:
+  enum class Mode { kAll, kLast, kCount };
+  // Reads the range chunk by chunk and scans each; see stream_scan.cpp.
+  void Run(Mode mode, const std::function<bool(const Hit&)>& onHit, Hit* pLast, bool* pbLast,
+           unsigned long long* pullCount);
+
+  Input* m_pInput;
+  StreamRange m_range;
+  const Matcher& m_matcher;
+  Progress* m_pProgress;
+};
+
+}  // namespace kmem
+
+#endif  // KMEM_STREAM_SCAN_H_

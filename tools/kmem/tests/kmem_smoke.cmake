@@ -1,0 +1,47 @@
+# A short run of kmem where the Python driver cannot go (a cross build run under an emulator
+# such as Wine): a few commands on a real temporary file, each checked against its known answer.
+# Usage: cmake -DKMEM=path -DEMULATOR=wine64 -DWORK=folder -P kmem_smoke.cmake
+
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+set(data "${WORK}/sample.bin")
+file(WRITE "${data}" "GET /a\r\nGET /b\nPOST /c\r\naaaaa")
+
+# Runs kmem with the arguments; checks the exit code and, when given, the standard output.
+function(kmem_expect code expected)
+  execute_process(COMMAND ${EMULATOR} "${KMEM}" ${ARGN}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err
+                  WORKING_DIRECTORY "${WORK}")
+  string(REPLACE "\r\n" "\n" out "${out}")
+  if(NOT rc EQUAL code)
+    message(FATAL_ERROR "kmem ${ARGN}: exit ${rc}, expected ${code}\n${out}${err}")
+  endif()
+  if(NOT expected STREQUAL "-" AND NOT out STREQUAL expected)
+    message(FATAL_ERROR "kmem ${ARGN}: printed\n[${out}]\nexpected\n[${expected}]")
+  endif()
+endfunction()
+
+kmem_expect(0 "2\n" count -q -e GET sample.bin)
+kmem_expect(0 "2\n" count -q -e aa sample.bin)
+kmem_expect(0 "6 0\n14 1\n22 0\n" find -q -e "\\r\\n" -e "\\n" sample.bin)
+kmem_expect(0 "27\n" find -q --last -e aa sample.bin)
+kmem_expect(1 "" find -q -x "DE AD" sample.bin)
+kmem_expect(2 "" find -q -x "DE AG" sample.bin)
+kmem_expect(3 "" count -q -e a missing.bin)
+kmem_expect(0 "kmem replace: 2 replaced\n" replace -e "\\r\\n" --with "\\n" -i sample.bin)
+kmem_expect(0 "-" swap --word 16 --offset 22 -i -q sample.bin)
+file(READ "${data}" content)
+if(NOT content STREQUAL "GET /a\nGET /b\nPOST /c\naaaaa")
+  message(FATAL_ERROR "the edits in place left [${content}]")
+endif()
+file(GLOB leftovers "${WORK}/.*kmem*")
+if(leftovers)
+  message(FATAL_ERROR "temporary files left: ${leftovers}")
+endif()
+execute_process(COMMAND ${EMULATOR} "${KMEM}" dump --length 16 sample.bin
+                OUTPUT_VARIABLE out WORKING_DIRECTORY "${WORK}")
+if(NOT out MATCHES "# Offset start 0x00000000 47 45 54 20 2F 61 0A 47 45 54 20 2F 62 0A 50 4F")
+  message(FATAL_ERROR "dump printed\n${out}")
+endif()
+kmem_expect(0 "-" info sample.bin)
+file(REMOVE_RECURSE "${WORK}")

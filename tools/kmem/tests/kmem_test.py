@@ -1,0 +1,495 @@
+#!/usr/bin/env python3
+"""Runs the kmem tool on real temporary files and checks every command against a model built
+from Python's bytes operations. Usage: kmem_test.py PATH_TO_KMEM"""
+
+import json
+import os
+import random
+import resource
+import stat
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+KMEM = None
+
+
+def run(args, data=None, env=None, limit_fsize=None):
+    full_env = dict(os.environ)
+    full_env.update(env or {})
+
+    def limit():
+        if limit_fsize is not None:
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit_fsize, limit_fsize))
+
+    p = subprocess.run([KMEM] + args, input=data, capture_output=True, env=full_env,
+                       preexec_fn=limit)
+    return p.returncode, p.stdout, p.stderr.decode()
+
+
+# ---- models ------------------------------------------------------------------------------
+
+def greedy(data, patterns, start=0, end=None):
+    """The occurrences the library finds one after another: the lowest offset where a pattern
+    lies wholly in [start, end), the longest there (lowest index of equal ones), the next search
+    behind it. Returns (offset, index, length) triples."""
+    end = len(data) if end is None else end
+    hits, p = [], start
+    while p < end:
+        best = None
+        for i, pat in enumerate(patterns):
+            if p + len(pat) <= end and data[p:p + len(pat)] == pat:
+                if best is None or len(pat) > len(patterns[best]):
+                    best = i
+        if best is None:
+            p += 1
+        else:
+            hits.append((p, best, len(patterns[best])))
+            p += len(patterns[best])
+    return hits
+
+
+def last(data, patterns, start=0, end=None):
+    end = len(data) if end is None else end
+    for p in range(end - 1, start - 1, -1):
+        best = None
+        for i, pat in enumerate(patterns):
+            if p + len(pat) <= end and data[p:p + len(pat)] == pat:
+                if best is None or len(pat) > len(patterns[best]):
+                    best = i
+        if best is not None:
+            return (p, best)
+    return None
+
+
+def replace_model(data, patterns, new, start=0, end=None):
+    end = len(data) if end is None else end
+    out, p = bytearray(data[:start]), start
+    for off, _, length in greedy(data, patterns, start, end):
+        out += data[p:off] + new
+        p = off + length
+    return bytes(out + data[p:])
+
+
+class Files(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.dir = self.tmp.name
+
+    def tearDown(self):
+        os.chmod(self.dir, 0o700)
+        self.tmp.cleanup()
+
+    def write(self, name, data, mode=None):
+        path = os.path.join(self.dir, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        if mode is not None:
+            os.chmod(path, mode)
+        return path
+
+    def read(self, path):
+        with open(path, "rb") as f:
+            return f.read()
+
+    def assert_only(self, names):
+        """Nothing but these files in the folder: no temporary file left over."""
+        self.assertEqual(sorted(os.listdir(self.dir)), sorted(names))
+
+
+# ---- find and count ----------------------------------------------------------------------
+
+class FindCount(Files):
+    def check(self, data, patterns, args, chunk=None, start=0, length=None):
+        path = self.write("d.bin", data)
+        env = {"KMEM_CHUNK_SIZE": str(chunk)} if chunk else {}
+        rng = []
+        end = len(data)
+        if start:
+            rng += ["--offset", str(start)]
+        if length is not None:
+            rng += ["--length", str(length)]
+            end = start + length
+        pats = []
+        for p in patterns:
+            pats += ["-x", p.hex()]
+        hits = greedy(data, patterns, start, end)
+        trace = f"data={data!r} patterns={patterns!r} chunk={chunk} range={start},{length}"
+        # count
+        rc, out, err = run(["count", "-q"] + pats + rng + [path], env=env)
+        self.assertEqual((rc, out), (0 if hits else 1, b"%d\n" % len(hits)), trace + err)
+        # find: every occurrence; with a list, the index too
+        rc, out, err = run(["find", "-q"] + pats + rng + [path], env=env)
+        if len(patterns) > 1:
+            want = "".join(f"{o} {i}\n" for o, i, _ in hits)
+        else:
+            want = "".join(f"{o}\n" for o, _, _ in hits)
+        self.assertEqual((rc, out.decode()), (0 if hits else 1, want), trace + err)
+        # find --first and --last
+        rc, out, _ = run(["find", "-q", "--first", "--json"] + pats + rng + [path], env=env)
+        if hits:
+            self.assertEqual(json.loads(out)["offset"], hits[0][0], trace)
+        else:
+            self.assertEqual((rc, out), (1, b""), trace)
+        rc, out, _ = run(["find", "-q", "--last", "--json"] + pats + rng + [path], env=env)
+        want_last = last(data, patterns, start, end)
+        if want_last:
+            got = json.loads(out)
+            self.assertEqual(got["offset"], want_last[0], trace)
+            if len(patterns) > 1:
+                self.assertEqual(got["index"], want_last[1], trace)
+        else:
+            self.assertEqual((rc, out), (1, b""), trace)
+        return len(hits)
+
+    def test_overlapping_patterns_across_every_chunk_boundary(self):
+        # "aa" in "aaaaa" counts 2 whatever the chunk size; overlaps decide at each boundary.
+        for data, pats in [(b"aaaaa", [b"aa"]), (b"aaaaaaa", [b"aaa"]), (b"abababab", [b"aba"]),
+                           (b"xaaaay", [b"aa", b"aaa"]), (b"abcabcab", [b"bca", b"cab", b"ab"])]:
+            for chunk in range(1, len(data) + 2):
+                self.check(data, pats, [], chunk=chunk)
+
+    def test_randomized_against_model_with_small_chunks(self):
+        rnd = random.Random(1606)
+        for trial in range(60):
+            data = bytes(rnd.choice(b"ab\0") for _ in range(rnd.randrange(0, 60)))
+            pats = [bytes(rnd.choice(b"ab\0") for _ in range(rnd.randrange(1, 4)))
+                    for _ in range(rnd.choice([1, 1, 2, 3]))]
+            chunk = rnd.choice([1, 2, 3, 5, 8, 64])
+            start = rnd.randrange(0, len(data) + 1)
+            length = rnd.choice([None, rnd.randrange(0, len(data) - start + 1)])
+            with self.subTest(trial=trial):
+                self.check(data, pats, [], chunk=chunk, start=start, length=length)
+
+    def test_large_file_streamed_equals_in_memory(self):
+        # A file of 3 MiB read in 64 KiB chunks, occurrences placed across every boundary.
+        rnd = random.Random(7)
+        size, chunk = 3 << 20, 1 << 16
+        data = bytearray(rnd.randbytes(size))
+        for k in range(chunk, size, chunk):
+            data[k - 3:k + 4] = b"NEEDLE!"
+            data[k - 1000:k - 992] = b"aaaaaaaa"
+        data = bytes(data)
+        path = self.write("big.bin", data)
+        for pats in (["-e", "NEEDLE!"], ["-e", "aa"], ["-e", "aaa", "-e", "EDL", "-e", "a"]):
+            answers = []
+            for env in ({"KMEM_CHUNK_SIZE": str(chunk)}, {"KMEM_CHUNK_SIZE": str(1 << 30)}):
+                rc, count, _ = run(["count", "-q"] + pats + [path], env=env)
+                rc2, found, _ = run(["find", "-q"] + pats + [path], env=env)
+                answers.append((rc, count, rc2, found))
+            self.assertEqual(answers[0], answers[1], pats)
+        self.assertEqual(run(["count", "-q", "-e", "NEEDLE!", path],
+                             env={"KMEM_CHUNK_SIZE": str(chunk)})[1],
+                         b"%d\n" % data.count(b"NEEDLE!"))
+        self.assertEqual(run(["count", "-q", "-e", "aa", path],
+                             env={"KMEM_CHUNK_SIZE": "4093"})[1], b"%d\n" % data.count(b"aa"))
+
+    def test_progress_bar_only_on_a_terminal(self):
+        import pty
+        import select
+        path = self.write("d.bin", b"ab" * 100000)
+        for quiet in ([], ["-q"]):
+            master, slave = pty.openpty()
+            p = subprocess.run([KMEM, "count", "-e", "ab"] + quiet + [path], stdout=subprocess.PIPE,
+                               stderr=slave)
+            os.close(slave)
+            shown = b""
+            while select.select([master], [], [], 0.5)[0]:
+                try:
+                    chunk = os.read(master, 65536)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                shown += chunk
+            os.close(master)
+            self.assertEqual(p.stdout, b"100000\n")
+            self.assertEqual(b"scanning" in shown, not quiet, shown)
+        # Not a terminal: nothing on standard error.
+        self.assertEqual(run(["count", "-e", "ab", path])[2], "")
+
+    def test_standard_input_and_output_forms(self):
+        data = b"GET /a\r\nGET /b\nPOST /c\r\n"
+        rc, out, _ = run(["count", "-q", "-e", "GET", "-"], data=data)
+        self.assertEqual((rc, out), (0, b"2\n"))
+        rc, out, _ = run(["find", "--hex", "-q", "-e", "\\r\\n", "-e", "\\n"], data=data,
+                         env={"KMEM_CHUNK_SIZE": "3"})
+        self.assertEqual(out, b"0x6 0\n0xE 1\n0x16 0\n")
+        rc, out, _ = run(["find", "--set", "-e", "/\\r", "--json", "-q"], data=data)
+        got = [json.loads(l) for l in out.splitlines()]
+        self.assertEqual([(g["offset"], g["byte"]) for g in got],
+                         [(i, b) for i, b in enumerate(data) if b in b"/\r"])
+        rc, out, _ = run(["count", "--set", "-x", "0d 0A", "--json", "-q"], data=data)
+        self.assertEqual(json.loads(out), {"count": 5})
+        rc, out, _ = run(["count", "-q", "-f", self.write("p", b"/"), "--offset", "0x8"], data=data)
+        self.assertEqual(out, b"2\n")
+        rc, out, _ = run(["count", "-q", "-e", "zzz"], data=data)
+        self.assertEqual((rc, out), (1, b"0\n"))
+
+
+# ---- edits -------------------------------------------------------------------------------
+
+class Edits(Files):
+    DATA = bytes(range(48, 58)) * 2 + b"abcabcaab\0\xff"
+
+    def edit(self, args, data=None):
+        """Runs an edit three ways (standard output, -o, -i) and returns the common result."""
+        data = self.DATA if data is None else data
+        path = self.write("in.bin", data, 0o640)
+        rc, out, err = run(args + ["-q", path])
+        self.assertEqual(rc, 0, err)
+        out_path = os.path.join(self.dir, "out.bin")
+        self.assertEqual(run(args + ["-q", "-o", out_path, path])[0], 0)
+        self.assertEqual(self.read(out_path), out)
+        self.assertEqual(run(args + ["-q", "-i", path])[0], 0)
+        self.assertEqual(self.read(path), out)
+        self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), 0o640)
+        self.assert_only(["in.bin", "out.bin"])
+        os.unlink(out_path)
+        return out
+
+    def test_replace(self):
+        d = self.DATA
+        self.assertEqual(self.edit(["replace", "-e", "ab", "--with", "XYZ"]), d.replace(b"ab", b"XYZ"))
+        self.assertEqual(self.edit(["replace", "-e", "aa", "--with", ""]), d.replace(b"aa", b""))
+        self.assertEqual(self.edit(["replace", "-e", "a", "-e", "abc", "-e", "ca", "--with-hex", "2D"]),
+                         replace_model(d, [b"a", b"abc", b"ca"], b"-"))
+        self.assertEqual(self.edit(["replace", "--set", "-e", "0a\\0", "--with", "_"]),
+                         bytes(b"_"[0] if c in b"0a\0" else c for c in d))
+        self.assertEqual(self.edit(["replace", "-e", "1", "--with", "one", "--offset", "5",
+                                    "--length", "10"]),
+                         d[:5] + d[5:15].replace(b"1", b"one") + d[15:])
+
+    def test_remove(self):
+        d = self.DATA
+        self.assertEqual(self.edit(["remove", "-e", "bc"]), d.replace(b"bc", b""))
+        self.assertEqual(self.edit(["remove", "-x", "ff", "-e", "\\x00"]), d[:-2])
+        self.assertEqual(self.edit(["remove", "--set", "-e", "13579"]),
+                         bytes(c for c in d if c not in b"13579"))
+        self.assertEqual(self.edit(["remove", "--offset", "3", "--length", "4"]), d[:3] + d[7:])
+        self.assertEqual(self.edit(["remove", "--offset", "0x1d"]), d[:0x1d])
+
+    def test_insert_and_remove_every(self):
+        d = self.DATA
+        for every, first in [(3, False), (3, True), (5, False), (31, True), (100, False)]:
+            n = len(d) // every
+            chunks = [d[i * every:(i + 1) * every] for i in range(n)]
+            want = (b"|-" if first else b"") + b"".join(c + b"|-" for c in chunks) + d[n * every:]
+            if n == 0:
+                want = d
+            extra = ["--at-start"] if first else []
+            grown = self.edit(["insert-every", "-e", "|-", "--every", str(every)] + extra)
+            self.assertEqual(grown, want, (every, first))
+            self.assertEqual(self.edit(["remove-every", "--every", str(every), "--size", "2"] + extra,
+                                       data=grown), d, (every, first))
+        self.assertEqual(self.edit(["insert-every", "-x", "00", "--every", "2", "--offset", "1",
+                                    "--length", "5"]), d[:1] + d[1:3] + b"\0" + d[3:5] + b"\0" + d[5:])
+
+    def test_swap_and_reverse(self):
+        d = self.DATA
+        for bits, fmt in [(16, "H"), (32, "I"), (64, "Q")]:
+            w = bits // 8
+            n = len(d) // w
+            want = b"".join(struct.pack(">" + fmt, struct.unpack("<" + fmt, d[i * w:(i + 1) * w])[0])
+                            for i in range(n)) + d[n * w:]
+            self.assertEqual(self.edit(["swap", "--word", str(bits)]), want, bits)
+        for unit in (1, 3, 4):
+            units = [d[i:i + unit] for i in range(0, len(d) - len(d) % unit, unit)]
+            pairs = [units[i + 1] + units[i] for i in range(0, len(units) - 1, 2)]
+            want = b"".join(pairs) + d[len(pairs) * 2 * unit:]
+            self.assertEqual(self.edit(["swap", "--unit", str(unit)]), want, unit)
+            k = len(d) // unit // 2
+            head = [d[i * unit:(i + 1) * unit] for i in range(k)]
+            tail = [d[len(d) - (i + 1) * unit:len(d) - i * unit] for i in range(k)]
+            want = b"".join(tail) + d[k * unit:len(d) - k * unit] + b"".join(reversed(head))
+            self.assertEqual(self.edit(["reverse", "--unit", str(unit)]), want, unit)
+        self.assertEqual(self.edit(["reverse", "--offset", "2", "--length", "5"]),
+                         d[:2] + d[2:7][::-1] + d[7:])
+
+    def test_move_and_fill(self):
+        d = self.DATA
+        self.assertEqual(self.edit(["move", "--offset", "2", "--length", "3", "--to", "8"]),
+                         d[:2] + d[5:8] + d[2:5] + d[8:])
+        self.assertEqual(self.edit(["move", "--offset", "10", "--length", "4", "--to", "0"]),
+                         d[10:14] + d[:10] + d[14:])
+        self.assertEqual(self.edit(["move", "--offset", "0", "--length", "2", "--to", str(len(d))]),
+                         d[2:] + d[:2])
+        self.assertEqual(self.edit(["fill", "-e", "xyz", "--offset", "4", "--length", "7"]),
+                         d[:4] + b"xyzxyzx" + d[11:])
+        self.assertEqual(self.edit(["fill", "-x", "00"]), bytes(len(d)))
+
+    def test_standard_input_edit_and_summary(self):
+        rc, out, err = run(["replace", "-e", "a", "--with", "bb"], data=b"banana")
+        self.assertEqual((rc, out, err), (0, b"bbbnbbnbb", "kmem replace: 3 replaced\n"))
+        path = self.write("f", b"banana")
+        rc, out, _ = run(["remove", "-e", "an", "-i", "--json", path])
+        self.assertEqual(json.loads(out)["summary"], "2 removed")
+        self.assertEqual(self.read(path), b"ba")
+
+
+# ---- dump and info -----------------------------------------------------------------------
+
+def dump_lines(data, base):
+    lines = []
+    for i in range(0, len(data), 16):
+        row = data[i:i + 16]
+        hexa = "".join("%02X " % b for b in row) + ".. " * (16 - len(row))
+        chars = "".join("." if b < 0x20 else chr(b) for b in row)
+        lines.append("# Offset start 0x%08X %s[%s]" % (base + i, hexa, chars))
+    return lines
+
+
+class DumpInfo(Files):
+    def test_dump_of_a_range_streamed(self):
+        data = bytes(range(256)) * 3
+        path = self.write("d.bin", data)
+        for chunk in ("16", "48", "1000000"):
+            rc, out, _ = run(["dump", "-q", "--offset", "0x21", "--length", "700", path],
+                             env={"KMEM_CHUNK_SIZE": chunk})
+            lines = out.decode("utf-8").split("\n")
+            self.assertEqual(rc, 0)
+            self.assertEqual(lines[0], "### Object KMemory '%s' Trace #" % path)
+            self.assertEqual(lines[3], "# Array data from offset '0x00000021' to offset "
+                                       "'0x000002DC', length=700 byte(s).")
+            self.assertEqual(lines[4:-3], dump_lines(data[0x21:0x21 + 700], 0x21), chunk)
+            self.assertEqual(lines[-3:], ["### End #", "", ""])
+
+    def test_info(self):
+        path = self.write("d.bin", b"x" * 1234)
+        rc, out, _ = run(["info", "--json", path])
+        info = json.loads(out)
+        self.assertEqual((rc, info["size"], info["library"]), (0, 1234, "1.0.0"))
+        self.assertIn("cpu", info)
+        rc, out, _ = run(["--version"])
+        self.assertEqual((rc, out), (0, b"kmem 1.0.0\n"))
+        for command in ("find", "count", "replace", "remove", "insert-every", "remove-every",
+                        "swap", "reverse", "move", "fill", "dump", "info"):
+            rc, out, _ = run([command, "--help"])
+            self.assertEqual(rc, 0, command)
+            self.assertIn(b"Usage: kmem " + command.encode(), out)
+
+
+# ---- errors ------------------------------------------------------------------------------
+
+class Errors(Files):
+    def test_each_error_gives_its_code_and_one_line_and_leaves_the_input(self):
+        data = b"0123456789" * 10
+        path = self.write("in.bin", data)
+        missing = os.path.join(self.dir, "missing.bin")
+        cases = [
+            (["find", "-e", "1", missing], 3, "missing.bin: No such file or directory"),
+            (["count", "-x", "4G", path], 2, "bad hex in -x \"4G\": 'G' is not a hexadecimal digit"),
+            (["count", "-x", "ABC", path], 2, "a byte needs two digits"),
+            (["find", "-e", "\\q", path], 2, "\\q is not an escape"),
+            (["find", "-e", "1", "--offset", "101", path], 2, "offset 101 is past the end (100 bytes)"),
+            (["count", "-e", "1", "--offset", "90", "--length", "11", path], 2, "is past the end"),
+            (["find", "-e", "1", "--offset", "12z", path], 2, "'z' is not a decimal digit"),
+            (["replace", "-e", "1", "--with", "x", "--offset", "101", "-i", path], 2,
+             "ErrorCode_OffsetLimit"),
+            (["swap", "--unit", "60", "-i", path], 2, "ErrorCode_SpaceConflict"),
+            (["move", "--offset", "0", "--length", "5", "--to", "3", "-i", path], 2,
+             "ErrorCode_SpaceConflict"),
+            (["replace", "-e", "1", "-i", path], 2, "needs the replacement"),
+            (["replace", "-e", "1", "--with", "x", "-i"], 2, "-i needs a FILE"),
+            (["find", path], 2, "nothing to look for"),
+            (["frobnicate", path], 2, "kmem"),
+            (["replace", "-e", "1", "--with", "x", "-o", os.path.join(missing, "x"), path], 3,
+             "cannot create a temporary file"),
+        ]
+        for args, code, message in cases:
+            rc, out, err = run(args, data=b"")
+            self.assertEqual(rc, code, (args, err))
+            self.assertIn(message, err, args)
+            self.assertTrue(err.startswith("kmem: "), err)
+            self.assertEqual(err.count("\n"), 1, err)
+            self.assertEqual(self.read(path), data)
+            self.assert_only(["in.bin", "p"] if os.path.exists(os.path.join(self.dir, "p"))
+                             else ["in.bin"])
+
+    def test_nothing_found_exits_1(self):
+        path = self.write("in.bin", b"abc")
+        self.assertEqual(run(["find", "-e", "x", path])[0:2], (1, b""))
+        self.assertEqual(run(["count", "-e", "x", path])[0:2], (1, b"0\n"))
+        self.assertEqual(run(["find", "-e", "a", "--length", "0", path])[0], 1)
+
+    @unittest.skipIf(os.geteuid() == 0, "root writes into any folder")
+    def test_unwritable_folder(self):
+        path = self.write("in.bin", b"abc")
+        os.chmod(self.dir, 0o500)
+        rc, _, err = run(["replace", "-e", "a", "--with", "b", "-i", path])
+        self.assertEqual(rc, 3)
+        self.assertIn("Permission denied", err)
+        os.chmod(self.dir, 0o700)
+        self.assertEqual(self.read(path), b"abc")
+
+    def test_write_failing_half_way_leaves_the_original(self):
+        # The result (3 MiB) passes the file-size limit (2.5 MiB): the write fails part way.
+        data = b"ab" * (1 << 20)
+        path = self.write("in.bin", data)
+        rc, _, err = run(["replace", "-e", "a", "--with", "aa", "-i", path], limit_fsize=5 << 19)
+        self.assertEqual(rc, 3, err)
+        self.assertIn("in.bin: cannot write: File too large", err)
+        self.assertEqual(self.read(path), data)
+        self.assert_only(["in.bin"])
+        out = os.path.join(self.dir, "out.bin")
+        rc, _, err = run(["replace", "-e", "a", "--with", "aa", "-o", out, path],
+                         limit_fsize=5 << 19)
+        self.assertEqual(rc, 3, err)
+        self.assert_only(["in.bin"])
+
+    def test_edit_of_a_file_too_large_to_hold(self):
+        # A sparse 4 GiB file and an address-space limit of 1 GiB: the edit says it cannot hold
+        # the file, and streaming commands still read it.
+        path = os.path.join(self.dir, "huge.bin")
+        with open(path, "wb") as f:
+            f.truncate(4 << 30)
+
+        def limited(args):
+            def limit():
+                resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))
+            p = subprocess.run([KMEM] + args, capture_output=True, preexec_fn=limit)
+            return p.returncode, p.stdout, p.stderr.decode()
+
+        if limited(["--version"])[0] != 0:
+            self.skipTest("the program cannot start under an address-space limit (sanitizers)")
+        rc, _, err = limited(["replace", "-e", "a", "--with", "b", "-i", path])
+        self.assertEqual(rc, 3, err)
+        self.assertIn("huge.bin: 4294967296 bytes cannot be held in memory", err)
+        rc, out, _ = limited(["count", "-q", "-x", "00", "--offset", str((4 << 30) - 10), path])
+        self.assertEqual((rc, out), (0, b"10\n"))
+        self.assert_only(["huge.bin"])
+
+    def test_interrupted_edit_leaves_no_temporary_file(self):
+        # SIGTERM, SIGINT or SIGHUP as soon as the temporary file appears: the handler removes
+        # it and the original stays, or (a signal that lands after the rename) the file holds
+        # the whole result; never anything else, and never a temporary file. A run that ends
+        # before the signal lands proves nothing and is tried again with a larger file.
+        import signal
+        import time
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            caught = False
+            for size in (8 << 20, 32 << 20, 128 << 20):
+                data = b"a" * size
+                path = self.write("in.bin", data)
+                p = subprocess.Popen([KMEM, "replace", "-q", "-e", "a", "--with", "bc", "-i", path],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                deadline = time.time() + 30
+                while p.poll() is None and time.time() < deadline:
+                    if any(".kmem-" in n for n in os.listdir(self.dir)):
+                        p.send_signal(sig)
+                        caught = True
+                        break
+                p.wait()
+                if caught and p.returncode == -sig:
+                    self.assertIn(self.read(path), (data, b"bc" * size), sig)
+                    self.assert_only(["in.bin"])
+                    break
+                caught = False
+            if not caught:
+                self.skipTest("the store ended before a signal could reach it")
+
+if __name__ == "__main__":
+    KMEM = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=1)
