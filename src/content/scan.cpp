@@ -33,12 +33,16 @@ inline void BlockReset(KMemory::SC_BLOCK& block) {
 void ByteSetClear(ByteSet* pSet) {
   memset(pSet->aucMember, 0, sizeof pSet->aucMember);
   memset(pSet->aucFew, 0, sizeof pSet->aucFew);
+  memset(pSet->aucNibbleRows, 0, sizeof pSet->aucNibbleRows);
+  pSet->bHighMembers = false;
   pSet->lMembers = 0;
 }
 
 void ByteSetAdd(ByteSet* pSet, unsigned char ucValue) {
   if (pSet->aucMember[ucValue]) return;
   pSet->aucMember[ucValue] = 1;
+  pSet->aucNibbleRows[ucValue >> 7][ucValue & 15] |= static_cast<unsigned char>(1u << ((ucValue >> 4) & 7));
+  if (ucValue >= 0x80) pSet->bHighMembers = true;
   if (pSet->lMembers == 0) {
     memset(pSet->aucFew, ucValue, sizeof pSet->aucFew);
   } else if (pSet->lMembers < kByteSetFew) {
@@ -59,16 +63,6 @@ inline bool Equal(const unsigned char* p, const unsigned char* pPattern, size_t 
     if (p[i] != pPattern[i]) return false;
   }
   return uSize == uHead || memcmp(p + uHead, pPattern + uHead, uSize - uHead) == 0;
-}
-
-// False when no record of the list can begin at p, judged by its first byte and, where the
-// range holds one, its second. pEnd is the end of the range.
-inline bool MayBeginAt(const BlocksStarts& starts, const unsigned char* p,
-                       const unsigned char* pEnd) {
-  if (starts.aucSingle[p[0]]) return true;
-  if (p + 1 == pEnd) return false;
-  const unsigned uPair = BlocksPairIndex(p[0], p[1]);
-  return (starts.aucPairs[uPair >> 3] >> (uPair & 7)) & 1;
 }
 
 // Compares at p every record that begins with p's byte. Those that match wholly before pEnd
@@ -92,6 +86,56 @@ bool BlocksMatchAt(const unsigned char* p, const unsigned char* pEnd, KMemory::S
     }
   }
   return ullWinnerSize != 0;
+}
+
+// The filters on the records' first bytes, once the shortest record is known: the nibble masks
+// when the distinct prefixes are few enough, else the prefix hash.
+void BlocksPrefixesBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
+                         BlocksStarts* pStarts) {
+  pStarts->bNibbleMasks = false;
+  pStarts->bPrefixHash = false;
+  pStarts->lNibbleBytes = 0;
+  pStarts->lPrefixBytes = 0;
+  if (pStarts->ullShortest == 0) return;
+  const int lNibbleBytes =
+      pStarts->ullShortest < kNibbleBytesMax ? static_cast<int>(pStarts->ullShortest) : kNibbleBytesMax;
+  uint32_t auPrefixes[kNibblePrefixesMax];
+  int lPrefixes = 0;
+  for (unsigned long long i = 0; i < ullBlocksCount && lPrefixes <= kNibblePrefixesMax; ++i) {
+    if (pBlocks[i].ullBlockSize == 0) continue;
+    const uint32_t uKey = PrefixKey(PatternOf(pBlocks[i]), lNibbleBytes);
+    int k = 0;
+    while (k < lPrefixes && auPrefixes[k] != uKey) ++k;
+    if (k < lPrefixes) continue;
+    if (lPrefixes == kNibblePrefixesMax) {
+      lPrefixes = kNibblePrefixesMax + 1;  // too many: the hash serves this list
+      break;
+    }
+    auPrefixes[lPrefixes++] = uKey;
+  }
+  if (lPrefixes <= kNibblePrefixesMax) {
+    pStarts->bNibbleMasks = true;
+    pStarts->lNibbleBytes = lNibbleBytes;
+    memset(pStarts->aucNibbleLow, 0, sizeof pStarts->aucNibbleLow);
+    memset(pStarts->aucNibbleHigh, 0, sizeof pStarts->aucNibbleHigh);
+    for (int k = 0; k < lPrefixes; ++k) {
+      const unsigned char ucBucket = static_cast<unsigned char>(1u << (k % 8));
+      for (int b = 0; b < lNibbleBytes; ++b) {
+        const unsigned uByte = (auPrefixes[k] >> (8 * b)) & 0xFF;
+        pStarts->aucNibbleLow[b][uByte & 15] |= ucBucket;
+        pStarts->aucNibbleHigh[b][uByte >> 4] |= ucBucket;
+      }
+    }
+    return;
+  }
+  pStarts->bPrefixHash = true;
+  pStarts->lPrefixBytes = pStarts->ullShortest < 4 ? static_cast<int>(pStarts->ullShortest) : 4;
+  memset(pStarts->aucPrefixHash, 0, sizeof pStarts->aucPrefixHash);
+  for (unsigned long long i = 0; i < ullBlocksCount; ++i) {
+    if (pBlocks[i].ullBlockSize == 0) continue;
+    const uint32_t uBit = PrefixHash(PrefixKey(PatternOf(pBlocks[i]), pStarts->lPrefixBytes));
+    pStarts->aucPrefixHash[uBit >> 3] |= static_cast<unsigned char>(1u << (uBit & 7));
+  }
 }
 
 }  // namespace
@@ -137,6 +181,7 @@ void BlocksStartsBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullB
       pStarts->ullShortest = block.ullBlockSize;
     }
   }
+  BlocksPrefixesBuild(pBlocks, ullBlocksCount, pStarts);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -183,27 +228,30 @@ const unsigned char* FindBlocks(const unsigned char* pStart, unsigned long long 
 const unsigned char* FindBlocks(const unsigned char* pStart, unsigned long long ullSize,
                                 KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
                                 const BlocksStarts& starts, unsigned long long* pullBlockIdxFound) {
+  return FindBlocksWith(KernelsGet().scan, pStart, ullSize, pBlocks, ullBlocksCount, starts,
+                        pullBlockIdxFound);
+}
+
+const unsigned char* FindBlocksWith(const ScanKernels& scan, const unsigned char* pStart,
+                                    unsigned long long ullSize, KMemory::SC_BLOCK* pBlocks,
+                                    unsigned long long ullBlocksCount, const BlocksStarts& starts,
+                                    unsigned long long* pullBlockIdxFound) {
   for (unsigned long long i = 0; i < ullBlocksCount; ++i) BlockReset(pBlocks[i]);
   if (starts.ullShortest == 0 || ullSize < starts.ullShortest) return nullptr;
 
-  // Positions are taken in increasing order. At each one where a record may begin (by its
-  // first two bytes), every record is compared in full there: what fails to match, or would
+  // Positions are taken in increasing order. At each one where a record may begin (as the
+  // start kernel judges by the first bytes), every record is compared in full there: what fails to match, or would
   // run past the end of the range, is no candidate; the records that match wholly are
   // Complete, and the longest of them, the lowest index among equals, is the answer. When none
   // matches, the search goes on one byte after that position, so an occurrence that begins
-  // inside a failed candidate is still found. No record fits from pStop on. Runs of positions
-  // none of whose bytes begins a record are passed over by the set kernel.
+  // inside a failed candidate is still found. No record fits from pStop on.
   const unsigned char* const pEnd = pStart + Bytes(ullSize);
   const unsigned char* const pStop = pEnd - Bytes(starts.ullShortest) + 1;
   const unsigned char* p = pStart;
-  const ScanKernels& scan = KernelsGet().scan;
   while (p < pStop) {
-    p = scan.pFindInSet(p, static_cast<size_t>(pStop - p), starts.first);
+    p = scan.pFindBlocksStart(p, static_cast<size_t>(pEnd - p), starts);
     if (p == nullptr) return nullptr;
-    if (MayBeginAt(starts, p, pEnd) &&
-        BlocksMatchAt(p, pEnd, pBlocks, ullBlocksCount, pullBlockIdxFound)) {
-      return p;
-    }
+    if (BlocksMatchAt(p, pEnd, pBlocks, ullBlocksCount, pullBlockIdxFound)) return p;
     ++p;
   }
   return nullptr;
@@ -261,6 +309,14 @@ unsigned long long CountBlocks(const unsigned char* pStart, unsigned long long u
                                KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
                                const BlocksStarts& starts,
                                unsigned long long* pullBlockWeightAccrued) {
+  return CountBlocksWith(KernelsGet().scan, pStart, ullSize, pBlocks, ullBlocksCount, starts,
+                         pullBlockWeightAccrued);
+}
+
+unsigned long long CountBlocksWith(const ScanKernels& scan, const unsigned char* pStart,
+                                   unsigned long long ullSize, KMemory::SC_BLOCK* pBlocks,
+                                   unsigned long long ullBlocksCount, const BlocksStarts& starts,
+                                   unsigned long long* pullBlockWeightAccrued) {
   *pullBlockWeightAccrued = 0;
   unsigned long long ullCount = 0;
   const unsigned char* pCursor = pStart;
@@ -268,7 +324,7 @@ unsigned long long CountBlocks(const unsigned char* pStart, unsigned long long u
   for (;;) {
     unsigned long long ullIdx = 0;
     const unsigned char* pFound =
-        FindBlocks(pCursor, ullRemaining, pBlocks, ullBlocksCount, starts, &ullIdx);
+        FindBlocksWith(scan, pCursor, ullRemaining, pBlocks, ullBlocksCount, starts, &ullIdx);
     if (pFound == nullptr) return ullCount;
     const unsigned long long ullBlockSize = pBlocks[ullIdx].ullBlockSize;
     ++ullCount;

@@ -1,4 +1,7 @@
-// The AVX-512 scan kernels: 64 bytes a step, compares into mask registers.
+// The AVX-512 scan kernels: 64 bytes a step, compares into mask registers. Sets of any size
+// are tested with byte shuffles over their nibble tables; list searches filter positions with
+// nibble masks of the records' first bytes. A range's last bytes are loaded with a mask, which
+// reads (and faults on) no byte outside the range.
 
 #include "kernels/kernel_levels.h"
 
@@ -6,6 +9,8 @@
 
 #include <immintrin.h>
 #include <stddef.h>
+#include <stdint.h>
+#include <string.h>
 
 #include "kernels/x86_target.h"
 
@@ -13,18 +18,31 @@ namespace kmemory_internal {
 
 namespace {
 
-// The tail is loaded with a mask, which reads (and faults on) no byte outside the range.
+inline unsigned LowestBit(uint64_t uMask) { return static_cast<unsigned>(__builtin_ctzll(uMask)); }
+
+// The mask of the first uCount bytes of a vector. REQUIRES: uCount < 64.
+inline __mmask64 FirstBytes(size_t uCount) { return (1ull << uCount) - 1; }
+
+KMEMORY_TARGET_AVX512 inline __m512i Broadcast16(const unsigned char* p) {
+  return _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
 KMEMORY_TARGET_AVX512
 size_t CountByteAvx512(const unsigned char* pStart, size_t uSize, unsigned char ucByte) {
   const __m512i zNeedle = _mm512_set1_epi8(static_cast<char>(ucByte));
   size_t uCount = 0;
   size_t i = 0;
+  for (; uSize - i >= 128; i += 128) {
+    const __mmask64 kA = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(pStart + i), zNeedle);
+    const __mmask64 kB = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(pStart + i + 64), zNeedle);
+    uCount += static_cast<size_t>(__builtin_popcountll(kA) + __builtin_popcountll(kB));
+  }
   for (; uSize - i >= 64; i += 64) {
     const __m512i z = _mm512_loadu_si512(pStart + i);
     uCount += static_cast<size_t>(__builtin_popcountll(_mm512_cmpeq_epi8_mask(z, zNeedle)));
   }
   if (i < uSize) {
-    const __mmask64 kTail = (1ull << (uSize - i)) - 1;  // uSize - i is below 64
+    const __mmask64 kTail = FirstBytes(uSize - i);
     const __m512i z = _mm512_maskz_loadu_epi8(kTail, pStart + i);
     uCount +=
         static_cast<size_t>(__builtin_popcountll(_mm512_mask_cmpeq_epi8_mask(kTail, z, zNeedle)));
@@ -32,11 +50,210 @@ size_t CountByteAvx512(const unsigned char* pStart, size_t uSize, unsigned char 
   return uCount;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Sets: a byte's low nibble and top bit pick a row of its set's nibble table, and its high
+// nibble one bit of that row (see ByteSet::aucNibbleRows). vpshufb gives 0 for an index with
+// its top bit set, so row 0 is looked up with the byte itself and row 1 with its top bit
+// flipped; a set without members from 0x80 up needs row 0 alone.
+// ---------------------------------------------------------------------------------------------
+
+struct SetTablesAvx512 {
+  __m512i zRow0, zRow1, zBits, zNibble, zTop;
+};
+
+KMEMORY_TARGET_AVX512 inline SetTablesAvx512 SetTablesOf(const ByteSet& set) {
+  static const unsigned char kaucBits[16] = {1, 2, 4, 8, 16, 32, 64, 128,
+                                             1, 2, 4, 8, 16, 32, 64, 128};
+  SetTablesAvx512 tables;
+  tables.zRow0 = Broadcast16(set.aucNibbleRows[0]);
+  tables.zRow1 = Broadcast16(set.aucNibbleRows[1]);
+  tables.zBits = Broadcast16(kaucBits);
+  tables.zNibble = _mm512_set1_epi8(0x0F);
+  tables.zTop = _mm512_set1_epi8(static_cast<char>(0x80));
+  return tables;
+}
+
+// One bit per byte of z that belongs to the set.
+template <bool bHigh>
+KMEMORY_TARGET_AVX512 inline __mmask64 SetMaskAvx512(__m512i z, const SetTablesAvx512& t) {
+  const __m512i zHighNibbles = _mm512_and_si512(_mm512_srli_epi16(z, 4), t.zNibble);
+  __m512i zRows = _mm512_shuffle_epi8(t.zRow0, z);
+  if (bHigh) {
+    zRows = _mm512_or_si512(zRows, _mm512_shuffle_epi8(t.zRow1, _mm512_xor_si512(z, t.zTop)));
+  }
+  return _mm512_test_epi8_mask(zRows, _mm512_shuffle_epi8(t.zBits, zHighNibbles));
+}
+
+template <bool bHigh>
+KMEMORY_TARGET_AVX512 const unsigned char* FindInSetShuffled(const unsigned char* pStart,
+                                                             size_t uSize, const ByteSet& set) {
+  const SetTablesAvx512 t = SetTablesOf(set);
+  size_t i = 0;
+  for (; uSize - i >= 128; i += 128) {
+    const __mmask64 kA = SetMaskAvx512<bHigh>(_mm512_loadu_si512(pStart + i), t);
+    const __mmask64 kB = SetMaskAvx512<bHigh>(_mm512_loadu_si512(pStart + i + 64), t);
+    if ((kA | kB) == 0) continue;
+    return kA != 0 ? pStart + i + LowestBit(kA) : pStart + i + 64 + LowestBit(kB);
+  }
+  for (; uSize - i >= 64; i += 64) {
+    const __mmask64 k = SetMaskAvx512<bHigh>(_mm512_loadu_si512(pStart + i), t);
+    if (k != 0) return pStart + i + LowestBit(k);
+  }
+  if (i == uSize) return nullptr;
+  const __mmask64 kTail = FirstBytes(uSize - i);
+  const __mmask64 k = kTail & SetMaskAvx512<bHigh>(_mm512_maskz_loadu_epi8(kTail, pStart + i), t);
+  return k != 0 ? pStart + i + LowestBit(k) : nullptr;
+}
+
+template <bool bHigh>
+KMEMORY_TARGET_AVX512 size_t CountInSetShuffled(const unsigned char* pStart, size_t uSize,
+                                                const ByteSet& set) {
+  const SetTablesAvx512 t = SetTablesOf(set);
+  size_t uCount = 0;
+  size_t i = 0;
+  for (; uSize - i >= 64; i += 64) {
+    uCount += static_cast<size_t>(
+        __builtin_popcountll(SetMaskAvx512<bHigh>(_mm512_loadu_si512(pStart + i), t)));
+  }
+  if (i == uSize) return uCount;
+  const __mmask64 kTail = FirstBytes(uSize - i);
+  const __mmask64 k = kTail & SetMaskAvx512<bHigh>(_mm512_maskz_loadu_epi8(kTail, pStart + i), t);
+  return uCount + static_cast<size_t>(__builtin_popcountll(k));
+}
+
+KMEMORY_TARGET_AVX512
+const unsigned char* FindInSetAvx512(const unsigned char* pStart, size_t uSize,
+                                     const ByteSet& set) {
+  if (set.lMembers == 0 || uSize == 0) return nullptr;
+  if (set.lMembers == 1) {
+    return static_cast<const unsigned char*>(memchr(pStart, set.aucFew[0], uSize));
+  }
+  return set.bHighMembers ? FindInSetShuffled<true>(pStart, uSize, set)
+                          : FindInSetShuffled<false>(pStart, uSize, set);
+}
+
+KMEMORY_TARGET_AVX512
+size_t CountInSetAvx512(const unsigned char* pStart, size_t uSize, const ByteSet& set) {
+  if (set.lMembers == 0) return 0;
+  if (set.lMembers == 256) return uSize;
+  if (set.lMembers == 1) return CountByteAvx512(pStart, uSize, set.aucFew[0]);
+  return set.bHighMembers ? CountInSetShuffled<true>(pStart, uSize, set)
+                          : CountInSetShuffled<false>(pStart, uSize, set);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Blocks
+// ---------------------------------------------------------------------------------------------
+
+// Positions 0 to uSize - uBlock are candidates when they hold the pattern's first byte and,
+// uBlock - 1 bytes further, its last; those are compared in full, lowest first. Text on which
+// too many fail goes on with Two-Way.
+KMEMORY_TARGET_AVX512
+const unsigned char* FindBlockAvx512(const unsigned char* pStart, size_t uSize,
+                                     const unsigned char* pBlock, size_t uBlock) {
+  if (uSize < uBlock) return nullptr;
+  if (uBlock == 1) return static_cast<const unsigned char*>(memchr(pStart, pBlock[0], uSize));
+  const size_t uPositions = uSize - uBlock + 1;
+  const unsigned char* const pLast = pStart + (uBlock - 1);
+  const __m512i zFirst = _mm512_set1_epi8(static_cast<char>(pBlock[0]));
+  const __m512i zLast = _mm512_set1_epi8(static_cast<char>(pBlock[uBlock - 1]));
+  size_t uFailedBytes = 0;
+  for (size_t i = 0; i < uPositions; i += 64) {
+    __mmask64 k;
+    if (uPositions - i >= 64) {
+      k = _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(_mm512_loadu_si512(pStart + i), zFirst),
+                                      _mm512_loadu_si512(pLast + i), zLast);
+    } else {
+      const __mmask64 kTail = FirstBytes(uPositions - i);
+      k = _mm512_mask_cmpeq_epi8_mask(
+          _mm512_mask_cmpeq_epi8_mask(kTail, _mm512_maskz_loadu_epi8(kTail, pStart + i), zFirst),
+          _mm512_maskz_loadu_epi8(kTail, pLast + i), zLast);
+    }
+    if (k == 0) continue;
+    do {
+      const size_t j = i + LowestBit(k);
+      if (memcmp(pStart + j + 1, pBlock + 1, uBlock - 2) == 0) return pStart + j;
+      uFailedBytes += uBlock;
+      k &= k - 1;
+    } while (k != 0);
+    if (TooManyFailures(uFailedBytes, i) && uPositions - i > 64) {
+      return FindBlockTwoWay(pStart + i + 64, uSize - i - 64, pBlock, uBlock);
+    }
+  }
+  return nullptr;
+}
+
+// The nibble masks of the records' first L bytes: a position passes when some bucket has the
+// bits of all L bytes at it (see BlocksStarts::aucNibbleLow).
+template <int L>
+KMEMORY_TARGET_AVX512 inline __mmask64 NibbleMasksAvx512(const unsigned char* p, __mmask64 kLoad,
+                                                         const __m512i* azLow,
+                                                         const __m512i* azHigh,
+                                                         __m512i zNibble) {
+  __m512i zBuckets = _mm512_set1_epi8(-1);
+  for (int k = 0; k < L; ++k) {
+    const __m512i z = _mm512_maskz_loadu_epi8(kLoad, p + k);
+    const __m512i zLow = _mm512_shuffle_epi8(azLow[k], _mm512_and_si512(z, zNibble));
+    const __m512i zHigh =
+        _mm512_shuffle_epi8(azHigh[k], _mm512_and_si512(_mm512_srli_epi16(z, 4), zNibble));
+    zBuckets = _mm512_ternarylogic_epi32(zBuckets, zLow, zHigh, 0x80);  // a & b & c
+  }
+  return _mm512_mask_test_epi8_mask(kLoad, zBuckets, zBuckets);
+}
+
+template <int L>
+KMEMORY_TARGET_AVX512 const unsigned char* FindByNibbleMasks(const unsigned char* pStart,
+                                                             size_t uPositions,
+                                                             const BlocksStarts& starts) {
+  __m512i azLow[L], azHigh[L];
+  for (int k = 0; k < L; ++k) {
+    azLow[k] = Broadcast16(starts.aucNibbleLow[k]);
+    azHigh[k] = Broadcast16(starts.aucNibbleHigh[k]);
+  }
+  const __m512i zNibble = _mm512_set1_epi8(0x0F);
+  const __mmask64 kAll = ~0ull;
+  size_t i = 0;
+  for (; uPositions - i >= 128; i += 128) {
+    const __mmask64 kA = NibbleMasksAvx512<L>(pStart + i, kAll, azLow, azHigh, zNibble);
+    const __mmask64 kB = NibbleMasksAvx512<L>(pStart + i + 64, kAll, azLow, azHigh, zNibble);
+    if ((kA | kB) == 0) continue;
+    return kA != 0 ? pStart + i + LowestBit(kA) : pStart + i + 64 + LowestBit(kB);
+  }
+  for (; i < uPositions; i += 64) {
+    const __mmask64 kLoad = uPositions - i >= 64 ? kAll : FirstBytes(uPositions - i);
+    const __mmask64 k = NibbleMasksAvx512<L>(pStart + i, kLoad, azLow, azHigh, zNibble);
+    if (k != 0) return pStart + i + LowestBit(k);
+  }
+  return nullptr;
+}
+
+KMEMORY_TARGET_AVX512
+const unsigned char* FindBlocksStartAvx512(const unsigned char* pStart, size_t uSize,
+                                           const BlocksStarts& starts) {
+  if (starts.ullShortest == 0 || uSize < starts.ullShortest) return nullptr;
+  const size_t uPositions = uSize - static_cast<size_t>(starts.ullShortest) + 1;
+  if (starts.bNibbleMasks) {
+    switch (starts.lNibbleBytes) {
+      case 1:
+        return FindByNibbleMasks<1>(pStart, uPositions, starts);
+      case 2:
+        return FindByNibbleMasks<2>(pStart, uPositions, starts);
+      default:
+        return FindByNibbleMasks<3>(pStart, uPositions, starts);
+    }
+  }
+  return FindBlocksStartByHash(pStart, uSize, starts);
+}
+
 }  // namespace
 
 void ScanKernelsAvx512Fill(ScanKernels* pScan, const CpuFeatures& features) {
   (void)features;
   pScan->pCountByte = CountByteAvx512;
+  pScan->pFindInSet = FindInSetAvx512;
+  pScan->pCountInSet = CountInSetAvx512;
+  pScan->pFindBlock = FindBlockAvx512;
+  pScan->pFindBlocksStart = FindBlocksStartAvx512;
 }
 
 }  // namespace kmemory_internal
