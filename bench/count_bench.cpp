@@ -195,13 +195,14 @@ const int kRatioByteCount = [] {
   for (size_t uSize : {size_t{65536}, size_t{64} << 20}) {
     const kb::Text* pText = &kb::RandomText(uSize);
     const kb::Text* pAllA = &kb::FilledText(uSize, 'a');
-    for (const auto& c : {std::make_pair("'e' in text", pText), std::make_pair("'a' in all-a", pAllA)}) {
+    for (const auto& c :
+         {std::make_pair("'e' in text", pText), std::make_pair("'a' in all-a", pAllA)}) {
       const kb::Text* pIn = c.second;
       const unsigned char ucByte = pIn == pText ? 'e' : 'a';
       kb::RatioBenchmark(
-          std::string("Ratio/ByteCountGet ") + c.first + " vs memchr absent/" + std::to_string(uSize),
-          uSize,
-          [=] { benchmark::DoNotOptimize(ki::CountByte(pIn->data(), pIn->size(), ucByte)); },
+          std::string("Ratio/ByteCountGet ") + c.first + " vs memchr absent/" +
+              std::to_string(uSize),
+          uSize, [=] { benchmark::DoNotOptimize(ki::CountByte(pIn->data(), pIn->size(), ucByte)); },
           [=] { benchmark::DoNotOptimize(memchr(pIn->data(), '#', pIn->size())); });
     }
 
@@ -209,14 +210,17 @@ const int kRatioByteCount = [] {
     kb::RatioBenchmark(
         "Ratio/BytesCountGet {a,e,i,o,u} vs memchr absent/" + std::to_string(uSize), uSize,
         [=] {
-          benchmark::DoNotOptimize(ki::CountBytes(pText->data(), pText->size(), kBytes, sizeof kBytes));
+          benchmark::DoNotOptimize(
+              ki::CountBytes(pText->data(), pText->size(), kBytes, sizeof kBytes));
         },
         [=] { benchmark::DoNotOptimize(memchr(pText->data(), '#', pText->size())); });
 
     // BlockCountGet "ab" against memmem restarted behind each occurrence.
     kb::RatioBenchmark(
         "Ratio/BlockCountGet ab vs memmem loop/" + std::to_string(uSize), uSize,
-        [=] { benchmark::DoNotOptimize(ki::CountBlock(pText->data(), pText->size(), AsBytes("ab"), 2)); },
+        [=] {
+          benchmark::DoNotOptimize(ki::CountBlock(pText->data(), pText->size(), AsBytes("ab"), 2));
+        },
         [=] {
           size_t uCount = 0;
           const unsigned char* p = pText->data();
@@ -229,13 +233,15 @@ const int kRatioByteCount = [] {
         });
 
     // BlocksCountGet, 8 blocks of 2 to 5 bytes that occur in the text.
-    static const std::vector<std::string> kPresent = {"qu", "th", "ing", "ion", "the", "tion", "ment", "ab"};
-    std::vector<KMemory::SC_BLOCK>* pRecords = new std::vector<KMemory::SC_BLOCK>(kb::ListOf(kPresent));
+    static const std::vector<std::string> kPresent = {"qu",  "th",   "ing",  "ion",
+                                                      "the", "tion", "ment", "ab"};
+    std::vector<KMemory::SC_BLOCK>* pRecords =
+        new std::vector<KMemory::SC_BLOCK>(kb::ListOf(kPresent));
     const kb::AhoCorasick* pAho = new kb::AhoCorasick(kPresent);
     auto fLibrary = [=] {
       unsigned long long ullWeight = 0;
-      benchmark::DoNotOptimize(
-          ki::CountBlocks(pText->data(), pText->size(), pRecords->data(), pRecords->size(), &ullWeight));
+      benchmark::DoNotOptimize(ki::CountBlocks(pText->data(), pText->size(), pRecords->data(),
+                                               pRecords->size(), &ullWeight));
     };
     const std::string name = "Ratio/BlocksCountGet 8 present blocks of 2-5 bytes";
 #if KMEMORY_BENCH_HYPERSCAN
@@ -246,9 +252,9 @@ const int kRatioByteCount = [] {
       });
     }
 #endif
-    kb::RatioBenchmark(name + " vs memmem composite/" + std::to_string(uSize), uSize, fLibrary, [=] {
-      benchmark::DoNotOptimize(kb::MemmemCount(pText->data(), pText->size(), kPresent));
-    });
+    kb::RatioBenchmark(
+        name + " vs memmem composite/" + std::to_string(uSize), uSize, fLibrary,
+        [=] { benchmark::DoNotOptimize(kb::MemmemCount(pText->data(), pText->size(), kPresent)); });
     kb::RatioBenchmark(name + " vs Aho-Corasick/" + std::to_string(uSize), uSize, fLibrary, [=] {
       benchmark::DoNotOptimize(pAho->Count(pText->data(), pText->size()));
     });

@@ -79,8 +79,8 @@ inline size_t MemmemCount(const unsigned char* p, size_t u,
     for (size_t k = 0; k < blocks.size(); ++k) {
       if (done[k]) continue;
       if (next[k] == nullptr || next[k] < pCursor) {
-        const void* pFound = memmem(pCursor, static_cast<size_t>(pEnd - pCursor),
-                                    blocks[k].data(), blocks[k].size());
+        const void* pFound = memmem(pCursor, static_cast<size_t>(pEnd - pCursor), blocks[k].data(),
+                                    blocks[k].size());
         if (pFound == nullptr) {
           done[k] = true;
           continue;
@@ -205,24 +205,26 @@ class Hyperscan {
 
   size_t Count(const unsigned char* p, size_t u) const {
     size_t uCount = 0;
-    hs_scan(m_pDatabase, reinterpret_cast<const char*>(p), static_cast<unsigned>(u), 0, m_pScratch,
-            [](unsigned, unsigned long long, unsigned long long, unsigned, void* pContext) {
-              ++*static_cast<size_t*>(pContext);
-              return 0;
-            },
-            &uCount);
+    hs_scan(
+        m_pDatabase, reinterpret_cast<const char*>(p), static_cast<unsigned>(u), 0, m_pScratch,
+        [](unsigned, unsigned long long, unsigned long long, unsigned, void* pContext) {
+          ++*static_cast<size_t*>(pContext);
+          return 0;
+        },
+        &uCount);
     return uCount;
   }
 
   // The end of the first match, as an offset; u when there is none.
   size_t Find(const unsigned char* p, size_t u) const {
     unsigned long long ullEnd = u;
-    hs_scan(m_pDatabase, reinterpret_cast<const char*>(p), static_cast<unsigned>(u), 0, m_pScratch,
-            [](unsigned, unsigned long long, unsigned long long ullTo, unsigned, void* pContext) {
-              *static_cast<unsigned long long*>(pContext) = ullTo;
-              return 1;
-            },
-            &ullEnd);
+    hs_scan(
+        m_pDatabase, reinterpret_cast<const char*>(p), static_cast<unsigned>(u), 0, m_pScratch,
+        [](unsigned, unsigned long long, unsigned long long ullTo, unsigned, void* pContext) {
+          *static_cast<unsigned long long*>(pContext) = ullTo;
+          return 1;
+        },
+        &ullEnd);
     return static_cast<size_t>(ullEnd);
   }
 

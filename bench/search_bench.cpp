@@ -6,10 +6,9 @@
 
 #include <algorithm>
 #include <functional>
-#include <vector>
-
 #include <random>
 #include <string>
+#include <vector>
 
 #include "content/scan.h"
 #include "k_memory.h"
@@ -239,15 +238,16 @@ const int kRatioFinds = [] {
 
     // BytesFind: absent sets of many sizes against memchr of one absent byte.
     for (size_t uMembers : {size_t{2}, size_t{4}, size_t{16}, size_t{64}, size_t{200}}) {
-      const std::vector<unsigned char>* pSet = new std::vector<unsigned char>(AbsentBytes(uMembers));
+      const std::vector<unsigned char>* pSet =
+          new std::vector<unsigned char>(AbsentBytes(uMembers));
       kb::RatioBenchmark(
           "Ratio/BytesFind absent " + std::to_string(uMembers) + "-byte set vs memchr/" +
               SizeName(uSize),
           uSize,
           [=] {
             unsigned char ucFound = 0;
-            benchmark::DoNotOptimize(ki::FindBytes(pText->data(), pText->size(), pSet->data(),
-                                                   pSet->size(), &ucFound));
+            benchmark::DoNotOptimize(
+                ki::FindBytes(pText->data(), pText->size(), pSet->data(), pSet->size(), &ucFound));
           },
           [=] { benchmark::DoNotOptimize(memchr(pText->data(), ucAbsent, pText->size())); });
     }
@@ -262,8 +262,8 @@ const int kRatioFinds = [] {
     kb::RatioBenchmark(
         name + " vs strstr/" + SizeName(uSmall), uSmall,
         [=] {
-          benchmark::DoNotOptimize(ki::FindBlock(pSmall->data(), uSmall, AsBytes(pNeedle->c_str()),
-                                                 pNeedle->size()));
+          benchmark::DoNotOptimize(
+              ki::FindBlock(pSmall->data(), uSmall, AsBytes(pNeedle->c_str()), pNeedle->size()));
         },
         [=] {
           benchmark::DoNotOptimize(
@@ -290,8 +290,8 @@ const int kRatioFinds = [] {
     const std::string name = std::string("Ratio/BlockFind ") + needle.first + " over all-a";
     auto fLibrary = [=](const kb::Text* pText) {
       return [=] {
-        benchmark::DoNotOptimize(ki::FindBlock(pText->data(), pText->size(),
-                                               AsBytes(pNeedle->data()), pNeedle->size()));
+        benchmark::DoNotOptimize(
+            ki::FindBlock(pText->data(), pText->size(), AsBytes(pNeedle->data()), pNeedle->size()));
       };
     };
     for (size_t uSize : kRatioSizes) {
@@ -306,10 +306,9 @@ const int kRatioFinds = [] {
       });
     }
     const kb::Text* pSmall = &kb::FilledText(size_t{64} << 10, 'a');
-    kb::RatioBenchmark(name + " vs memchr/" + SizeName(pSmall->size()), pSmall->size(),
-                       fLibrary(pSmall), [=] {
-                         benchmark::DoNotOptimize(memchr(pSmall->data(), 'b', pSmall->size()));
-                       });
+    kb::RatioBenchmark(
+        name + " vs memchr/" + SizeName(pSmall->size()), pSmall->size(), fLibrary(pSmall),
+        [=] { benchmark::DoNotOptimize(memchr(pSmall->data(), 'b', pSmall->size())); });
     // Linear time: twice the text, about twice the time (the "peer" is the 64 MiB search).
     const kb::Text* pLarge = &kb::FilledText(size_t{128} << 20, 'a');
     kb::RatioBenchmark(name + " 128 MiB vs 64 MiB/" + SizeName(pLarge->size()), pLarge->size(),
@@ -319,7 +318,8 @@ const int kRatioFinds = [] {
   // BlocksFind, absent lists of 8 and 64 blocks of 8 bytes.
   for (size_t uBlocks : {size_t{8}, size_t{64}}) {
     const std::vector<std::string>* pBlocks = new std::vector<std::string>(AbsentBlocks(uBlocks));
-    std::vector<KMemory::SC_BLOCK>* pRecords = new std::vector<KMemory::SC_BLOCK>(kb::ListOf(*pBlocks));
+    std::vector<KMemory::SC_BLOCK>* pRecords =
+        new std::vector<KMemory::SC_BLOCK>(kb::ListOf(*pBlocks));
     const kb::AhoCorasick* pAho = new kb::AhoCorasick(*pBlocks);
 #if KMEMORY_BENCH_HYPERSCAN
     const kb::Hyperscan* pHyperscan = new kb::Hyperscan(*pBlocks);

@@ -35,14 +35,51 @@ void ByteSetClear(ByteSet* pSet) {
   memset(pSet->aucFew, 0, sizeof pSet->aucFew);
   memset(pSet->aucNibbleRows, 0, sizeof pSet->aucNibbleRows);
   pSet->bHighMembers = false;
+  memset(pSet->aucBits, 0, sizeof pSet->aucBits);
   pSet->lMembers = 0;
+}
+
+int MembersCount(const ByteSet& set) {
+  int lMembers = 0;
+  for (int v = 0; v < 256; ++v) lMembers += set.aucMember[v];
+  return lMembers;
+}
+
+// Every form of the set but aucMember, from aucMember.
+void ByteSetDerive(ByteSet* pSet) {
+  const unsigned char* const aucMember = pSet->aucMember;
+  pSet->lMembers = MembersCount(*pSet);
+  for (int j = 0; j < 32; ++j) {
+    unsigned uBits = 0;
+    for (int b = 0; b < 8; ++b) uBits |= static_cast<unsigned>(aucMember[8 * j + b]) << b;
+    pSet->aucBits[j] = static_cast<unsigned char>(uBits);
+  }
+  for (int r = 0; r < 2; ++r) {
+    for (int lo = 0; lo < 16; ++lo) {
+      unsigned uRow = 0;
+      for (int h = 0; h < 8; ++h)
+        uRow |= static_cast<unsigned>(aucMember[(8 * r + h) * 16 + lo]) << h;
+      pSet->aucNibbleRows[r][lo] = static_cast<unsigned char>(uRow);
+    }
+  }
+  pSet->bHighMembers = false;
+  for (int j = 16; j < 32; ++j) pSet->bHighMembers |= pSet->aucBits[j] != 0;
+  memset(pSet->aucFew, 0, sizeof pSet->aucFew);
+  if (pSet->lMembers == 0 || pSet->lMembers > kByteSetFew) return;
+  int k = 0;
+  for (int v = 0; v < 256; ++v) {
+    if (aucMember[v]) pSet->aucFew[k++] = static_cast<unsigned char>(v);
+  }
+  for (; k < kByteSetFew; ++k) pSet->aucFew[k] = pSet->aucFew[0];
 }
 
 void ByteSetAdd(ByteSet* pSet, unsigned char ucValue) {
   if (pSet->aucMember[ucValue]) return;
   pSet->aucMember[ucValue] = 1;
-  pSet->aucNibbleRows[ucValue >> 7][ucValue & 15] |= static_cast<unsigned char>(1u << ((ucValue >> 4) & 7));
+  pSet->aucNibbleRows[ucValue >> 7][ucValue & 15] |=
+      static_cast<unsigned char>(1u << ((ucValue >> 4) & 7));
   if (ucValue >= 0x80) pSet->bHighMembers = true;
+  pSet->aucBits[ucValue >> 3] |= static_cast<unsigned char>(1u << (ucValue & 7));
   if (pSet->lMembers == 0) {
     memset(pSet->aucFew, ucValue, sizeof pSet->aucFew);
   } else if (pSet->lMembers < kByteSetFew) {
@@ -97,8 +134,9 @@ void BlocksPrefixesBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ul
   pStarts->lNibbleBytes = 0;
   pStarts->lPrefixBytes = 0;
   if (pStarts->ullShortest == 0) return;
-  const int lNibbleBytes =
-      pStarts->ullShortest < kNibbleBytesMax ? static_cast<int>(pStarts->ullShortest) : kNibbleBytesMax;
+  const int lNibbleBytes = pStarts->ullShortest < kNibbleBytesMax
+                               ? static_cast<int>(pStarts->ullShortest)
+                               : kNibbleBytesMax;
   uint32_t auPrefixes[kNibblePrefixesMax];
   int lPrefixes = 0;
   for (unsigned long long i = 0; i < ullBlocksCount && lPrefixes <= kNibblePrefixesMax; ++i) {
@@ -145,12 +183,20 @@ void BlocksPrefixesBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ul
 // ---------------------------------------------------------------------------------------------
 
 void ByteSetBuild(const unsigned char* pBytes, unsigned long long ullBytesCount, ByteSet* pSet) {
-  ByteSetClear(pSet);
-  for (unsigned long long i = 0; i < ullBytesCount; ++i) {
-    ByteSetAdd(pSet, pBytes[i]);
-    // Every value is a member: nothing further can change the set.
-    if (pSet->lMembers == 256) break;
+  // Long lists of values are marked in the table alone, and the other forms are derived from
+  // it at the end with fixed loops; short ones go value by value.
+  if (ullBytesCount <= 16) {
+    ByteSetClear(pSet);
+    for (unsigned long long i = 0; i < ullBytesCount; ++i) ByteSetAdd(pSet, pBytes[i]);
+    return;
   }
+  memset(pSet->aucMember, 0, sizeof pSet->aucMember);
+  for (unsigned long long i = 0; i < ullBytesCount; ++i) {
+    pSet->aucMember[pBytes[i]] = 1;
+    // Every value is a member: nothing further can change the set (tested now and then).
+    if ((i & 1023) == 1023 && MembersCount(*pSet) == 256) break;
+  }
+  ByteSetDerive(pSet);
 }
 
 bool BlocksValid(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount) {
@@ -240,9 +286,9 @@ const unsigned char* FindBlocksWith(const ScanKernels& scan, const unsigned char
   if (starts.ullShortest == 0 || ullSize < starts.ullShortest) return nullptr;
 
   // Positions are taken in increasing order. At each one where a record may begin (as the
-  // start kernel judges by the first bytes), every record is compared in full there: what fails to match, or would
-  // run past the end of the range, is no candidate; the records that match wholly are
-  // Complete, and the longest of them, the lowest index among equals, is the answer. When none
+  // start kernel judges by the first bytes), every record is compared in full there: what fails to
+  // match, or would run past the end of the range, is no candidate; the records that match wholly
+  // are Complete, and the longest of them, the lowest index among equals, is the answer. When none
   // matches, the search goes on one byte after that position, so an occurrence that begins
   // inside a failed candidate is still found. No record fits from pStop on.
   const unsigned char* const pEnd = pStart + Bytes(ullSize);

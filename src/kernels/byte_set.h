@@ -18,7 +18,8 @@ struct ByteSet {
   // aucNibbleRows[v >> 7][v & 15] is set. A byte is a member when the row its low nibble and
   // its top bit select has the bit its high nibble selects.
   unsigned char aucNibbleRows[2][16];
-  bool bHighMembers;  // some member is 0x80 or above (else aucNibbleRows[1] is all 0)
+  bool bHighMembers;          // some member is 0x80 or above (else aucNibbleRows[1] is all 0)
+  unsigned char aucBits[32];  // bit v & 7 of aucBits[v >> 3] set for each member v
 };
 
 // 1 when ucByte equals one of the first N values of aucFew, else 0: the membership test of a

@@ -105,9 +105,11 @@ KMEMORY_TARGET_AVX2 const unsigned char* FindInSetShuffled(const unsigned char* 
     const __m256i yAny = _mm256_or_si256(yA, yB);
     if (_mm256_testz_si256(yAny, yAny)) continue;
     const __m256i yZero = _mm256_setzero_si256();
-    const unsigned uMaskA = ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(yA, yZero)));
+    const unsigned uMaskA =
+        ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(yA, yZero)));
     if (uMaskA != 0) return pStart + i + LowestBit(uMaskA);
-    const unsigned uMaskB = ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(yB, yZero)));
+    const unsigned uMaskB =
+        ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(yB, yZero)));
     return pStart + i + 32 + LowestBit(uMaskB);
   }
   for (; uSize - i >= 32; i += 32) {
@@ -187,9 +189,9 @@ const unsigned char* FindBlockAvx2(const unsigned char* pStart, size_t uSize,
     size_t uFailedBytes = 0;
     for (;; i += 32) {
       if (uPositions - i < 32) i = uPositions - 32;  // the last 32, the earlier of which failed
-      unsigned uMask = static_cast<unsigned>(_mm256_movemask_epi8(
-          _mm256_and_si256(_mm256_cmpeq_epi8(LoadAvx2(pStart + i), yFirst),
-                           _mm256_cmpeq_epi8(LoadAvx2(pLast + i), yLast))));
+      unsigned uMask = static_cast<unsigned>(
+          _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(LoadAvx2(pStart + i), yFirst),
+                                                _mm256_cmpeq_epi8(LoadAvx2(pLast + i), yLast))));
       while (uMask != 0) {
         const size_t j = i + LowestBit(uMask);
         if (memcmp(pStart + j + 1, pBlock + 1, uBlock - 2) == 0) return pStart + j;

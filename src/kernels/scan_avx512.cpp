@@ -23,15 +23,29 @@ inline unsigned LowestBit(uint64_t uMask) { return static_cast<unsigned>(__built
 // The mask of the first uCount bytes of a vector. REQUIRES: uCount < 64.
 inline __mmask64 FirstBytes(size_t uCount) { return (1ull << uCount) - 1; }
 
+// The bytes from p to the next multiple of 64 (0 when p is one), at most uSize: a loop takes
+// them first with a mask, so that its full loads do not straddle cache lines.
+inline size_t HeadBytes(const unsigned char* p, size_t uSize) {
+  const size_t uHead = static_cast<size_t>(-reinterpret_cast<uintptr_t>(p) & 63);
+  return uHead < uSize ? uHead : uSize;
+}
+
+// The 16 bytes at p in each 128-bit lane (the zero-masking form: GCC warns about the plain
+// one's undefined source).
 KMEMORY_TARGET_AVX512 inline __m512i Broadcast16(const unsigned char* p) {
-  return _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+  return _mm512_maskz_broadcast_i32x4(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
 KMEMORY_TARGET_AVX512
 size_t CountByteAvx512(const unsigned char* pStart, size_t uSize, unsigned char ucByte) {
   const __m512i zNeedle = _mm512_set1_epi8(static_cast<char>(ucByte));
   size_t uCount = 0;
-  size_t i = 0;
+  size_t i = HeadBytes(pStart, uSize);
+  if (i != 0) {
+    const __mmask64 kHead = FirstBytes(i);
+    uCount += static_cast<size_t>(__builtin_popcountll(
+        _mm512_mask_cmpeq_epi8_mask(kHead, _mm512_maskz_loadu_epi8(kHead, pStart), zNeedle)));
+  }
   for (; uSize - i >= 128; i += 128) {
     const __mmask64 kA = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(pStart + i), zNeedle);
     const __mmask64 kB = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(pStart + i + 64), zNeedle);
@@ -88,7 +102,12 @@ template <bool bHigh>
 KMEMORY_TARGET_AVX512 const unsigned char* FindInSetShuffled(const unsigned char* pStart,
                                                              size_t uSize, const ByteSet& set) {
   const SetTablesAvx512 t = SetTablesOf(set);
-  size_t i = 0;
+  size_t i = HeadBytes(pStart, uSize);
+  if (i != 0) {
+    const __mmask64 kHead = FirstBytes(i);
+    const __mmask64 k = kHead & SetMaskAvx512<bHigh>(_mm512_maskz_loadu_epi8(kHead, pStart), t);
+    if (k != 0) return pStart + LowestBit(k);
+  }
   for (; uSize - i >= 128; i += 128) {
     const __mmask64 kA = SetMaskAvx512<bHigh>(_mm512_loadu_si512(pStart + i), t);
     const __mmask64 kB = SetMaskAvx512<bHigh>(_mm512_loadu_si512(pStart + i + 64), t);
@@ -110,7 +129,12 @@ KMEMORY_TARGET_AVX512 size_t CountInSetShuffled(const unsigned char* pStart, siz
                                                 const ByteSet& set) {
   const SetTablesAvx512 t = SetTablesOf(set);
   size_t uCount = 0;
-  size_t i = 0;
+  size_t i = HeadBytes(pStart, uSize);
+  if (i != 0) {
+    const __mmask64 kHead = FirstBytes(i);
+    uCount += static_cast<size_t>(__builtin_popcountll(
+        kHead & SetMaskAvx512<bHigh>(_mm512_maskz_loadu_epi8(kHead, pStart), t)));
+  }
   for (; uSize - i >= 64; i += 64) {
     uCount += static_cast<size_t>(
         __builtin_popcountll(SetMaskAvx512<bHigh>(_mm512_loadu_si512(pStart + i), t)));
@@ -141,6 +165,96 @@ size_t CountInSetAvx512(const unsigned char* pStart, size_t uSize, const ByteSet
                           : CountInSetShuffled<false>(pStart, uSize, set);
 }
 
+// With VBMI, a set with members from 0x80 up is tested through its 256-bit bitmap instead:
+// vpermb picks the bitmap's byte v >> 3 and the bit v & 7 (it reads only the low 6 bits of
+// each index), where the nibble tables would need a third shuffle.
+
+struct SetBitmapAvx512 {
+  __m512i zBitmap, zBitOf, zLow5;
+};
+
+KMEMORY_TARGET_AVX512_VBMI inline SetBitmapAvx512 SetBitmapOf(const ByteSet& set) {
+  alignas(64) static const unsigned char kaucBitOf[64] = {
+      1,  2,   4,  8,   16, 32, 64, 128, 1,  2,   4,  8,   16, 32, 64, 128, 1,  2,   4,  8,  16, 32,
+      64, 128, 1,  2,   4,  8,  16, 32,  64, 128, 1,  2,   4,  8,  16, 32,  64, 128, 1,  2,  4,  8,
+      16, 32,  64, 128, 1,  2,  4,  8,   16, 32,  64, 128, 1,  2,  4,  8,   16, 32,  64, 128};
+  SetBitmapAvx512 bitmap;
+  bitmap.zBitmap = _mm512_maskz_loadu_epi8(0xFFFFFFFFull, set.aucBits);
+  bitmap.zBitOf = _mm512_load_si512(kaucBitOf);
+  bitmap.zLow5 = _mm512_set1_epi8(0x1F);
+  return bitmap;
+}
+
+KMEMORY_TARGET_AVX512_VBMI inline __mmask64 SetMaskBitmap(__m512i z, const SetBitmapAvx512& t) {
+  const __m512i zIndex = _mm512_and_si512(_mm512_srli_epi16(z, 3), t.zLow5);
+  // The zero-masking forms, as GCC warns about the plain ones' undefined source.
+  return _mm512_test_epi8_mask(_mm512_maskz_permutexvar_epi8(~0ull, zIndex, t.zBitmap),
+                               _mm512_maskz_permutexvar_epi8(~0ull, z, t.zBitOf));
+}
+
+KMEMORY_TARGET_AVX512_VBMI
+const unsigned char* FindInSetBitmap(const unsigned char* pStart, size_t uSize,
+                                     const ByteSet& set) {
+  const SetBitmapAvx512 t = SetBitmapOf(set);
+  size_t i = HeadBytes(pStart, uSize);
+  if (i != 0) {
+    const __mmask64 kHead = FirstBytes(i);
+    const __mmask64 k = kHead & SetMaskBitmap(_mm512_maskz_loadu_epi8(kHead, pStart), t);
+    if (k != 0) return pStart + LowestBit(k);
+  }
+  for (; uSize - i >= 128; i += 128) {
+    const __mmask64 kA = SetMaskBitmap(_mm512_loadu_si512(pStart + i), t);
+    const __mmask64 kB = SetMaskBitmap(_mm512_loadu_si512(pStart + i + 64), t);
+    if ((kA | kB) == 0) continue;
+    return kA != 0 ? pStart + i + LowestBit(kA) : pStart + i + 64 + LowestBit(kB);
+  }
+  for (; uSize - i >= 64; i += 64) {
+    const __mmask64 k = SetMaskBitmap(_mm512_loadu_si512(pStart + i), t);
+    if (k != 0) return pStart + i + LowestBit(k);
+  }
+  if (i == uSize) return nullptr;
+  const __mmask64 kTail = FirstBytes(uSize - i);
+  const __mmask64 k = kTail & SetMaskBitmap(_mm512_maskz_loadu_epi8(kTail, pStart + i), t);
+  return k != 0 ? pStart + i + LowestBit(k) : nullptr;
+}
+
+KMEMORY_TARGET_AVX512_VBMI
+size_t CountInSetBitmap(const unsigned char* pStart, size_t uSize, const ByteSet& set) {
+  const SetBitmapAvx512 t = SetBitmapOf(set);
+  size_t uCount = 0;
+  size_t i = HeadBytes(pStart, uSize);
+  if (i != 0) {
+    const __mmask64 kHead = FirstBytes(i);
+    uCount += static_cast<size_t>(
+        __builtin_popcountll(kHead & SetMaskBitmap(_mm512_maskz_loadu_epi8(kHead, pStart), t)));
+  }
+  for (; uSize - i >= 64; i += 64) {
+    uCount +=
+        static_cast<size_t>(__builtin_popcountll(SetMaskBitmap(_mm512_loadu_si512(pStart + i), t)));
+  }
+  if (i == uSize) return uCount;
+  const __mmask64 kTail = FirstBytes(uSize - i);
+  const __mmask64 k = kTail & SetMaskBitmap(_mm512_maskz_loadu_epi8(kTail, pStart + i), t);
+  return uCount + static_cast<size_t>(__builtin_popcountll(k));
+}
+
+KMEMORY_TARGET_AVX512
+const unsigned char* FindInSetAvx512Vbmi(const unsigned char* pStart, size_t uSize,
+                                         const ByteSet& set) {
+  if (!set.bHighMembers || set.lMembers <= 1 || uSize == 0) {
+    return FindInSetAvx512(pStart, uSize, set);
+  }
+  return FindInSetBitmap(pStart, uSize, set);
+}
+
+KMEMORY_TARGET_AVX512
+size_t CountInSetAvx512Vbmi(const unsigned char* pStart, size_t uSize, const ByteSet& set) {
+  if (!set.bHighMembers || set.lMembers <= 1 || set.lMembers == 256) {
+    return CountInSetAvx512(pStart, uSize, set);
+  }
+  return CountInSetBitmap(pStart, uSize, set);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Blocks
 // ---------------------------------------------------------------------------------------------
@@ -158,13 +272,17 @@ const unsigned char* FindBlockAvx512(const unsigned char* pStart, size_t uSize,
   const __m512i zFirst = _mm512_set1_epi8(static_cast<char>(pBlock[0]));
   const __m512i zLast = _mm512_set1_epi8(static_cast<char>(pBlock[uBlock - 1]));
   size_t uFailedBytes = 0;
-  for (size_t i = 0; i < uPositions; i += 64) {
+  // The first step takes the positions up to where pStart + i is a multiple of 64.
+  for (size_t i = 0, uStep = 64 - (reinterpret_cast<uintptr_t>(pStart) & 63); i < uPositions;
+       i += uStep, uStep = 64) {
     __mmask64 k;
-    if (uPositions - i >= 64) {
-      k = _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(_mm512_loadu_si512(pStart + i), zFirst),
-                                      _mm512_loadu_si512(pLast + i), zLast);
+    if (uPositions - i >= 64 && uStep == 64) {
+      k = _mm512_mask_cmpeq_epi8_mask(
+          _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(pStart + i), zFirst),
+          _mm512_loadu_si512(pLast + i), zLast);
     } else {
-      const __mmask64 kTail = FirstBytes(uPositions - i);
+      const size_t uTake = uPositions - i < uStep ? uPositions - i : uStep;
+      const __mmask64 kTail = uTake == 64 ? ~0ull : FirstBytes(uTake);
       k = _mm512_mask_cmpeq_epi8_mask(
           _mm512_mask_cmpeq_epi8_mask(kTail, _mm512_maskz_loadu_epi8(kTail, pStart + i), zFirst),
           _mm512_maskz_loadu_epi8(kTail, pLast + i), zLast);
@@ -176,8 +294,8 @@ const unsigned char* FindBlockAvx512(const unsigned char* pStart, size_t uSize,
       uFailedBytes += uBlock;
       k &= k - 1;
     } while (k != 0);
-    if (TooManyFailures(uFailedBytes, i) && uPositions - i > 64) {
-      return FindBlockTwoWay(pStart + i + 64, uSize - i - 64, pBlock, uBlock);
+    if (TooManyFailures(uFailedBytes, i) && uPositions - i > uStep) {
+      return FindBlockTwoWay(pStart + i + uStep, uSize - i - uStep, pBlock, uBlock);
     }
   }
   return nullptr;
@@ -188,8 +306,7 @@ const unsigned char* FindBlockAvx512(const unsigned char* pStart, size_t uSize,
 template <int L>
 KMEMORY_TARGET_AVX512 inline __mmask64 NibbleMasksAvx512(const unsigned char* p, __mmask64 kLoad,
                                                          const __m512i* azLow,
-                                                         const __m512i* azHigh,
-                                                         __m512i zNibble) {
+                                                         const __m512i* azHigh, __m512i zNibble) {
   __m512i zBuckets = _mm512_set1_epi8(-1);
   for (int k = 0; k < L; ++k) {
     const __m512i z = _mm512_maskz_loadu_epi8(kLoad, p + k);
@@ -227,6 +344,45 @@ KMEMORY_TARGET_AVX512 const unsigned char* FindByNibbleMasks(const unsigned char
   return nullptr;
 }
 
+// The prefix hash, 16 positions a vector: their keys widened to 32-bit lanes, hashed, and their
+// bits gathered from the table (see BlocksStarts::aucPrefixHash).
+template <int L>
+KMEMORY_TARGET_AVX512 inline __mmask16 PrefixHashMaskAvx512(const unsigned char* p,
+                                                            const unsigned char* pTable) {
+  __m512i zKeys = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+  for (int k = 1; k < L; ++k) {
+    const __m512i z =
+        _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)));
+    zKeys = _mm512_or_si512(zKeys, _mm512_slli_epi32(z, 8 * k));
+  }
+  const __m512i zHash =
+      _mm512_srli_epi32(_mm512_mullo_epi32(zKeys, _mm512_set1_epi32(static_cast<int>(0x9E3779B1u))),
+                        32 - kPrefixHashBits);
+  const __m512i zWords = _mm512_i32gather_epi32(_mm512_srli_epi32(zHash, 5), pTable, 4);
+  const __m512i zBits = _mm512_srlv_epi32(zWords, _mm512_and_si512(zHash, _mm512_set1_epi32(31)));
+  return _mm512_test_epi32_mask(zBits, _mm512_set1_epi32(1));
+}
+
+template <int L>
+KMEMORY_TARGET_AVX512 const unsigned char* FindByPrefixHash(const unsigned char* pStart,
+                                                            size_t uSize,
+                                                            const BlocksStarts& starts) {
+  const size_t uPositions = uSize - static_cast<size_t>(starts.ullShortest) + 1;
+  const unsigned char* const pTable = starts.aucPrefixHash;
+  size_t i = 0;
+  for (; uPositions - i >= 32; i += 32) {
+    const unsigned uA = PrefixHashMaskAvx512<L>(pStart + i, pTable);
+    const unsigned uB = PrefixHashMaskAvx512<L>(pStart + i + 16, pTable);
+    if ((uA | uB) == 0) continue;
+    return pStart + i + LowestBit(uA | (uB << 16));
+  }
+  for (; uPositions - i >= 16; i += 16) {
+    const unsigned uMask = PrefixHashMaskAvx512<L>(pStart + i, pTable);
+    if (uMask != 0) return pStart + i + LowestBit(uMask);
+  }
+  return FindBlocksStartByHash(pStart + i, uSize - i, starts);
+}
+
 KMEMORY_TARGET_AVX512
 const unsigned char* FindBlocksStartAvx512(const unsigned char* pStart, size_t uSize,
                                            const BlocksStarts& starts) {
@@ -242,16 +398,24 @@ const unsigned char* FindBlocksStartAvx512(const unsigned char* pStart, size_t u
         return FindByNibbleMasks<3>(pStart, uPositions, starts);
     }
   }
-  return FindBlocksStartByHash(pStart, uSize, starts);
+  switch (starts.lPrefixBytes) {
+    case 1:
+      return FindByPrefixHash<1>(pStart, uSize, starts);
+    case 2:
+      return FindByPrefixHash<2>(pStart, uSize, starts);
+    case 3:
+      return FindByPrefixHash<3>(pStart, uSize, starts);
+    default:
+      return FindByPrefixHash<4>(pStart, uSize, starts);
+  }
 }
 
 }  // namespace
 
 void ScanKernelsAvx512Fill(ScanKernels* pScan, const CpuFeatures& features) {
-  (void)features;
   pScan->pCountByte = CountByteAvx512;
-  pScan->pFindInSet = FindInSetAvx512;
-  pScan->pCountInSet = CountInSetAvx512;
+  pScan->pFindInSet = features.bVbmi ? FindInSetAvx512Vbmi : FindInSetAvx512;
+  pScan->pCountInSet = features.bVbmi ? CountInSetAvx512Vbmi : CountInSetAvx512;
   pScan->pFindBlock = FindBlockAvx512;
   pScan->pFindBlocksStart = FindBlocksStartAvx512;
 }

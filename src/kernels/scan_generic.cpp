@@ -143,10 +143,9 @@ const unsigned char* FindByHash(const unsigned char* p, const unsigned char* pSt
                                 const BlocksStarts& starts) {
   // Four positions a step, their tests joined so that one branch serves them.
   while (pStop - p >= 4) {
-    const bool bAny = PrefixHashHas(starts, PrefixKey(p, L)) |
-                      PrefixHashHas(starts, PrefixKey(p + 1, L)) |
-                      PrefixHashHas(starts, PrefixKey(p + 2, L)) |
-                      PrefixHashHas(starts, PrefixKey(p + 3, L));
+    const bool bAny =
+        PrefixHashHas(starts, PrefixKey(p, L)) | PrefixHashHas(starts, PrefixKey(p + 1, L)) |
+        PrefixHashHas(starts, PrefixKey(p + 2, L)) | PrefixHashHas(starts, PrefixKey(p + 3, L));
     if (bAny) break;
     p += 4;
   }

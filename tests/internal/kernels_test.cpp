@@ -7,7 +7,6 @@
 #include "kernels/kernels.h"
 
 #include <gtest/gtest.h>
-
 #include <string.h>
 
 #include <algorithm>
@@ -24,12 +23,25 @@ namespace {
 
 namespace ki = kmemory_internal;
 
-// The levels up to the one this process runs at (KMEMORY_CPU caps it), each once.
+// The levels up to the one this process runs at (KMEMORY_CPU caps it), each once; at AVX-512,
+// also the table of a CPU without its optional extensions, whose kernels this CPU can run too.
 std::vector<ki::Kernels> LevelsToTest() {
   std::vector<ki::Kernels> levels;
   for (int l = ki::KernelLevel_Generic; l <= ki::KernelLevelActive(); ++l) {
     levels.push_back(ki::KernelsForLevel(l));
   }
+#if KMEMORY_X86
+  const ki::CpuFeatures& features = ki::CpuFeaturesGet();
+  if (ki::KernelLevelActive() == ki::KernelLevel_Avx512 && (features.bVbmi || features.bVbmi2)) {
+    ki::Kernels plain = ki::KernelsForLevel(ki::KernelLevel_Avx2);
+    ki::CpuFeatures without = features;
+    without.bVbmi = false;
+    without.bVbmi2 = false;
+    ki::ScanKernelsAvx512Fill(&plain.scan, without);
+    plain.lLevel = ki::KernelLevel_Avx512;
+    levels.push_back(plain);
+  }
+#endif
   return levels;
 }
 
@@ -56,7 +68,8 @@ ki::ByteSet SetOf(const std::vector<unsigned char>& values) {
 std::vector<KMemory::SC_BLOCK> RandomList(const unsigned char* p, size_t uSize, std::mt19937& rng,
                                           std::vector<std::vector<unsigned char>>* pStore) {
   std::uniform_int_distribution<int> byte(0, 255);
-  const size_t uRecords = static_cast<size_t>(1 + (byte(rng) % 4 == 0 ? byte(rng) % 40 : byte(rng) % 8));
+  const size_t uRecords =
+      static_cast<size_t>(1 + (byte(rng) % 4 == 0 ? byte(rng) % 40 : byte(rng) % 8));
   const size_t uLongest = static_cast<size_t>(1 + byte(rng) % 9);
   pStore->assign(uRecords, {});
   std::vector<KMemory::SC_BLOCK> records(uRecords);
@@ -67,7 +80,8 @@ std::vector<KMemory::SC_BLOCK> RandomList(const unsigned char* p, size_t uSize, 
       const size_t uAt = static_cast<size_t>(byte(rng) * 131 + byte(rng)) % (uSize - uLength + 1);
       bytes.assign(p + uAt, p + uAt + uLength);
     } else {
-      for (size_t i = 0; i < uLength; ++i) bytes.push_back(static_cast<unsigned char>('a' + byte(rng) % 6));
+      for (size_t i = 0; i < uLength; ++i)
+        bytes.push_back(static_cast<unsigned char>('a' + byte(rng) % 6));
     }
     records[k].pBlock = bytes.data();
     records[k].ullBlockSize = byte(rng) % 16 == 0 ? 0 : bytes.size();
@@ -90,7 +104,8 @@ const unsigned char* ModelFindBlocks(const unsigned char* pStart, size_t uSize,
     for (size_t k = 0; k < records.size(); ++k) {
       KMemory::SC_BLOCK& r = records[k];
       const size_t uLength = static_cast<size_t>(r.ullBlockSize);
-      if (uLength == 0 || uLength > uSize - i || memcmp(pStart + i, r.pBlock, uLength) != 0) continue;
+      if (uLength == 0 || uLength > uSize - i || memcmp(pStart + i, r.pBlock, uLength) != 0)
+        continue;
       r.ullBlockMatched = uLength;
       r.pucBlockStart = pStart + i;
       r.lBlockStatus = KMemory::BlockStatus_Complete;
@@ -136,9 +151,9 @@ void ExpectListSearchesAgree(const ki::Kernels& kernels, const ki::Kernels& gene
   }
 
   unsigned long long ullIdx = ~0ull;
-  EXPECT_EQ(ki::FindBlocksWith(kernels.scan, p, uSize, records.data(), records.size(), starts,
-                               &ullIdx),
-            pModel);
+  EXPECT_EQ(
+      ki::FindBlocksWith(kernels.scan, p, uSize, records.data(), records.size(), starts, &ullIdx),
+      pModel);
   if (pModel != nullptr) {
     EXPECT_EQ(ullIdx, uModelIdx);
   }
@@ -167,11 +182,12 @@ void ExpectScansAgree(const ki::Kernels& kernels, const ki::Kernels& generic,
   // values (high ones included), up to all of them.
   std::vector<unsigned char> members;
   const int lShape = byte(rng) % 3;
-  const size_t uMembers = static_cast<size_t>(
-      lShape == 0 ? 1 + byte(rng) % 8 : lShape == 1 ? 1 + byte(rng) % 40 : 1 + byte(rng) * 2);
+  const size_t uMembers = static_cast<size_t>(lShape == 0   ? 1 + byte(rng) % 8
+                                              : lShape == 1 ? 1 + byte(rng) % 40
+                                                            : 1 + byte(rng) * 2);
   for (size_t k = 0; k < uMembers; ++k) {
-    members.push_back(static_cast<unsigned char>(lShape < 2 && byte(rng) % 3 ? 'a' + byte(rng) % 26
-                                                                            : byte(rng)));
+    members.push_back(
+        static_cast<unsigned char>(lShape < 2 && byte(rng) % 3 ? 'a' + byte(rng) % 26 : byte(rng)));
   }
   if (uSize > 0 && byte(rng) % 2) members.push_back(p[byte(rng) % uSize]);
   const ki::ByteSet set = SetOf(members);
@@ -221,7 +237,8 @@ TEST(Kernels, EveryLevelAgreesWithGenericOnRandomRanges) {
   // The last third holds bytes of every value, the high ones included.
   std::uniform_int_distribution<int> anyByte(0, 255);
   for (size_t i = 2 * 4096; i < buffer.size(); ++i) {
-    buffer[i] = static_cast<unsigned char>(anyByte(rng) % 2 ? anyByte(rng) : 'a' + anyByte(rng) % 4);
+    buffer[i] =
+        static_cast<unsigned char>(anyByte(rng) % 2 ? anyByte(rng) : 'a' + anyByte(rng) % 4);
   }
   for (const ki::Kernels& kernels : LevelsToTest()) {
     SCOPED_TRACE(LevelTrace(kernels));
@@ -289,7 +306,8 @@ TEST(Kernels, TwoWayAgreesWithBruteForce) {
     const unsigned char* pExpected =
         expected == text.end() ? nullptr : text.data() + (expected - text.begin());
     ASSERT_EQ(ki::FindBlockTwoWay(text.data(), text.size(), block.data(), block.size()), pExpected)
-        << std::string(text.begin(), text.end()) << " / " << std::string(block.begin(), block.end());
+        << std::string(text.begin(), text.end()) << " / "
+        << std::string(block.begin(), block.end());
   }
 }
 
