@@ -7,6 +7,13 @@
 
 #if KMEMORY_X86
 
+// GCC 12 reports the undefined source operand inside many AVX-512 intrinsics as possibly
+// uninitialized once they are inlined (a false report, fixed in later GCC).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
+
 #include <immintrin.h>
 #include <stddef.h>
 #include <stdint.h>
@@ -259,44 +266,79 @@ size_t CountInSetAvx512Vbmi(const unsigned char* pStart, size_t uSize, const Byt
 // Blocks
 // ---------------------------------------------------------------------------------------------
 
-// Positions 0 to uSize - uBlock are candidates when they hold the pattern's first byte and,
-// uBlock - 1 bytes further, its last; those are compared in full, lowest first. Text on which
-// too many fail goes on with Two-Way.
+// A position is a candidate when it holds the pattern's first byte, its middle byte and its
+// last byte at their places: those are compared in full, lowest first.
+
+// The candidates among the 64 positions at p (those of kLoad).
+KMEMORY_TARGET_AVX512 inline __mmask64 BlockCandidates(const unsigned char* p, __mmask64 kLoad,
+                                                       size_t uMid, size_t uLast, __m512i zFirst,
+                                                       __m512i zMid, __m512i zLast) {
+  __mmask64 k = _mm512_mask_cmpeq_epi8_mask(kLoad, _mm512_maskz_loadu_epi8(kLoad, p), zFirst);
+  k = _mm512_mask_cmpeq_epi8_mask(k, _mm512_maskz_loadu_epi8(kLoad, p + uLast), zLast);
+  return _mm512_mask_cmpeq_epi8_mask(k, _mm512_maskz_loadu_epi8(kLoad, p + uMid), zMid);
+}
+
+KMEMORY_TARGET_AVX512 inline __mmask64 BlockCandidates(const unsigned char* p, size_t uMid,
+                                                       size_t uLast, __m512i zFirst, __m512i zMid,
+                                                       __m512i zLast) {
+  __mmask64 k = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), zFirst);
+  k = _mm512_mask_cmpeq_epi8_mask(k, _mm512_loadu_si512(p + uLast), zLast);
+  return _mm512_mask_cmpeq_epi8_mask(k, _mm512_loadu_si512(p + uMid), zMid);
+}
+
+// The first candidate of k (positions from p) at which the whole pattern lies; each one that
+// fails adds the pattern's size to *puFailedBytes.
+inline const unsigned char* BlockVerify(const unsigned char* p, uint64_t k,
+                                        const unsigned char* pBlock, size_t uBlock,
+                                        size_t* puFailedBytes) {
+  for (; k != 0; k &= k - 1) {
+    const unsigned char* const pCandidate = p + LowestBit(k);
+    if (memcmp(pCandidate + 1, pBlock + 1, uBlock - 2) == 0) return pCandidate;
+    *puFailedBytes += uBlock;
+  }
+  return nullptr;
+}
+
+// Two vectors of positions a step after a first one that ends at a multiple of 64; text on
+// which too many candidates fail goes on with Two-Way.
 KMEMORY_TARGET_AVX512
 const unsigned char* FindBlockAvx512(const unsigned char* pStart, size_t uSize,
                                      const unsigned char* pBlock, size_t uBlock) {
   if (uSize < uBlock) return nullptr;
   if (uBlock == 1) return static_cast<const unsigned char*>(memchr(pStart, pBlock[0], uSize));
   const size_t uPositions = uSize - uBlock + 1;
-  const unsigned char* const pLast = pStart + (uBlock - 1);
+  const size_t uMid = uBlock / 2;
+  const size_t uLast = uBlock - 1;
   const __m512i zFirst = _mm512_set1_epi8(static_cast<char>(pBlock[0]));
-  const __m512i zLast = _mm512_set1_epi8(static_cast<char>(pBlock[uBlock - 1]));
+  const __m512i zMid = _mm512_set1_epi8(static_cast<char>(pBlock[uMid]));
+  const __m512i zLast = _mm512_set1_epi8(static_cast<char>(pBlock[uLast]));
   size_t uFailedBytes = 0;
-  // The first step takes the positions up to where pStart + i is a multiple of 64.
-  for (size_t i = 0, uStep = 64 - (reinterpret_cast<uintptr_t>(pStart) & 63); i < uPositions;
-       i += uStep, uStep = 64) {
-    __mmask64 k;
-    if (uPositions - i >= 64 && uStep == 64) {
-      k = _mm512_mask_cmpeq_epi8_mask(
-          _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(pStart + i), zFirst),
-          _mm512_loadu_si512(pLast + i), zLast);
-    } else {
-      const size_t uTake = uPositions - i < uStep ? uPositions - i : uStep;
-      const __mmask64 kTail = uTake == 64 ? ~0ull : FirstBytes(uTake);
-      k = _mm512_mask_cmpeq_epi8_mask(
-          _mm512_mask_cmpeq_epi8_mask(kTail, _mm512_maskz_loadu_epi8(kTail, pStart + i), zFirst),
-          _mm512_maskz_loadu_epi8(kTail, pLast + i), zLast);
+  size_t i = HeadBytes(pStart, uPositions);
+  if (i != 0) {
+    const uint64_t k = BlockCandidates(pStart, FirstBytes(i), uMid, uLast, zFirst, zMid, zLast);
+    const unsigned char* pFound = BlockVerify(pStart, k, pBlock, uBlock, &uFailedBytes);
+    if (pFound != nullptr) return pFound;
+  }
+  while (uPositions - i >= 128) {
+    const uint64_t kA = BlockCandidates(pStart + i, uMid, uLast, zFirst, zMid, zLast);
+    const uint64_t kB = BlockCandidates(pStart + i + 64, uMid, uLast, zFirst, zMid, zLast);
+    if ((kA | kB) != 0) {
+      const unsigned char* pFound = BlockVerify(pStart + i, kA, pBlock, uBlock, &uFailedBytes);
+      if (pFound == nullptr) {
+        pFound = BlockVerify(pStart + i + 64, kB, pBlock, uBlock, &uFailedBytes);
+      }
+      if (pFound != nullptr) return pFound;
+      if (TooManyFailures(uFailedBytes, i)) {
+        return FindBlockTwoWay(pStart + i + 128, uSize - i - 128, pBlock, uBlock);
+      }
     }
-    if (k == 0) continue;
-    do {
-      const size_t j = i + LowestBit(k);
-      if (memcmp(pStart + j + 1, pBlock + 1, uBlock - 2) == 0) return pStart + j;
-      uFailedBytes += uBlock;
-      k &= k - 1;
-    } while (k != 0);
-    if (TooManyFailures(uFailedBytes, i) && uPositions - i > uStep) {
-      return FindBlockTwoWay(pStart + i + uStep, uSize - i - uStep, pBlock, uBlock);
-    }
+    i += 128;
+  }
+  for (; i < uPositions; i += 64) {
+    const __mmask64 kLoad = uPositions - i >= 64 ? ~0ull : FirstBytes(uPositions - i);
+    const uint64_t k = BlockCandidates(pStart + i, kLoad, uMid, uLast, zFirst, zMid, zLast);
+    const unsigned char* pFound = BlockVerify(pStart + i, k, pBlock, uBlock, &uFailedBytes);
+    if (pFound != nullptr) return pFound;
   }
   return nullptr;
 }
