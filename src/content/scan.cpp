@@ -16,6 +16,16 @@ namespace kmemory_internal {
 
 namespace {
 
+// Whether a scan of ullSize bytes for a set of ullBytesCount values gains from the vector
+// tables, which cost about what a byte-by-byte scan of a few dozen bytes does (a few values
+// are compared with each byte, as fast as the tables at first).
+inline bool ByteSetTablesPay(unsigned long long ullSize, unsigned long long ullBytesCount) {
+  return ullSize >= (ullBytesCount <= static_cast<unsigned long long>(kByteSetFew) ? 256 : 32);
+}
+
+// List searches of ranges shorter than this go without the prefix filters.
+constexpr unsigned long long kBlocksFiltersFrom = 64;
+
 inline const unsigned char* PatternOf(const KMemory::SC_BLOCK& block) {
   return static_cast<const unsigned char*>(block.pBlock);
 }
@@ -33,10 +43,9 @@ inline void BlockReset(KMemory::SC_BLOCK& block) {
 void ByteSetClear(ByteSet* pSet) {
   memset(pSet->aucMember, 0, sizeof pSet->aucMember);
   memset(pSet->aucFew, 0, sizeof pSet->aucFew);
-  memset(pSet->aucNibbleRows, 0, sizeof pSet->aucNibbleRows);
-  pSet->bHighMembers = false;
-  memset(pSet->aucBits, 0, sizeof pSet->aucBits);
   pSet->lMembers = 0;
+  pSet->bHighMembers = false;
+  pSet->bVectorTables = false;
 }
 
 int MembersCount(const ByteSet& set) {
@@ -45,41 +54,33 @@ int MembersCount(const ByteSet& set) {
   return lMembers;
 }
 
-// Every form of the set but aucMember, from aucMember.
-void ByteSetDerive(ByteSet* pSet) {
+// The vector kernels' forms of the set, from aucMember. The bits of each table byte are
+// gathered by doubling and adding (Horner's rule on 0/1 bytes), in fixed loops over local
+// arrays of 16 and 32 bytes that the compiler turns into a few vector additions.
+void ByteSetVectorTablesBuild(ByteSet* pSet) {
   const unsigned char* const aucMember = pSet->aucMember;
-  pSet->lMembers = MembersCount(*pSet);
-  for (int j = 0; j < 32; ++j) {
-    unsigned uBits = 0;
-    for (int b = 0; b < 8; ++b) uBits |= static_cast<unsigned>(aucMember[8 * j + b]) << b;
-    pSet->aucBits[j] = static_cast<unsigned char>(uBits);
-  }
-  for (int r = 0; r < 2; ++r) {
+  unsigned char aucRow0[16] = {}, aucRow1[16] = {}, aucBits[32] = {};
+  for (int h = 7; h >= 0; --h) {
     for (int lo = 0; lo < 16; ++lo) {
-      unsigned uRow = 0;
-      for (int h = 0; h < 8; ++h)
-        uRow |= static_cast<unsigned>(aucMember[(8 * r + h) * 16 + lo]) << h;
-      pSet->aucNibbleRows[r][lo] = static_cast<unsigned char>(uRow);
+      aucRow0[lo] = static_cast<unsigned char>(aucRow0[lo] + aucRow0[lo] + aucMember[h * 16 + lo]);
+      aucRow1[lo] =
+          static_cast<unsigned char>(aucRow1[lo] + aucRow1[lo] + aucMember[128 + h * 16 + lo]);
+    }
+    for (int lo = 0; lo < 32; ++lo) {
+      aucBits[lo] = static_cast<unsigned char>(aucBits[lo] + aucBits[lo] + aucMember[32 * h + lo]);
     }
   }
-  pSet->bHighMembers = false;
-  for (int j = 16; j < 32; ++j) pSet->bHighMembers |= pSet->aucBits[j] != 0;
-  memset(pSet->aucFew, 0, sizeof pSet->aucFew);
-  if (pSet->lMembers == 0 || pSet->lMembers > kByteSetFew) return;
-  int k = 0;
-  for (int v = 0; v < 256; ++v) {
-    if (aucMember[v]) pSet->aucFew[k++] = static_cast<unsigned char>(v);
-  }
-  for (; k < kByteSetFew; ++k) pSet->aucFew[k] = pSet->aucFew[0];
+  unsigned char ucHigh = 0;
+  for (int lo = 0; lo < 16; ++lo) ucHigh |= aucRow1[lo];
+  memcpy(pSet->aucNibbleRows[0], aucRow0, sizeof aucRow0);
+  memcpy(pSet->aucNibbleRows[1], aucRow1, sizeof aucRow1);
+  memcpy(pSet->aucBits, aucBits, sizeof aucBits);
+  pSet->bHighMembers = ucHigh != 0;
 }
 
 void ByteSetAdd(ByteSet* pSet, unsigned char ucValue) {
   if (pSet->aucMember[ucValue]) return;
   pSet->aucMember[ucValue] = 1;
-  pSet->aucNibbleRows[ucValue >> 7][ucValue & 15] |=
-      static_cast<unsigned char>(1u << ((ucValue >> 4) & 7));
-  if (ucValue >= 0x80) pSet->bHighMembers = true;
-  pSet->aucBits[ucValue >> 3] |= static_cast<unsigned char>(1u << (ucValue & 7));
   if (pSet->lMembers == 0) {
     memset(pSet->aucFew, ucValue, sizeof pSet->aucFew);
   } else if (pSet->lMembers < kByteSetFew) {
@@ -182,21 +183,29 @@ void BlocksPrefixesBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ul
 // Byte sets and lists
 // ---------------------------------------------------------------------------------------------
 
-void ByteSetBuild(const unsigned char* pBytes, unsigned long long ullBytesCount, ByteSet* pSet) {
-  // Long lists of values are marked in the table alone, and the other forms are derived from
-  // it at the end with fixed loops; short ones go value by value.
+void ByteSetBuild(const unsigned char* pBytes, unsigned long long ullBytesCount, ByteSet* pSet,
+                  bool bVectorTables) {
+  ByteSetClear(pSet);
   if (ullBytesCount <= 16) {
-    ByteSetClear(pSet);
     for (unsigned long long i = 0; i < ullBytesCount; ++i) ByteSetAdd(pSet, pBytes[i]);
-    return;
+  } else {
+    // A long list is marked in the table alone (no branch on repeats), the rest derived after.
+    for (unsigned long long i = 0; i < ullBytesCount; ++i) {
+      pSet->aucMember[pBytes[i]] = 1;
+      // Every value is a member: nothing further can change the set (tested now and then).
+      if ((i & 1023) == 1023 && MembersCount(*pSet) == 256) break;
+    }
+    pSet->lMembers = MembersCount(*pSet);
+    if (pSet->lMembers <= kByteSetFew) {
+      int k = 0;
+      for (int v = 0; v < 256; ++v) {
+        if (pSet->aucMember[v]) pSet->aucFew[k++] = static_cast<unsigned char>(v);
+      }
+      for (; k < kByteSetFew; ++k) pSet->aucFew[k] = pSet->aucFew[0];
+    }
   }
-  memset(pSet->aucMember, 0, sizeof pSet->aucMember);
-  for (unsigned long long i = 0; i < ullBytesCount; ++i) {
-    pSet->aucMember[pBytes[i]] = 1;
-    // Every value is a member: nothing further can change the set (tested now and then).
-    if ((i & 1023) == 1023 && MembersCount(*pSet) == 256) break;
-  }
-  ByteSetDerive(pSet);
+  pSet->bVectorTables = bVectorTables;
+  if (bVectorTables) ByteSetVectorTablesBuild(pSet);
 }
 
 bool BlocksValid(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount) {
@@ -207,7 +216,7 @@ bool BlocksValid(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksC
 }
 
 void BlocksStartsBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
-                       BlocksStarts* pStarts) {
+                       BlocksStarts* pStarts, bool bPrefixFilters) {
   ByteSetClear(&pStarts->first);
   memset(pStarts->aucSingle, 0, sizeof pStarts->aucSingle);
   memset(pStarts->aucPairs, 0, sizeof pStarts->aucPairs);
@@ -227,7 +236,9 @@ void BlocksStartsBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullB
       pStarts->ullShortest = block.ullBlockSize;
     }
   }
-  BlocksPrefixesBuild(pBlocks, ullBlocksCount, pStarts);
+  pStarts->bNibbleMasks = false;
+  pStarts->bPrefixHash = false;
+  if (bPrefixFilters) BlocksPrefixesBuild(pBlocks, ullBlocksCount, pStarts);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -244,7 +255,7 @@ const unsigned char* FindBytes(const unsigned char* pStart, unsigned long long u
                                unsigned char* pucByteFound) {
   if (ullSize == 0 || ullBytesCount == 0) return nullptr;
   ByteSet set;
-  ByteSetBuild(pBytes, ullBytesCount, &set);
+  ByteSetBuild(pBytes, ullBytesCount, &set, ByteSetTablesPay(ullSize, ullBytesCount));
   return FindBytes(pStart, ullSize, set, pucByteFound);
 }
 
@@ -267,7 +278,7 @@ const unsigned char* FindBlocks(const unsigned char* pStart, unsigned long long 
                                 KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
                                 unsigned long long* pullBlockIdxFound) {
   BlocksStarts starts;
-  BlocksStartsBuild(pBlocks, ullBlocksCount, &starts);
+  BlocksStartsBuild(pBlocks, ullBlocksCount, &starts, ullSize >= kBlocksFiltersFrom);
   return FindBlocks(pStart, ullSize, pBlocks, ullBlocksCount, starts, pullBlockIdxFound);
 }
 
@@ -316,7 +327,7 @@ unsigned long long CountBytes(const unsigned char* pStart, unsigned long long ul
                               const unsigned char* pBytes, unsigned long long ullBytesCount) {
   if (ullSize == 0 || ullBytesCount == 0) return 0;
   ByteSet set;
-  ByteSetBuild(pBytes, ullBytesCount, &set);
+  ByteSetBuild(pBytes, ullBytesCount, &set, ByteSetTablesPay(ullSize, ullBytesCount));
   return CountBytes(pStart, ullSize, set);
 }
 
@@ -347,7 +358,7 @@ unsigned long long CountBlocks(const unsigned char* pStart, unsigned long long u
                                KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
                                unsigned long long* pullBlockWeightAccrued) {
   BlocksStarts starts;
-  BlocksStartsBuild(pBlocks, ullBlocksCount, &starts);
+  BlocksStartsBuild(pBlocks, ullBlocksCount, &starts, ullSize >= kBlocksFiltersFrom);
   return CountBlocks(pStart, ullSize, pBlocks, ullBlocksCount, starts, pullBlockWeightAccrued);
 }
 

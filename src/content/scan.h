@@ -25,7 +25,10 @@ namespace kmemory_internal {
 
 // Fills *pSet from the ullBytesCount values at pBytes. REQUIRES: pBytes is not null when
 // ullBytesCount > 0.
-void ByteSetBuild(const unsigned char* pBytes, unsigned long long ullBytesCount, ByteSet* pSet);
+// bVectorTables false leaves out the tables of the vector kernels (they then scan the set
+// byte by byte): for a scan of a few bytes, whose cost building them would pass.
+void ByteSetBuild(const unsigned char* pBytes, unsigned long long ullBytesCount, ByteSet* pSet,
+                  bool bVectorTables = true);
 
 // ---------------------------------------------------------------------------------------------
 // Lists of blocks
@@ -39,8 +42,10 @@ bool BlocksValid(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksC
 // it (kernels/blocks_starts.h).
 
 // Fills *pStarts from the list. REQUIRES: BlocksValid(pBlocks, ullBlocksCount).
+// bPrefixFilters false leaves out the nibble masks and the prefix hash, for a search of a few
+// bytes, whose cost building them would pass.
 void BlocksStartsBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
-                       BlocksStarts* pStarts);
+                       BlocksStarts* pStarts, bool bPrefixFilters = true);
 
 // ---------------------------------------------------------------------------------------------
 // Finds

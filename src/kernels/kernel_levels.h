@@ -19,6 +19,10 @@ const unsigned char* FindInSetGeneric(const unsigned char* pStart, size_t uSize,
                                       const ByteSet& set);
 size_t CountInSetGeneric(const unsigned char* pStart, size_t uSize, const ByteSet& set);
 
+// The generic block find, for ranges too short for a level's vectors.
+const unsigned char* FindBlockGeneric(const unsigned char* pStart, size_t uSize,
+                                      const unsigned char* pBlock, size_t uBlock);
+
 // The first occurrence of the pattern in [pStart, pStart + uSize) by the Two-Way algorithm:
 // linear time and constant space whatever the bytes, for the finds whose vector filter lets
 // too many positions pass. REQUIRES: uBlockSize >= 1.

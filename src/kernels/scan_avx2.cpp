@@ -144,12 +144,7 @@ const unsigned char* FindInSetAvx2(const unsigned char* pStart, size_t uSize, co
   if (set.lMembers == 1) {
     return static_cast<const unsigned char*>(memchr(pStart, set.aucFew[0], uSize));
   }
-  if (uSize < 32) {
-    for (size_t i = 0; i < uSize; ++i) {
-      if (set.aucMember[pStart[i]]) return pStart + i;
-    }
-    return nullptr;
-  }
+  if (uSize < 32 || !set.bVectorTables) return FindInSetGeneric(pStart, uSize, set);
   return set.bHighMembers ? FindInSetShuffled<true>(pStart, uSize, set)
                           : FindInSetShuffled<false>(pStart, uSize, set);
 }
@@ -159,11 +154,7 @@ size_t CountInSetAvx2(const unsigned char* pStart, size_t uSize, const ByteSet& 
   if (set.lMembers == 0) return 0;
   if (set.lMembers == 256) return uSize;
   if (set.lMembers == 1) return CountByteAvx2(pStart, uSize, set.aucFew[0]);
-  if (uSize < 32) {
-    size_t uCount = 0;
-    for (size_t i = 0; i < uSize; ++i) uCount += set.aucMember[pStart[i]];
-    return uCount;
-  }
+  if (uSize < 32 || !set.bVectorTables) return CountInSetGeneric(pStart, uSize, set);
   return set.bHighMembers ? CountInSetShuffled<true>(pStart, uSize, set)
                           : CountInSetShuffled<false>(pStart, uSize, set);
 }
@@ -264,7 +255,8 @@ const unsigned char* FindBlocksStartAvx2(const unsigned char* pStart, size_t uSi
         return FindByNibbleMasks<3>(pStart, uPositions, starts);
     }
   }
-  return FindBlocksStartByHash(pStart, uSize, starts);
+  if (starts.bPrefixHash) return FindBlocksStartByHash(pStart, uSize, starts);
+  return FindBlocksStartBySet(pStart, uSize, starts, FindInSetGeneric);
 }
 
 }  // namespace

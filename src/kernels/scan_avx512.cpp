@@ -46,8 +46,14 @@ KMEMORY_TARGET_AVX512 inline __m512i Broadcast16(const unsigned char* p) {
 KMEMORY_TARGET_AVX512
 size_t CountByteAvx512(const unsigned char* pStart, size_t uSize, unsigned char ucByte) {
   const __m512i zNeedle = _mm512_set1_epi8(static_cast<char>(ucByte));
+  if (uSize <= 64) {
+    const __mmask64 kAll = uSize == 64 ? ~0ull : FirstBytes(uSize);
+    return static_cast<size_t>(__builtin_popcountll(
+        _mm512_mask_cmpeq_epi8_mask(kAll, _mm512_maskz_loadu_epi8(kAll, pStart), zNeedle)));
+  }
   size_t uCount = 0;
-  size_t i = HeadBytes(pStart, uSize);
+  // Short ranges gain nothing from aligning the loads.
+  size_t i = uSize < 512 ? 0 : HeadBytes(pStart, uSize);
   if (i != 0) {
     const __mmask64 kHead = FirstBytes(i);
     uCount += static_cast<size_t>(__builtin_popcountll(
@@ -159,6 +165,7 @@ const unsigned char* FindInSetAvx512(const unsigned char* pStart, size_t uSize,
   if (set.lMembers == 1) {
     return static_cast<const unsigned char*>(memchr(pStart, set.aucFew[0], uSize));
   }
+  if (!set.bVectorTables) return FindInSetGeneric(pStart, uSize, set);
   return set.bHighMembers ? FindInSetShuffled<true>(pStart, uSize, set)
                           : FindInSetShuffled<false>(pStart, uSize, set);
 }
@@ -168,35 +175,36 @@ size_t CountInSetAvx512(const unsigned char* pStart, size_t uSize, const ByteSet
   if (set.lMembers == 0) return 0;
   if (set.lMembers == 256) return uSize;
   if (set.lMembers == 1) return CountByteAvx512(pStart, uSize, set.aucFew[0]);
+  if (!set.bVectorTables) return CountInSetGeneric(pStart, uSize, set);
   return set.bHighMembers ? CountInSetShuffled<true>(pStart, uSize, set)
                           : CountInSetShuffled<false>(pStart, uSize, set);
 }
 
 // With VBMI, a set with members from 0x80 up is tested through its 256-bit bitmap instead:
-// vpermb picks the bitmap's byte v >> 3 and the bit v & 7 (it reads only the low 6 bits of
-// each index), where the nibble tables would need a third shuffle.
+// vpermb reads only the low 6 bits of each index, so the bitmap doubled picks the bitmap's byte
+// v & 31 for the byte v itself, and a table of 64 picks the bit v >> 5 for the index v >> 2
+// (the bits a 16-bit shift brings in from the next byte lie above those 6), where the nibble
+// tables would need a third shuffle.
 
 struct SetBitmapAvx512 {
-  __m512i zBitmap, zBitOf, zLow5;
+  __m512i zBitmap, zBitOf;
 };
 
 KMEMORY_TARGET_AVX512_VBMI inline SetBitmapAvx512 SetBitmapOf(const ByteSet& set) {
   alignas(64) static const unsigned char kaucBitOf[64] = {
-      1,  2,   4,  8,   16, 32, 64, 128, 1,  2,   4,  8,   16, 32, 64, 128, 1,  2,   4,  8,  16, 32,
-      64, 128, 1,  2,   4,  8,  16, 32,  64, 128, 1,  2,   4,  8,  16, 32,  64, 128, 1,  2,  4,  8,
-      16, 32,  64, 128, 1,  2,  4,  8,   16, 32,  64, 128, 1,  2,  4,  8,   16, 32,  64, 128};
+      1,  1,  1,  1,  1,  1,  1,  1,  2,  2,  2,  2,  2,   2,   2,   2,   4,   4,   4,   4,  4,  4,
+      4,  4,  8,  8,  8,  8,  8,  8,  8,  8,  16, 16, 16,  16,  16,  16,  16,  16,  32,  32, 32, 32,
+      32, 32, 32, 32, 64, 64, 64, 64, 64, 64, 64, 64, 128, 128, 128, 128, 128, 128, 128, 128};
   SetBitmapAvx512 bitmap;
-  bitmap.zBitmap = _mm512_maskz_loadu_epi8(0xFFFFFFFFull, set.aucBits);
+  bitmap.zBitmap =
+      _mm512_broadcast_i64x4(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(set.aucBits)));
   bitmap.zBitOf = _mm512_load_si512(kaucBitOf);
-  bitmap.zLow5 = _mm512_set1_epi8(0x1F);
   return bitmap;
 }
 
 KMEMORY_TARGET_AVX512_VBMI inline __mmask64 SetMaskBitmap(__m512i z, const SetBitmapAvx512& t) {
-  const __m512i zIndex = _mm512_and_si512(_mm512_srli_epi16(z, 3), t.zLow5);
-  // The zero-masking forms, as GCC warns about the plain ones' undefined source.
-  return _mm512_test_epi8_mask(_mm512_maskz_permutexvar_epi8(~0ull, zIndex, t.zBitmap),
-                               _mm512_maskz_permutexvar_epi8(~0ull, z, t.zBitOf));
+  return _mm512_test_epi8_mask(_mm512_permutexvar_epi8(z, t.zBitmap),
+                               _mm512_permutexvar_epi8(_mm512_srli_epi16(z, 2), t.zBitOf));
 }
 
 KMEMORY_TARGET_AVX512_VBMI
@@ -248,7 +256,7 @@ size_t CountInSetBitmap(const unsigned char* pStart, size_t uSize, const ByteSet
 KMEMORY_TARGET_AVX512
 const unsigned char* FindInSetAvx512Vbmi(const unsigned char* pStart, size_t uSize,
                                          const ByteSet& set) {
-  if (!set.bHighMembers || set.lMembers <= 1 || uSize == 0) {
+  if (!set.bVectorTables || !set.bHighMembers || set.lMembers <= 1 || uSize == 0) {
     return FindInSetAvx512(pStart, uSize, set);
   }
   return FindInSetBitmap(pStart, uSize, set);
@@ -256,7 +264,7 @@ const unsigned char* FindInSetAvx512Vbmi(const unsigned char* pStart, size_t uSi
 
 KMEMORY_TARGET_AVX512
 size_t CountInSetAvx512Vbmi(const unsigned char* pStart, size_t uSize, const ByteSet& set) {
-  if (!set.bHighMembers || set.lMembers <= 1 || set.lMembers == 256) {
+  if (!set.bVectorTables || !set.bHighMembers || set.lMembers <= 1 || set.lMembers == 256) {
     return CountInSetAvx512(pStart, uSize, set);
   }
   return CountInSetBitmap(pStart, uSize, set);
@@ -307,6 +315,8 @@ const unsigned char* FindBlockAvx512(const unsigned char* pStart, size_t uSize,
   if (uSize < uBlock) return nullptr;
   if (uBlock == 1) return static_cast<const unsigned char*>(memchr(pStart, pBlock[0], uSize));
   const size_t uPositions = uSize - uBlock + 1;
+  // Too few positions to pay for setting up the vectors.
+  if (uPositions < 64) return FindBlockGeneric(pStart, uSize, pBlock, uBlock);
   const size_t uMid = uBlock / 2;
   const size_t uLast = uBlock - 1;
   const __m512i zFirst = _mm512_set1_epi8(static_cast<char>(pBlock[0]));
@@ -440,6 +450,7 @@ const unsigned char* FindBlocksStartAvx512(const unsigned char* pStart, size_t u
         return FindByNibbleMasks<3>(pStart, uPositions, starts);
     }
   }
+  if (!starts.bPrefixHash) return FindBlocksStartBySet(pStart, uSize, starts, FindInSetGeneric);
   switch (starts.lPrefixBytes) {
     case 1:
       return FindByPrefixHash<1>(pStart, uSize, starts);

@@ -90,6 +90,8 @@ size_t CountInSetByTable(const unsigned char* pStart, size_t uSize, const ByteSe
   return uCount;
 }
 
+}  // namespace
+
 const unsigned char* FindBlockGeneric(const unsigned char* pStart, size_t uSize,
                                       const unsigned char* pBlock, size_t uBlock) {
   if (uSize < uBlock) return nullptr;
@@ -127,6 +129,8 @@ const unsigned char* FindBlockGeneric(const unsigned char* pStart, size_t uSize,
   }
   return nullptr;
 }
+
+namespace {
 
 // True when a record of the list may begin at p, judged by its first byte and, where the range
 // holds one, its second. pEnd is the end of the range.

@@ -57,12 +57,6 @@ std::vector<unsigned char> RandomBytes(std::mt19937& rng, size_t uSize, int lAlp
   return bytes;
 }
 
-ki::ByteSet SetOf(const std::vector<unsigned char>& values) {
-  ki::ByteSet set;
-  ki::ByteSetBuild(values.data(), values.size(), &set);
-  return set;
-}
-
 // A list of 1 to 40 records (some inert), most of them taken from [p, p + uSize) so that they
 // occur, some of them random; their bytes live in *pStore, which must outlive the list.
 std::vector<KMemory::SC_BLOCK> RandomList(const unsigned char* p, size_t uSize, std::mt19937& rng,
@@ -134,8 +128,9 @@ void ExpectListSearchesAgree(const ki::Kernels& kernels, const ki::Kernels& gene
                              const unsigned char* p, size_t uSize, std::mt19937& rng) {
   std::vector<std::vector<unsigned char>> store;
   std::vector<KMemory::SC_BLOCK> records = RandomList(p, uSize, rng, &store);
+  // Starts built for a short search lack the prefix filters; the kernels must do without.
   ki::BlocksStarts starts;
-  ki::BlocksStartsBuild(records.data(), records.size(), &starts);
+  ki::BlocksStartsBuild(records.data(), records.size(), &starts, rng() % 4 != 0);
   std::vector<KMemory::SC_BLOCK> model = records;
   size_t uModelIdx = 0;
   const unsigned char* pModel = ModelFindBlocks(p, uSize, model, &uModelIdx);
@@ -190,7 +185,9 @@ void ExpectScansAgree(const ki::Kernels& kernels, const ki::Kernels& generic,
         static_cast<unsigned char>(lShape < 2 && byte(rng) % 3 ? 'a' + byte(rng) % 26 : byte(rng)));
   }
   if (uSize > 0 && byte(rng) % 2) members.push_back(p[byte(rng) % uSize]);
-  const ki::ByteSet set = SetOf(members);
+  // Sets built for a short scan lack the vector tables; the kernels must do without.
+  ki::ByteSet set;
+  ki::ByteSetBuild(members.data(), members.size(), &set, byte(rng) % 4 != 0);
   EXPECT_EQ(kernels.scan.pFindInSet(p, uSize, set), generic.scan.pFindInSet(p, uSize, set))
       << set.lMembers << " members";
   EXPECT_EQ(kernels.scan.pCountInSet(p, uSize, set), generic.scan.pCountInSet(p, uSize, set))
