@@ -256,7 +256,8 @@ size_t CountInSetBitmap(const unsigned char* pStart, size_t uSize, const ByteSet
 KMEMORY_TARGET_AVX512
 const unsigned char* FindInSetAvx512Vbmi(const unsigned char* pStart, size_t uSize,
                                          const ByteSet& set) {
-  if (!set.bVectorTables || !set.bHighMembers || set.lMembers <= 1 || uSize == 0) {
+  if (!set.bVectorTables) return FindInSetGeneric(pStart, uSize, set);
+  if (!set.bHighMembers || set.lMembers <= 1 || uSize == 0) {
     return FindInSetAvx512(pStart, uSize, set);
   }
   return FindInSetBitmap(pStart, uSize, set);
@@ -264,7 +265,8 @@ const unsigned char* FindInSetAvx512Vbmi(const unsigned char* pStart, size_t uSi
 
 KMEMORY_TARGET_AVX512
 size_t CountInSetAvx512Vbmi(const unsigned char* pStart, size_t uSize, const ByteSet& set) {
-  if (!set.bVectorTables || !set.bHighMembers || set.lMembers <= 1 || set.lMembers == 256) {
+  if (!set.bVectorTables) return CountInSetGeneric(pStart, uSize, set);
+  if (!set.bHighMembers || set.lMembers <= 1 || set.lMembers == 256) {
     return CountInSetAvx512(pStart, uSize, set);
   }
   return CountInSetBitmap(pStart, uSize, set);
