@@ -44,7 +44,8 @@ struct BlocksStarts {
 
   // Valid when bPrefixHash (a list with more distinct prefixes than the masks serve): bit
   // PrefixHash(key) of aucPrefixHash is set for the key (PrefixKey) of every record's first
-  // lPrefixBytes bytes (the shortest record's length, at most 4).
+  // lPrefixBytes bytes (the shortest record's length, at most 4). Starts built for a short
+  // search have neither filter; the kernels then go by the first bytes' set and pairs.
   bool bPrefixHash;
   int lPrefixBytes;
   unsigned char aucPrefixHash[(1u << kPrefixHashBits) / 8];
