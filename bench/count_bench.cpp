@@ -10,6 +10,7 @@
 
 #include "content/scan.h"
 #include "k_memory.h"
+#include "peers.h"
 #include "ratio.h"
 #include "scan_bench_data.h"
 
@@ -188,18 +189,75 @@ BENCHMARK(BM_CountBlocksByteLoop)->Arg(1 << 20)->Arg(64 << 20);
 
 namespace {
 
-// ByteCountGet against memchr of a byte that is absent: counting must cost about one pass.
+// ByteCountGet against memchr of a byte that is absent: counting must cost about one pass,
+// in text and where every byte counts.
 const int kRatioByteCount = [] {
   for (size_t uSize : {size_t{65536}, size_t{64} << 20}) {
     const kb::Text* pText = &kb::RandomText(uSize);
-    for (const unsigned char ucByte : {static_cast<unsigned char>('e')}) {
+    const kb::Text* pAllA = &kb::FilledText(uSize, 'a');
+    for (const auto& c :
+         {std::make_pair("'e' in text", pText), std::make_pair("'a' in all-a", pAllA)}) {
+      const kb::Text* pIn = c.second;
+      const unsigned char ucByte = pIn == pText ? 'e' : 'a';
       kb::RatioBenchmark(
-          "Ratio/ByteCountGet 'e' in text vs memchr absent/" + std::to_string(uSize), uSize,
-          [=] {
-            benchmark::DoNotOptimize(ki::CountByte(pText->data(), pText->size(), ucByte));
-          },
-          [=] { benchmark::DoNotOptimize(memchr(pText->data(), '#', pText->size())); });
+          std::string("Ratio/ByteCountGet ") + c.first + " vs memchr absent/" +
+              std::to_string(uSize),
+          uSize, [=] { benchmark::DoNotOptimize(ki::CountByte(pIn->data(), pIn->size(), ucByte)); },
+          [=] { benchmark::DoNotOptimize(memchr(pIn->data(), '#', pIn->size())); });
     }
+
+    // BytesCountGet of the vowels.
+    kb::RatioBenchmark(
+        "Ratio/BytesCountGet {a,e,i,o,u} vs memchr absent/" + std::to_string(uSize), uSize,
+        [=] {
+          benchmark::DoNotOptimize(
+              ki::CountBytes(pText->data(), pText->size(), kBytes, sizeof kBytes));
+        },
+        [=] { benchmark::DoNotOptimize(memchr(pText->data(), '#', pText->size())); });
+
+    // BlockCountGet "ab" against memmem restarted behind each occurrence.
+    kb::RatioBenchmark(
+        "Ratio/BlockCountGet ab vs memmem loop/" + std::to_string(uSize), uSize,
+        [=] {
+          benchmark::DoNotOptimize(ki::CountBlock(pText->data(), pText->size(), AsBytes("ab"), 2));
+        },
+        [=] {
+          size_t uCount = 0;
+          const unsigned char* p = pText->data();
+          const unsigned char* const pEnd = p + pText->size();
+          while (const void* pFound = memmem(p, static_cast<size_t>(pEnd - p), "ab", 2)) {
+            ++uCount;
+            p = static_cast<const unsigned char*>(pFound) + 2;
+          }
+          benchmark::DoNotOptimize(uCount);
+        });
+
+    // BlocksCountGet, 8 blocks of 2 to 5 bytes that occur in the text.
+    static const std::vector<std::string> kPresent = {"qu",  "th",   "ing",  "ion",
+                                                      "the", "tion", "ment", "ab"};
+    std::vector<KMemory::SC_BLOCK>* pRecords =
+        new std::vector<KMemory::SC_BLOCK>(kb::ListOf(kPresent));
+    const kb::AhoCorasick* pAho = new kb::AhoCorasick(kPresent);
+    auto fLibrary = [=] {
+      unsigned long long ullWeight = 0;
+      benchmark::DoNotOptimize(ki::CountBlocks(pText->data(), pText->size(), pRecords->data(),
+                                               pRecords->size(), &ullWeight));
+    };
+    const std::string name = "Ratio/BlocksCountGet 8 present blocks of 2-5 bytes";
+#if KMEMORY_BENCH_HYPERSCAN
+    const kb::Hyperscan* pHyperscan = new kb::Hyperscan(kPresent);
+    if (pHyperscan->Valid()) {
+      kb::RatioBenchmark(name + " vs Hyperscan/" + std::to_string(uSize), uSize, fLibrary, [=] {
+        benchmark::DoNotOptimize(pHyperscan->Count(pText->data(), pText->size()));
+      });
+    }
+#endif
+    kb::RatioBenchmark(
+        name + " vs memmem composite/" + std::to_string(uSize), uSize, fLibrary,
+        [=] { benchmark::DoNotOptimize(kb::MemmemCount(pText->data(), pText->size(), kPresent)); });
+    kb::RatioBenchmark(name + " vs Aho-Corasick/" + std::to_string(uSize), uSize, fLibrary, [=] {
+      benchmark::DoNotOptimize(pAho->Count(pText->data(), pText->size()));
+    });
   }
   return 0;
 }();

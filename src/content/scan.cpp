@@ -16,6 +16,16 @@ namespace kmemory_internal {
 
 namespace {
 
+// Whether a scan of ullSize bytes for a set of ullBytesCount values gains from the vector
+// tables, which cost about what a byte-by-byte scan of a few dozen bytes does (a few values
+// are compared with each byte, as fast as the tables at first).
+inline bool ByteSetTablesPay(unsigned long long ullSize, unsigned long long ullBytesCount) {
+  return ullSize >= (ullBytesCount <= static_cast<unsigned long long>(kByteSetFew) ? 256 : 32);
+}
+
+// List searches of ranges shorter than this go without the prefix filters.
+constexpr unsigned long long kBlocksFiltersFrom = 64;
+
 inline const unsigned char* PatternOf(const KMemory::SC_BLOCK& block) {
   return static_cast<const unsigned char*>(block.pBlock);
 }
@@ -34,6 +44,38 @@ void ByteSetClear(ByteSet* pSet) {
   memset(pSet->aucMember, 0, sizeof pSet->aucMember);
   memset(pSet->aucFew, 0, sizeof pSet->aucFew);
   pSet->lMembers = 0;
+  pSet->bHighMembers = false;
+  pSet->bVectorTables = false;
+}
+
+int MembersCount(const ByteSet& set) {
+  int lMembers = 0;
+  for (int v = 0; v < 256; ++v) lMembers += set.aucMember[v];
+  return lMembers;
+}
+
+// The vector kernels' forms of the set, from aucMember. The bits of each table byte are
+// gathered by doubling and adding (Horner's rule on 0/1 bytes), in fixed loops over local
+// arrays of 16 and 32 bytes that the compiler turns into a few vector additions.
+void ByteSetVectorTablesBuild(ByteSet* pSet) {
+  const unsigned char* const aucMember = pSet->aucMember;
+  unsigned char aucRow0[16] = {}, aucRow1[16] = {}, aucBits[32] = {};
+  for (int h = 7; h >= 0; --h) {
+    for (int lo = 0; lo < 16; ++lo) {
+      aucRow0[lo] = static_cast<unsigned char>(aucRow0[lo] + aucRow0[lo] + aucMember[h * 16 + lo]);
+      aucRow1[lo] =
+          static_cast<unsigned char>(aucRow1[lo] + aucRow1[lo] + aucMember[128 + h * 16 + lo]);
+    }
+    for (int lo = 0; lo < 32; ++lo) {
+      aucBits[lo] = static_cast<unsigned char>(aucBits[lo] + aucBits[lo] + aucMember[32 * h + lo]);
+    }
+  }
+  unsigned char ucHigh = 0;
+  for (int lo = 0; lo < 16; ++lo) ucHigh |= aucRow1[lo];
+  memcpy(pSet->aucNibbleRows[0], aucRow0, sizeof aucRow0);
+  memcpy(pSet->aucNibbleRows[1], aucRow1, sizeof aucRow1);
+  memcpy(pSet->aucBits, aucBits, sizeof aucBits);
+  pSet->bHighMembers = ucHigh != 0;
 }
 
 void ByteSetAdd(ByteSet* pSet, unsigned char ucValue) {
@@ -61,16 +103,6 @@ inline bool Equal(const unsigned char* p, const unsigned char* pPattern, size_t 
   return uSize == uHead || memcmp(p + uHead, pPattern + uHead, uSize - uHead) == 0;
 }
 
-// False when no record of the list can begin at p, judged by its first byte and, where the
-// range holds one, its second. pEnd is the end of the range.
-inline bool MayBeginAt(const BlocksStarts& starts, const unsigned char* p,
-                       const unsigned char* pEnd) {
-  if (starts.aucSingle[p[0]]) return true;
-  if (p + 1 == pEnd) return false;
-  const unsigned uPair = BlocksPairIndex(p[0], p[1]);
-  return (starts.aucPairs[uPair >> 3] >> (uPair & 7)) & 1;
-}
-
 // Compares at p every record that begins with p's byte. Those that match wholly before pEnd
 // are marked Complete there; when there are any, the longest (the lowest index among equals)
 // goes to *pullWinner and the answer is true.
@@ -94,19 +126,86 @@ bool BlocksMatchAt(const unsigned char* p, const unsigned char* pEnd, KMemory::S
   return ullWinnerSize != 0;
 }
 
+// The filters on the records' first bytes, once the shortest record is known: the nibble masks
+// when the distinct prefixes are few enough, else the prefix hash.
+void BlocksPrefixesBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
+                         BlocksStarts* pStarts) {
+  pStarts->bNibbleMasks = false;
+  pStarts->bPrefixHash = false;
+  pStarts->lNibbleBytes = 0;
+  pStarts->lPrefixBytes = 0;
+  if (pStarts->ullShortest == 0) return;
+  const int lNibbleBytes = pStarts->ullShortest < kNibbleBytesMax
+                               ? static_cast<int>(pStarts->ullShortest)
+                               : kNibbleBytesMax;
+  uint32_t auPrefixes[kNibblePrefixesMax];
+  int lPrefixes = 0;
+  for (unsigned long long i = 0; i < ullBlocksCount && lPrefixes <= kNibblePrefixesMax; ++i) {
+    if (pBlocks[i].ullBlockSize == 0) continue;
+    const uint32_t uKey = PrefixKey(PatternOf(pBlocks[i]), lNibbleBytes);
+    int k = 0;
+    while (k < lPrefixes && auPrefixes[k] != uKey) ++k;
+    if (k < lPrefixes) continue;
+    if (lPrefixes == kNibblePrefixesMax) {
+      lPrefixes = kNibblePrefixesMax + 1;  // too many: the hash serves this list
+      break;
+    }
+    auPrefixes[lPrefixes++] = uKey;
+  }
+  if (lPrefixes <= kNibblePrefixesMax) {
+    pStarts->bNibbleMasks = true;
+    pStarts->lNibbleBytes = lNibbleBytes;
+    memset(pStarts->aucNibbleLow, 0, sizeof pStarts->aucNibbleLow);
+    memset(pStarts->aucNibbleHigh, 0, sizeof pStarts->aucNibbleHigh);
+    for (int k = 0; k < lPrefixes; ++k) {
+      const unsigned char ucBucket = static_cast<unsigned char>(1u << (k % 8));
+      for (int b = 0; b < lNibbleBytes; ++b) {
+        const unsigned uByte = (auPrefixes[k] >> (8 * b)) & 0xFF;
+        pStarts->aucNibbleLow[b][uByte & 15] |= ucBucket;
+        pStarts->aucNibbleHigh[b][uByte >> 4] |= ucBucket;
+      }
+    }
+    return;
+  }
+  pStarts->bPrefixHash = true;
+  pStarts->lPrefixBytes = pStarts->ullShortest < 4 ? static_cast<int>(pStarts->ullShortest) : 4;
+  memset(pStarts->aucPrefixHash, 0, sizeof pStarts->aucPrefixHash);
+  for (unsigned long long i = 0; i < ullBlocksCount; ++i) {
+    if (pBlocks[i].ullBlockSize == 0) continue;
+    const uint32_t uBit = PrefixHash(PrefixKey(PatternOf(pBlocks[i]), pStarts->lPrefixBytes));
+    pStarts->aucPrefixHash[uBit >> 3] |= static_cast<unsigned char>(1u << (uBit & 7));
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Byte sets and lists
 // ---------------------------------------------------------------------------------------------
 
-void ByteSetBuild(const unsigned char* pBytes, unsigned long long ullBytesCount, ByteSet* pSet) {
+void ByteSetBuild(const unsigned char* pBytes, unsigned long long ullBytesCount, ByteSet* pSet,
+                  bool bVectorTables) {
   ByteSetClear(pSet);
-  for (unsigned long long i = 0; i < ullBytesCount; ++i) {
-    ByteSetAdd(pSet, pBytes[i]);
-    // Every value is a member: nothing further can change the set.
-    if (pSet->lMembers == 256) break;
+  if (ullBytesCount <= 16) {
+    for (unsigned long long i = 0; i < ullBytesCount; ++i) ByteSetAdd(pSet, pBytes[i]);
+  } else {
+    // A long list is marked in the table alone (no branch on repeats), the rest derived after.
+    for (unsigned long long i = 0; i < ullBytesCount; ++i) {
+      pSet->aucMember[pBytes[i]] = 1;
+      // Every value is a member: nothing further can change the set (tested now and then).
+      if ((i & 1023) == 1023 && MembersCount(*pSet) == 256) break;
+    }
+    pSet->lMembers = MembersCount(*pSet);
+    if (pSet->lMembers <= kByteSetFew) {
+      int k = 0;
+      for (int v = 0; v < 256; ++v) {
+        if (pSet->aucMember[v]) pSet->aucFew[k++] = static_cast<unsigned char>(v);
+      }
+      for (; k < kByteSetFew; ++k) pSet->aucFew[k] = pSet->aucFew[0];
+    }
   }
+  pSet->bVectorTables = bVectorTables;
+  if (bVectorTables) ByteSetVectorTablesBuild(pSet);
 }
 
 bool BlocksValid(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount) {
@@ -117,7 +216,7 @@ bool BlocksValid(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksC
 }
 
 void BlocksStartsBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
-                       BlocksStarts* pStarts) {
+                       BlocksStarts* pStarts, bool bPrefixFilters) {
   ByteSetClear(&pStarts->first);
   memset(pStarts->aucSingle, 0, sizeof pStarts->aucSingle);
   memset(pStarts->aucPairs, 0, sizeof pStarts->aucPairs);
@@ -137,6 +236,9 @@ void BlocksStartsBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullB
       pStarts->ullShortest = block.ullBlockSize;
     }
   }
+  pStarts->bNibbleMasks = false;
+  pStarts->bPrefixHash = false;
+  if (bPrefixFilters) BlocksPrefixesBuild(pBlocks, ullBlocksCount, pStarts);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -153,7 +255,7 @@ const unsigned char* FindBytes(const unsigned char* pStart, unsigned long long u
                                unsigned char* pucByteFound) {
   if (ullSize == 0 || ullBytesCount == 0) return nullptr;
   ByteSet set;
-  ByteSetBuild(pBytes, ullBytesCount, &set);
+  ByteSetBuild(pBytes, ullBytesCount, &set, ByteSetTablesPay(ullSize, ullBytesCount));
   return FindBytes(pStart, ullSize, set, pucByteFound);
 }
 
@@ -176,34 +278,37 @@ const unsigned char* FindBlocks(const unsigned char* pStart, unsigned long long 
                                 KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
                                 unsigned long long* pullBlockIdxFound) {
   BlocksStarts starts;
-  BlocksStartsBuild(pBlocks, ullBlocksCount, &starts);
+  BlocksStartsBuild(pBlocks, ullBlocksCount, &starts, ullSize >= kBlocksFiltersFrom);
   return FindBlocks(pStart, ullSize, pBlocks, ullBlocksCount, starts, pullBlockIdxFound);
 }
 
 const unsigned char* FindBlocks(const unsigned char* pStart, unsigned long long ullSize,
                                 KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
                                 const BlocksStarts& starts, unsigned long long* pullBlockIdxFound) {
+  return FindBlocksWith(KernelsGet().scan, pStart, ullSize, pBlocks, ullBlocksCount, starts,
+                        pullBlockIdxFound);
+}
+
+const unsigned char* FindBlocksWith(const ScanKernels& scan, const unsigned char* pStart,
+                                    unsigned long long ullSize, KMemory::SC_BLOCK* pBlocks,
+                                    unsigned long long ullBlocksCount, const BlocksStarts& starts,
+                                    unsigned long long* pullBlockIdxFound) {
   for (unsigned long long i = 0; i < ullBlocksCount; ++i) BlockReset(pBlocks[i]);
   if (starts.ullShortest == 0 || ullSize < starts.ullShortest) return nullptr;
 
-  // Positions are taken in increasing order. At each one where a record may begin (by its
-  // first two bytes), every record is compared in full there: what fails to match, or would
-  // run past the end of the range, is no candidate; the records that match wholly are
-  // Complete, and the longest of them, the lowest index among equals, is the answer. When none
+  // Positions are taken in increasing order. At each one where a record may begin (as the
+  // start kernel judges by the first bytes), every record is compared in full there: what fails to
+  // match, or would run past the end of the range, is no candidate; the records that match wholly
+  // are Complete, and the longest of them, the lowest index among equals, is the answer. When none
   // matches, the search goes on one byte after that position, so an occurrence that begins
-  // inside a failed candidate is still found. No record fits from pStop on. Runs of positions
-  // none of whose bytes begins a record are passed over by the set kernel.
+  // inside a failed candidate is still found. No record fits from pStop on.
   const unsigned char* const pEnd = pStart + Bytes(ullSize);
   const unsigned char* const pStop = pEnd - Bytes(starts.ullShortest) + 1;
   const unsigned char* p = pStart;
-  const ScanKernels& scan = KernelsGet().scan;
   while (p < pStop) {
-    p = scan.pFindInSet(p, static_cast<size_t>(pStop - p), starts.first);
+    p = scan.pFindBlocksStart(p, static_cast<size_t>(pEnd - p), starts);
     if (p == nullptr) return nullptr;
-    if (MayBeginAt(starts, p, pEnd) &&
-        BlocksMatchAt(p, pEnd, pBlocks, ullBlocksCount, pullBlockIdxFound)) {
-      return p;
-    }
+    if (BlocksMatchAt(p, pEnd, pBlocks, ullBlocksCount, pullBlockIdxFound)) return p;
     ++p;
   }
   return nullptr;
@@ -222,7 +327,7 @@ unsigned long long CountBytes(const unsigned char* pStart, unsigned long long ul
                               const unsigned char* pBytes, unsigned long long ullBytesCount) {
   if (ullSize == 0 || ullBytesCount == 0) return 0;
   ByteSet set;
-  ByteSetBuild(pBytes, ullBytesCount, &set);
+  ByteSetBuild(pBytes, ullBytesCount, &set, ByteSetTablesPay(ullSize, ullBytesCount));
   return CountBytes(pStart, ullSize, set);
 }
 
@@ -255,7 +360,7 @@ unsigned long long CountBlocks(const unsigned char* pStart, unsigned long long u
                                KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
                                unsigned long long* pullBlockWeightAccrued) {
   BlocksStarts starts;
-  BlocksStartsBuild(pBlocks, ullBlocksCount, &starts);
+  BlocksStartsBuild(pBlocks, ullBlocksCount, &starts, ullSize >= kBlocksFiltersFrom);
   return CountBlocks(pStart, ullSize, pBlocks, ullBlocksCount, starts, pullBlockWeightAccrued);
 }
 
@@ -264,6 +369,15 @@ unsigned long long CountBlocks(const unsigned char* pStart, unsigned long long u
                                const BlocksStarts& starts,
                                unsigned long long* pullBlockWeightAccrued,
                                unsigned long long ullCountMax) {
+  return CountBlocksWith(KernelsGet().scan, pStart, ullSize, pBlocks, ullBlocksCount, starts,
+                         pullBlockWeightAccrued, ullCountMax);
+}
+
+unsigned long long CountBlocksWith(const ScanKernels& scan, const unsigned char* pStart,
+                                   unsigned long long ullSize, KMemory::SC_BLOCK* pBlocks,
+                                   unsigned long long ullBlocksCount, const BlocksStarts& starts,
+                                   unsigned long long* pullBlockWeightAccrued,
+                                   unsigned long long ullCountMax) {
   *pullBlockWeightAccrued = 0;
   unsigned long long ullCount = 0;
   const unsigned char* pCursor = pStart;
@@ -271,7 +385,7 @@ unsigned long long CountBlocks(const unsigned char* pStart, unsigned long long u
   while (ullCount < ullCountMax) {
     unsigned long long ullIdx = 0;
     const unsigned char* pFound =
-        FindBlocks(pCursor, ullRemaining, pBlocks, ullBlocksCount, starts, &ullIdx);
+        FindBlocksWith(scan, pCursor, ullRemaining, pBlocks, ullBlocksCount, starts, &ullIdx);
     if (pFound == nullptr) return ullCount;
     const unsigned long long ullBlockSize = pBlocks[ullIdx].ullBlockSize;
     ++ullCount;

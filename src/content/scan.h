@@ -13,7 +13,9 @@
 #include <stddef.h>
 
 #include "k_memory.h"
+#include "kernels/blocks_starts.h"
 #include "kernels/byte_set.h"
+#include "kernels/kernels.h"
 
 namespace kmemory_internal {
 
@@ -30,7 +32,10 @@ constexpr size_t kRun = 64;
 
 // Fills *pSet from the ullBytesCount values at pBytes. REQUIRES: pBytes is not null when
 // ullBytesCount > 0.
-void ByteSetBuild(const unsigned char* pBytes, unsigned long long ullBytesCount, ByteSet* pSet);
+// bVectorTables false leaves out the tables of the vector kernels (they then scan the set
+// byte by byte): for a scan of a few bytes, whose cost building them would pass.
+void ByteSetBuild(const unsigned char* pBytes, unsigned long long ullBytesCount, ByteSet* pSet,
+                  bool bVectorTables = true);
 
 // ---------------------------------------------------------------------------------------------
 // Lists of blocks
@@ -40,28 +45,14 @@ void ByteSetBuild(const unsigned char* pBytes, unsigned long long ullBytesCount,
 // are all inert (size 0) is valid; the work fields play no part.
 bool BlocksValid(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount);
 
-// What a list search needs to know before it scans, so that it compares records only where
-// one may begin: the first bytes of the non-inert records, their first two bytes, and the
-// shortest record. Built once per operation on the caller's stack, so that repeated searches of
-// one list (counting, substitution) do not redo it.
-struct BlocksStarts {
-  ByteSet first;                 // the first bytes of the non-inert records
-  unsigned char aucSingle[256];  // 1 for the value of each one-byte record, else 0
-  // One bit per pair of bytes (a, b), at BlocksPairIndex(a, b), set for the first two bytes of
-  // each record longer than one byte. Pairs share bits, so a set bit only says that such a
-  // record may begin there; a clear one says that none does.
-  unsigned char aucPairs[512];
-  unsigned long long ullShortest;  // the shortest non-inert record; 0 when every one is inert
-};
-
-// The bit of the pair (ucFirst, ucSecond) in BlocksStarts::aucPairs: 0 to 4095.
-inline unsigned BlocksPairIndex(unsigned char ucFirst, unsigned char ucSecond) {
-  return (static_cast<unsigned>(ucFirst) << 4) ^ ucSecond;
-}
+// BlocksStarts, what a list search prepares before it scans, lives with the kernels that use
+// it (kernels/blocks_starts.h).
 
 // Fills *pStarts from the list. REQUIRES: BlocksValid(pBlocks, ullBlocksCount).
+// bPrefixFilters false leaves out the nibble masks and the prefix hash, for a search of a few
+// bytes, whose cost building them would pass.
 void BlocksStartsBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
-                       BlocksStarts* pStarts);
+                       BlocksStarts* pStarts, bool bPrefixFilters = true);
 
 // ---------------------------------------------------------------------------------------------
 // Finds
@@ -170,6 +161,18 @@ unsigned long long CountBlocks(const unsigned char* pStart, unsigned long long u
                                const BlocksStarts& starts,
                                unsigned long long* pullBlockWeightAccrued,
                                unsigned long long ullCountMax = ~0ull);
+
+// FindBlocks and CountBlocks with the kernel table given, where the forms above use the
+// process's (KernelsGet): for the tests that compare the levels in one process.
+const unsigned char* FindBlocksWith(const ScanKernels& scan, const unsigned char* pStart,
+                                    unsigned long long ullSize, KMemory::SC_BLOCK* pBlocks,
+                                    unsigned long long ullBlocksCount, const BlocksStarts& starts,
+                                    unsigned long long* pullBlockIdxFound);
+unsigned long long CountBlocksWith(const ScanKernels& scan, const unsigned char* pStart,
+                                   unsigned long long ullSize, KMemory::SC_BLOCK* pBlocks,
+                                   unsigned long long ullBlocksCount, const BlocksStarts& starts,
+                                   unsigned long long* pullBlockWeightAccrued,
+                                   unsigned long long ullCountMax = ~0ull);
 
 }  // namespace kmemory_internal
 

@@ -14,6 +14,14 @@ struct ByteSet {
   int lMembers;                       // how many distinct values it holds, 0 to 256
   unsigned char aucFew[kByteSetFew];  // its values when lMembers <= kByteSetFew, the first
                                       // one repeated into the unused places
+  // The tables of the vector kernels, valid when bVectorTables (else those kernels scan
+  // through aucMember). The set as nibble tables: for each member v, bit (v >> 4) & 7 of
+  // aucNibbleRows[v >> 7][v & 15] is set. A byte is a member when the row its low nibble and
+  // its top bit select has the bit its high nibble selects.
+  unsigned char aucNibbleRows[2][16];
+  bool bHighMembers;          // some member is 0x80 or above (else aucNibbleRows[1] is all 0)
+  unsigned char aucBits[32];  // bit v >> 5 of aucBits[v & 31] set for each member v
+  bool bVectorTables;
 };
 
 // 1 when ucByte equals one of the first N values of aucFew, else 0: the membership test of a

@@ -37,7 +37,7 @@ uint64_t XcrFeatureMask() {
 }
 
 CpuFeatures CpuRead() {
-  CpuFeatures features = {KernelLevel_Generic, false};
+  CpuFeatures features = {KernelLevel_Generic, false, false};
   const CpuidRegisters leaf1 = Cpuid(1, 0);
   const bool bSse2 = (leaf1.uEdx >> 26) & 1;
   if (!bSse2) return features;
@@ -63,12 +63,13 @@ CpuFeatures CpuRead() {
   if (!bZmmSaved || !bAvx512F || !bAvx512Bw || !bAvx512Vl) return features;
   features.lLevel = KernelLevel_Avx512;
   features.bVbmi2 = (leaf7.uEcx >> 6) & 1;
+  features.bVbmi = (leaf7.uEcx >> 1) & 1;
   return features;
 }
 
 #else
 
-CpuFeatures CpuRead() { return CpuFeatures{KernelLevel_Generic, false}; }
+CpuFeatures CpuRead() { return CpuFeatures{KernelLevel_Generic, false, false}; }
 
 #endif
 

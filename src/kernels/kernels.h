@@ -12,6 +12,7 @@
 
 #include <stddef.h>
 
+#include "kernels/blocks_starts.h"
 #include "kernels/byte_set.h"
 
 namespace kmemory_internal {
@@ -32,6 +33,13 @@ struct ScanKernels {
   // lying wholly inside the range. REQUIRES: uBlockSize >= 1.
   const unsigned char* (*pFindBlock)(const unsigned char* pStart, size_t uSize,
                                      const unsigned char* pBlock, size_t uBlockSize);
+  // A filter for the list searches: a position p of the range from which the shortest record
+  // fits (p + starts.ullShortest <= pStart + uSize) and at which some record may begin, judged
+  // by the records' first bytes; null when there is none before that end. Every position at
+  // which a record matches passes, and the first one that passes is returned, so levels may
+  // differ only in the positions that pass without a match, which their caller compares away.
+  const unsigned char* (*pFindBlocksStart)(const unsigned char* pStart, size_t uSize,
+                                           const BlocksStarts& starts);
 };
 
 // Edits: write only inside their range.

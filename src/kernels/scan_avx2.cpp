@@ -1,4 +1,10 @@
-// The AVX2 scan kernels: 32 bytes a step.
+// The AVX2 scan kernels: 32 bytes a step. Sets of any size are tested with byte shuffles over
+// their nibble tables; list searches filter positions with nibble masks of the records' first
+// bytes.
+//
+// Every vector load lies inside the range: a range's last bytes are taken by one more load
+// that ends at the range's end and overlaps positions already examined (a find has found
+// nothing there; a count leaves them out), and a range shorter than a vector goes byte by byte.
 
 #include "kernels/kernel_levels.h"
 
@@ -6,12 +12,23 @@
 
 #include <immintrin.h>
 #include <stddef.h>
+#include <string.h>
 
 #include "kernels/x86_target.h"
 
 namespace kmemory_internal {
 
 namespace {
+
+inline unsigned LowestBit(unsigned uMask) { return static_cast<unsigned>(__builtin_ctz(uMask)); }
+
+KMEMORY_TARGET_AVX2 inline __m256i LoadAvx2(const unsigned char* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+KMEMORY_TARGET_AVX2 inline __m256i Broadcast16(const unsigned char* p) {
+  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
 
 // Equal bytes are counted in 8-bit lanes for at most 255 steps, then summed with vpsadbw.
 KMEMORY_TARGET_AVX2
@@ -23,8 +40,7 @@ size_t CountByteAvx2(const unsigned char* pStart, size_t uSize, unsigned char uc
     const size_t uSteps = (uSize - i) / 32 < 255 ? (uSize - i) / 32 : 255;
     __m256i yLanes = _mm256_setzero_si256();
     for (size_t s = 0; s < uSteps; ++s, i += 32) {
-      const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pStart + i));
-      yLanes = _mm256_sub_epi8(yLanes, _mm256_cmpeq_epi8(y, yNeedle));
+      yLanes = _mm256_sub_epi8(yLanes, _mm256_cmpeq_epi8(LoadAvx2(pStart + i), yNeedle));
     }
     const __m256i ySums = _mm256_sad_epu8(yLanes, _mm256_setzero_si256());
     const __m128i xSums =
@@ -36,9 +52,222 @@ size_t CountByteAvx2(const unsigned char* pStart, size_t uSize, unsigned char uc
   return uCount;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Sets: a byte's low nibble and top bit pick a row of its set's nibble table, and its high
+// nibble one bit of that row (see ByteSet::aucNibbleRows). vpshufb gives 0 for an index with
+// its top bit set, so row 0 is looked up with the byte itself and row 1 with its top bit
+// flipped; a set without members from 0x80 up needs row 0 alone.
+// ---------------------------------------------------------------------------------------------
+
+struct SetTablesAvx2 {
+  __m256i yRow0, yRow1, yBits, yNibble, yTop;
+};
+
+KMEMORY_TARGET_AVX2 inline SetTablesAvx2 SetTablesOf(const ByteSet& set) {
+  static const unsigned char kaucBits[16] = {1, 2, 4, 8, 16, 32, 64, 128,
+                                             1, 2, 4, 8, 16, 32, 64, 128};
+  SetTablesAvx2 tables;
+  tables.yRow0 = Broadcast16(set.aucNibbleRows[0]);
+  tables.yRow1 = Broadcast16(set.aucNibbleRows[1]);
+  tables.yBits = Broadcast16(kaucBits);
+  tables.yNibble = _mm256_set1_epi8(0x0F);
+  tables.yTop = _mm256_set1_epi8(static_cast<char>(0x80));
+  return tables;
+}
+
+// Non-zero in each byte of y that belongs to the set.
+template <bool bHigh>
+KMEMORY_TARGET_AVX2 inline __m256i SetHitsAvx2(__m256i y, const SetTablesAvx2& t) {
+  const __m256i yHighNibbles = _mm256_and_si256(_mm256_srli_epi16(y, 4), t.yNibble);
+  __m256i yRows = _mm256_shuffle_epi8(t.yRow0, y);
+  if (bHigh) {
+    yRows = _mm256_or_si256(yRows, _mm256_shuffle_epi8(t.yRow1, _mm256_xor_si256(y, t.yTop)));
+  }
+  return _mm256_and_si256(yRows, _mm256_shuffle_epi8(t.yBits, yHighNibbles));
+}
+
+// One bit per byte of y that belongs to the set.
+template <bool bHigh>
+KMEMORY_TARGET_AVX2 inline unsigned SetMaskAvx2(__m256i y, const SetTablesAvx2& t) {
+  const __m256i yMiss = _mm256_cmpeq_epi8(SetHitsAvx2<bHigh>(y, t), _mm256_setzero_si256());
+  return ~static_cast<unsigned>(_mm256_movemask_epi8(yMiss));
+}
+
+template <bool bHigh>
+KMEMORY_TARGET_AVX2 const unsigned char* FindInSetShuffled(const unsigned char* pStart,
+                                                           size_t uSize, const ByteSet& set) {
+  const SetTablesAvx2 t = SetTablesOf(set);
+  size_t i = 0;
+  // Two vectors a step, tested together.
+  for (; uSize - i >= 64; i += 64) {
+    const __m256i yA = SetHitsAvx2<bHigh>(LoadAvx2(pStart + i), t);
+    const __m256i yB = SetHitsAvx2<bHigh>(LoadAvx2(pStart + i + 32), t);
+    const __m256i yAny = _mm256_or_si256(yA, yB);
+    if (_mm256_testz_si256(yAny, yAny)) continue;
+    const __m256i yZero = _mm256_setzero_si256();
+    const unsigned uMaskA =
+        ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(yA, yZero)));
+    if (uMaskA != 0) return pStart + i + LowestBit(uMaskA);
+    const unsigned uMaskB =
+        ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(yB, yZero)));
+    return pStart + i + 32 + LowestBit(uMaskB);
+  }
+  for (; uSize - i >= 32; i += 32) {
+    const unsigned uMask = SetMaskAvx2<bHigh>(LoadAvx2(pStart + i), t);
+    if (uMask != 0) return pStart + i + LowestBit(uMask);
+  }
+  if (i == uSize) return nullptr;
+  i = uSize - 32;
+  const unsigned uMask = SetMaskAvx2<bHigh>(LoadAvx2(pStart + i), t);
+  return uMask != 0 ? pStart + i + LowestBit(uMask) : nullptr;
+}
+
+template <bool bHigh>
+KMEMORY_TARGET_AVX2 size_t CountInSetShuffled(const unsigned char* pStart, size_t uSize,
+                                              const ByteSet& set) {
+  const SetTablesAvx2 t = SetTablesOf(set);
+  size_t uCount = 0;
+  size_t i = 0;
+  for (; uSize - i >= 32; i += 32) {
+    uCount += static_cast<size_t>(__builtin_popcount(SetMaskAvx2<bHigh>(LoadAvx2(pStart + i), t)));
+  }
+  if (i == uSize) return uCount;
+  // The last 32 bytes, without the ones counted already.
+  const unsigned uSeen = static_cast<unsigned>(32 - (uSize - i));
+  const unsigned uMask = SetMaskAvx2<bHigh>(LoadAvx2(pStart + uSize - 32), t);
+  return uCount + static_cast<size_t>(__builtin_popcount(uMask >> uSeen));
+}
+
+KMEMORY_TARGET_AVX2
+const unsigned char* FindInSetAvx2(const unsigned char* pStart, size_t uSize, const ByteSet& set) {
+  if (set.lMembers == 0 || uSize == 0) return nullptr;
+  if (set.lMembers == 1) {
+    return static_cast<const unsigned char*>(memchr(pStart, set.aucFew[0], uSize));
+  }
+  if (uSize < 32 || !set.bVectorTables) return FindInSetGeneric(pStart, uSize, set);
+  return set.bHighMembers ? FindInSetShuffled<true>(pStart, uSize, set)
+                          : FindInSetShuffled<false>(pStart, uSize, set);
+}
+
+KMEMORY_TARGET_AVX2
+size_t CountInSetAvx2(const unsigned char* pStart, size_t uSize, const ByteSet& set) {
+  if (set.lMembers == 0) return 0;
+  if (set.lMembers == 256) return uSize;
+  if (set.lMembers == 1) return CountByteAvx2(pStart, uSize, set.aucFew[0]);
+  if (uSize < 32 || !set.bVectorTables) return CountInSetGeneric(pStart, uSize, set);
+  return set.bHighMembers ? CountInSetShuffled<true>(pStart, uSize, set)
+                          : CountInSetShuffled<false>(pStart, uSize, set);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Blocks
+// ---------------------------------------------------------------------------------------------
+
+// Positions 0 to uSize - uBlock are candidates when they hold the pattern's first byte and,
+// uBlock - 1 bytes further, its last; those are compared in full, lowest first. Text on which
+// too many fail goes on with Two-Way.
+KMEMORY_TARGET_AVX2
+const unsigned char* FindBlockAvx2(const unsigned char* pStart, size_t uSize,
+                                   const unsigned char* pBlock, size_t uBlock) {
+  if (uSize < uBlock) return nullptr;
+  if (uBlock == 1) return static_cast<const unsigned char*>(memchr(pStart, pBlock[0], uSize));
+  const size_t uPositions = uSize - uBlock + 1;
+  const unsigned char* const pLast = pStart + (uBlock - 1);
+  size_t i = 0;
+  if (uPositions >= 32) {
+    const __m256i yFirst = _mm256_set1_epi8(static_cast<char>(pBlock[0]));
+    const __m256i yLast = _mm256_set1_epi8(static_cast<char>(pBlock[uBlock - 1]));
+    size_t uFailedBytes = 0;
+    for (;; i += 32) {
+      if (uPositions - i < 32) i = uPositions - 32;  // the last 32, the earlier of which failed
+      unsigned uMask = static_cast<unsigned>(
+          _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(LoadAvx2(pStart + i), yFirst),
+                                                _mm256_cmpeq_epi8(LoadAvx2(pLast + i), yLast))));
+      while (uMask != 0) {
+        const size_t j = i + LowestBit(uMask);
+        if (memcmp(pStart + j + 1, pBlock + 1, uBlock - 2) == 0) return pStart + j;
+        uFailedBytes += uBlock;
+        uMask &= uMask - 1;
+      }
+      if (i + 32 == uPositions) return nullptr;
+      if (uFailedBytes != 0 && TooManyFailures(uFailedBytes, i)) {
+        return FindBlockTwoWay(pStart + i + 32, uSize - i - 32, pBlock, uBlock);
+      }
+    }
+  }
+  for (; i < uPositions; ++i) {
+    if (pStart[i] == pBlock[0] && pLast[i] == pBlock[uBlock - 1] &&
+        memcmp(pStart + i + 1, pBlock + 1, uBlock - 2) == 0) {
+      return pStart + i;
+    }
+  }
+  return nullptr;
+}
+
+// The nibble masks of the records' first L bytes: a position passes when some bucket has the
+// bits of all L bytes at it (see BlocksStarts::aucNibbleLow).
+template <int L>
+KMEMORY_TARGET_AVX2 const unsigned char* FindByNibbleMasks(const unsigned char* pStart,
+                                                           size_t uPositions,
+                                                           const BlocksStarts& starts) {
+  size_t i = 0;
+  if (uPositions >= 32) {
+    __m256i ayLow[L], ayHigh[L];
+    for (int k = 0; k < L; ++k) {
+      ayLow[k] = Broadcast16(starts.aucNibbleLow[k]);
+      ayHigh[k] = Broadcast16(starts.aucNibbleHigh[k]);
+    }
+    const __m256i yNibble = _mm256_set1_epi8(0x0F);
+    for (;; i += 32) {
+      if (uPositions - i < 32) i = uPositions - 32;
+      __m256i yBuckets = _mm256_set1_epi8(-1);
+      for (int k = 0; k < L; ++k) {
+        const __m256i y = LoadAvx2(pStart + i + k);
+        const __m256i yLow = _mm256_shuffle_epi8(ayLow[k], _mm256_and_si256(y, yNibble));
+        const __m256i yHigh =
+            _mm256_shuffle_epi8(ayHigh[k], _mm256_and_si256(_mm256_srli_epi16(y, 4), yNibble));
+        yBuckets = _mm256_and_si256(yBuckets, _mm256_and_si256(yLow, yHigh));
+      }
+      const unsigned uMask = ~static_cast<unsigned>(
+          _mm256_movemask_epi8(_mm256_cmpeq_epi8(yBuckets, _mm256_setzero_si256())));
+      if (uMask != 0) return pStart + i + LowestBit(uMask);
+      if (i + 32 == uPositions) return nullptr;
+    }
+  }
+  for (; i < uPositions; ++i) {
+    if (NibbleMasksPass(starts, pStart + i, L)) return pStart + i;
+  }
+  return nullptr;
+}
+
+KMEMORY_TARGET_AVX2
+const unsigned char* FindBlocksStartAvx2(const unsigned char* pStart, size_t uSize,
+                                         const BlocksStarts& starts) {
+  if (starts.ullShortest == 0 || uSize < starts.ullShortest) return nullptr;
+  const size_t uPositions = uSize - static_cast<size_t>(starts.ullShortest) + 1;
+  if (starts.bNibbleMasks) {
+    switch (starts.lNibbleBytes) {
+      case 1:
+        return FindByNibbleMasks<1>(pStart, uPositions, starts);
+      case 2:
+        return FindByNibbleMasks<2>(pStart, uPositions, starts);
+      default:
+        return FindByNibbleMasks<3>(pStart, uPositions, starts);
+    }
+  }
+  if (starts.bPrefixHash) return FindBlocksStartByHash(pStart, uSize, starts);
+  return FindBlocksStartBySet(pStart, uSize, starts, FindInSetGeneric);
+}
+
 }  // namespace
 
-void ScanKernelsAvx2Fill(ScanKernels* pScan) { pScan->pCountByte = CountByteAvx2; }
+void ScanKernelsAvx2Fill(ScanKernels* pScan) {
+  pScan->pCountByte = CountByteAvx2;
+  pScan->pFindInSet = FindInSetAvx2;
+  pScan->pCountInSet = CountInSetAvx2;
+  pScan->pFindBlock = FindBlockAvx2;
+  pScan->pFindBlocksStart = FindBlocksStartAvx2;
+}
 
 }  // namespace kmemory_internal
 

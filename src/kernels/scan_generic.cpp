@@ -53,7 +53,7 @@ size_t CountByteGeneric(const unsigned char* pStart, size_t uSize, unsigned char
   return uCount;
 }
 
-const unsigned char* FindInSetGeneric(const unsigned char* pStart, size_t uSize,
+const unsigned char* FindInSetByTable(const unsigned char* pStart, size_t uSize,
                                       const ByteSet& set) {
   if (set.lMembers == 0 || uSize == 0) return nullptr;
   if (set.lMembers == 1) return FindByteGeneric(pStart, uSize, set.aucFew[0]);
@@ -66,7 +66,7 @@ const unsigned char* FindInSetGeneric(const unsigned char* pStart, size_t uSize,
   return nullptr;
 }
 
-size_t CountInSetGeneric(const unsigned char* pStart, size_t uSize, const ByteSet& set) {
+size_t CountInSetByTable(const unsigned char* pStart, size_t uSize, const ByteSet& set) {
   if (set.lMembers == 0) return 0;
   if (set.lMembers == 256) return uSize;
   if (set.lMembers == 1) return CountByteGeneric(pStart, uSize, set.aucFew[0]);
@@ -90,6 +90,8 @@ size_t CountInSetGeneric(const unsigned char* pStart, size_t uSize, const ByteSe
   return uCount;
 }
 
+}  // namespace
+
 const unsigned char* FindBlockGeneric(const unsigned char* pStart, size_t uSize,
                                       const unsigned char* pBlock, size_t uBlock) {
   if (uSize < uBlock) return nullptr;
@@ -98,20 +100,25 @@ const unsigned char* FindBlockGeneric(const unsigned char* pStart, size_t uSize,
   // given up lets the search go on one byte further, so an occurrence that begins inside it is
   // still found. A candidate must have the pattern's first byte at its start and its last byte
   // at its end: whole runs of positions are tested for that pair at once, and only the
-  // positions that pass are compared in full.
+  // positions that pass are compared in full. Text on which too many pass goes to Two-Way.
   const unsigned char ucFirst = pBlock[0];
   const unsigned char ucLast = pBlock[uBlock - 1];
   const unsigned char* p = pStart;
   const unsigned char* const pStop = pStart + (uSize - uBlock) + 1;
+  size_t uFailedBytes = 0;
   for (; static_cast<size_t>(pStop - p) >= kRun; p += kRun) {
     const unsigned char* const pTail = p + (uBlock - 1);
     unsigned char ucAny = 0;
     for (size_t j = 0; j < kRun; ++j) ucAny |= (p[j] == ucFirst) & (pTail[j] == ucLast);
     if (!ucAny) continue;
     for (size_t j = 0; j < kRun; ++j) {
-      if (p[j] == ucFirst && pTail[j] == ucLast && memcmp(p + j + 1, pBlock + 1, uBlock - 2) == 0) {
-        return p + j;
-      }
+      if (p[j] != ucFirst || pTail[j] != ucLast) continue;
+      if (memcmp(p + j + 1, pBlock + 1, uBlock - 2) == 0) return p + j;
+      uFailedBytes += uBlock;
+    }
+    if (TooManyFailures(uFailedBytes, static_cast<size_t>(p - pStart))) {
+      return FindBlockTwoWay(p + kRun, static_cast<size_t>(pStart + uSize - (p + kRun)), pBlock,
+                             uBlock);
     }
   }
   while (p < pStop) {
@@ -123,7 +130,166 @@ const unsigned char* FindBlockGeneric(const unsigned char* pStart, size_t uSize,
   return nullptr;
 }
 
+namespace {
+
+// True when a record of the list may begin at p, judged by its first byte and, where the range
+// holds one, its second. pEnd is the end of the range.
+inline bool MayBeginAt(const BlocksStarts& starts, const unsigned char* p,
+                       const unsigned char* pEnd) {
+  if (starts.aucSingle[p[0]]) return true;
+  if (p + 1 == pEnd) return false;
+  const unsigned uPair = BlocksPairIndex(p[0], p[1]);
+  return (starts.aucPairs[uPair >> 3] >> (uPair & 7)) & 1;
+}
+
+template <int L>
+const unsigned char* FindByHash(const unsigned char* p, const unsigned char* pStop,
+                                const BlocksStarts& starts) {
+  // Four positions a step, their tests joined so that one branch serves them.
+  while (pStop - p >= 4) {
+    const bool bAny =
+        PrefixHashHas(starts, PrefixKey(p, L)) | PrefixHashHas(starts, PrefixKey(p + 1, L)) |
+        PrefixHashHas(starts, PrefixKey(p + 2, L)) | PrefixHashHas(starts, PrefixKey(p + 3, L));
+    if (bAny) break;
+    p += 4;
+  }
+  for (; p < pStop; ++p) {
+    if (PrefixHashHas(starts, PrefixKey(p, L))) return p;
+  }
+  return nullptr;
+}
+
+const unsigned char* FindBlocksStartGeneric(const unsigned char* pStart, size_t uSize,
+                                            const BlocksStarts& starts) {
+  if (starts.bPrefixHash) return FindBlocksStartByHash(pStart, uSize, starts);
+  return FindBlocksStartBySet(pStart, uSize, starts, FindInSetByTable);
+}
+
+// Two-Way: the pattern is cut at a critical factorization u.v (v its maximal suffix for one of
+// the two byte orders, the later of the two); v is compared left to right, then u right to
+// left. A mismatch in v shifts by the bytes of v that matched; a mismatch in u, or a match,
+// shifts by the period. When u is a suffix of the first period of v, the pattern is
+// periodic there and the part known to match after a period shift is not compared again.
+
+// The start of the maximal suffix of the pattern for the byte order (bReversed: the opposite
+// one), minus 1, and its period in *piPeriod.
+ptrdiff_t MaximalSuffix(const unsigned char* pBlock, ptrdiff_t iSize, bool bReversed,
+                        ptrdiff_t* piPeriod) {
+  ptrdiff_t iSuffix = -1, j = 0, k = 1, iPeriod = 1;
+  while (j + k < iSize) {
+    const unsigned char a = pBlock[j + k];
+    const unsigned char b = pBlock[iSuffix + k];
+    if (a == b) {
+      if (k != iPeriod) {
+        ++k;
+      } else {
+        j += iPeriod;
+        k = 1;
+      }
+    } else if ((a < b) != bReversed) {
+      j += k;
+      k = 1;
+      iPeriod = j - iSuffix;
+    } else {
+      iSuffix = j;
+      j = iSuffix + 1;
+      k = iPeriod = 1;
+    }
+  }
+  *piPeriod = iPeriod;
+  return iSuffix;
+}
+
 }  // namespace
+
+const unsigned char* FindInSetGeneric(const unsigned char* pStart, size_t uSize,
+                                      const ByteSet& set) {
+  return FindInSetByTable(pStart, uSize, set);
+}
+
+size_t CountInSetGeneric(const unsigned char* pStart, size_t uSize, const ByteSet& set) {
+  return CountInSetByTable(pStart, uSize, set);
+}
+
+const unsigned char* FindBlockTwoWay(const unsigned char* pStart, size_t uSize,
+                                     const unsigned char* pBlock, size_t uBlockSize) {
+  if (uSize < uBlockSize) return nullptr;
+  const ptrdiff_t m = static_cast<ptrdiff_t>(uBlockSize);
+  const ptrdiff_t n = static_cast<ptrdiff_t>(uSize);
+  ptrdiff_t iPeriod = 0, iPeriodReversed = 0;
+  const ptrdiff_t iSuffix = MaximalSuffix(pBlock, m, false, &iPeriod);
+  const ptrdiff_t iSuffixReversed = MaximalSuffix(pBlock, m, true, &iPeriodReversed);
+  // ell: the last byte of u (-1 when u is empty).
+  ptrdiff_t ell = iSuffix, iShift = iPeriod;
+  if (iSuffixReversed > iSuffix) {
+    ell = iSuffixReversed;
+    iShift = iPeriodReversed;
+  }
+  if (iShift <= m - ell - 1 && memcmp(pBlock, pBlock + iShift, static_cast<size_t>(ell + 1)) == 0) {
+    // Periodic: after a shift by the period, the first m - iShift bytes are known to match.
+    ptrdiff_t iMemory = -1;
+    for (ptrdiff_t j = 0; j <= n - m;) {
+      ptrdiff_t i = (ell > iMemory ? ell : iMemory) + 1;
+      while (i < m && pBlock[i] == pStart[i + j]) ++i;
+      if (i < m) {
+        j += i - ell;
+        iMemory = -1;
+        continue;
+      }
+      i = ell;
+      while (i > iMemory && pBlock[i] == pStart[i + j]) --i;
+      if (i <= iMemory) return pStart + j;
+      j += iShift;
+      iMemory = m - iShift - 1;
+    }
+    return nullptr;
+  }
+  // Not periodic there: any shift up to the larger of u and v is safe.
+  iShift = (ell + 1 > m - ell - 1 ? ell + 1 : m - ell - 1) + 1;
+  for (ptrdiff_t j = 0; j <= n - m;) {
+    ptrdiff_t i = ell + 1;
+    while (i < m && pBlock[i] == pStart[i + j]) ++i;
+    if (i < m) {
+      j += i - ell;
+      continue;
+    }
+    i = ell;
+    while (i >= 0 && pBlock[i] == pStart[i + j]) --i;
+    if (i < 0) return pStart + j;
+    j += iShift;
+  }
+  return nullptr;
+}
+
+const unsigned char* FindBlocksStartByHash(const unsigned char* pStart, size_t uSize,
+                                           const BlocksStarts& starts) {
+  if (starts.ullShortest == 0 || uSize < starts.ullShortest) return nullptr;
+  const unsigned char* const pStop = pStart + (uSize - static_cast<size_t>(starts.ullShortest)) + 1;
+  switch (starts.lPrefixBytes) {
+    case 1:
+      return FindByHash<1>(pStart, pStop, starts);
+    case 2:
+      return FindByHash<2>(pStart, pStop, starts);
+    case 3:
+      return FindByHash<3>(pStart, pStop, starts);
+    default:
+      return FindByHash<4>(pStart, pStop, starts);
+  }
+}
+
+const unsigned char* FindBlocksStartBySet(
+    const unsigned char* pStart, size_t uSize, const BlocksStarts& starts,
+    const unsigned char* (*pFindInSet)(const unsigned char*, size_t, const ByteSet&)) {
+  if (starts.ullShortest == 0 || uSize < starts.ullShortest) return nullptr;
+  const unsigned char* const pEnd = pStart + uSize;
+  const unsigned char* const pStop = pEnd - static_cast<size_t>(starts.ullShortest) + 1;
+  for (const unsigned char* p = pStart; p < pStop; ++p) {
+    p = pFindInSet(p, static_cast<size_t>(pStop - p), starts.first);
+    if (p == nullptr) return nullptr;
+    if (MayBeginAt(starts, p, pEnd)) return p;
+  }
+  return nullptr;
+}
 
 void ScanKernelsGenericFill(ScanKernels* pScan) {
   pScan->pFindByte = FindByteGeneric;
@@ -131,6 +297,7 @@ void ScanKernelsGenericFill(ScanKernels* pScan) {
   pScan->pFindInSet = FindInSetGeneric;
   pScan->pCountInSet = CountInSetGeneric;
   pScan->pFindBlock = FindBlockGeneric;
+  pScan->pFindBlocksStart = FindBlocksStartGeneric;
 }
 
 void EditKernelsGenericFill(EditKernels* pEdit) { pEdit->lUnused = 0; }

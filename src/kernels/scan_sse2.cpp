@@ -1,4 +1,9 @@
-// The SSE2 scan kernels: 16 bytes a step.
+// The SSE2 scan kernels: 16 bytes a step. SSE2 has no byte shuffle, so a set is compared with
+// each of its values when it has a few, and scanned through its table otherwise.
+//
+// Every vector load lies inside the range: a range's last bytes are taken by one more load
+// that ends at the range's end and overlaps positions already examined (a find has found
+// nothing there; a count leaves them out), and a range shorter than a vector goes byte by byte.
 
 #include "kernels/kernel_levels.h"
 
@@ -6,12 +11,15 @@
 
 #include <emmintrin.h>
 #include <stddef.h>
+#include <string.h>
 
 #include "kernels/x86_target.h"
 
 namespace kmemory_internal {
 
 namespace {
+
+inline unsigned LowestBit(unsigned uMask) { return static_cast<unsigned>(__builtin_ctz(uMask)); }
 
 // Equal bytes are counted in 8-bit lanes for at most 255 steps, then summed with psadbw.
 KMEMORY_TARGET_SSE2
@@ -34,9 +42,143 @@ size_t CountByteSse2(const unsigned char* pStart, size_t uSize, unsigned char uc
   return uCount;
 }
 
+// 0xFF in each byte of x equal to one of the N values.
+template <int N>
+KMEMORY_TARGET_SSE2 inline __m128i HitsOfFew(__m128i x, const __m128i* axFew) {
+  __m128i xHits = _mm_cmpeq_epi8(x, axFew[0]);
+  for (int k = 1; k < N; ++k) xHits = _mm_or_si128(xHits, _mm_cmpeq_epi8(x, axFew[k]));
+  return xHits;
+}
+
+template <int N>
+KMEMORY_TARGET_SSE2 const unsigned char* FindOfFewSse2(const unsigned char* pStart, size_t uSize,
+                                                       const unsigned char* aucFew) {
+  if (uSize < 16) {
+    for (size_t i = 0; i < uSize; ++i) {
+      if (IsOneOfFew<N>(pStart[i], aucFew)) return pStart + i;
+    }
+    return nullptr;
+  }
+  __m128i axFew[N];
+  for (int k = 0; k < N; ++k) axFew[k] = _mm_set1_epi8(static_cast<char>(aucFew[k]));
+  size_t i = 0;
+  for (; uSize - i >= 16; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pStart + i));
+    const unsigned uMask = static_cast<unsigned>(_mm_movemask_epi8(HitsOfFew<N>(x, axFew)));
+    if (uMask != 0) return pStart + i + LowestBit(uMask);
+  }
+  if (i == uSize) return nullptr;
+  i = uSize - 16;
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pStart + i));
+  const unsigned uMask = static_cast<unsigned>(_mm_movemask_epi8(HitsOfFew<N>(x, axFew)));
+  return uMask != 0 ? pStart + i + LowestBit(uMask) : nullptr;
+}
+
+template <int N>
+KMEMORY_TARGET_SSE2 size_t CountOfFewSse2(const unsigned char* pStart, size_t uSize,
+                                          const unsigned char* aucFew) {
+  __m128i axFew[N];
+  for (int k = 0; k < N; ++k) axFew[k] = _mm_set1_epi8(static_cast<char>(aucFew[k]));
+  size_t uCount = 0;
+  size_t i = 0;
+  while (uSize - i >= 16) {
+    const size_t uSteps = (uSize - i) / 16 < 255 ? (uSize - i) / 16 : 255;
+    __m128i xLanes = _mm_setzero_si128();
+    for (size_t s = 0; s < uSteps; ++s, i += 16) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pStart + i));
+      xLanes = _mm_sub_epi8(xLanes, HitsOfFew<N>(x, axFew));
+    }
+    const __m128i xSums = _mm_sad_epu8(xLanes, _mm_setzero_si128());
+    uCount += static_cast<size_t>(_mm_cvtsi128_si32(xSums)) +
+              static_cast<size_t>(_mm_cvtsi128_si32(_mm_srli_si128(xSums, 8)));
+  }
+  for (; i < uSize; ++i) uCount += IsOneOfFew<N>(pStart[i], aucFew);
+  return uCount;
+}
+
+KMEMORY_TARGET_SSE2
+const unsigned char* FindInSetSse2(const unsigned char* pStart, size_t uSize, const ByteSet& set) {
+  if (set.lMembers == 0 || uSize == 0) return nullptr;
+  if (set.lMembers == 1) {
+    return static_cast<const unsigned char*>(memchr(pStart, set.aucFew[0], uSize));
+  }
+  if (set.lMembers == 2) return FindOfFewSse2<2>(pStart, uSize, set.aucFew);
+  if (set.lMembers <= 4) return FindOfFewSse2<4>(pStart, uSize, set.aucFew);
+  if (set.lMembers <= kByteSetFew) return FindOfFewSse2<kByteSetFew>(pStart, uSize, set.aucFew);
+  return FindInSetGeneric(pStart, uSize, set);
+}
+
+KMEMORY_TARGET_SSE2
+size_t CountInSetSse2(const unsigned char* pStart, size_t uSize, const ByteSet& set) {
+  if (set.lMembers == 0) return 0;
+  if (set.lMembers == 256) return uSize;
+  if (set.lMembers == 1) return CountByteSse2(pStart, uSize, set.aucFew[0]);
+  if (set.lMembers == 2) return CountOfFewSse2<2>(pStart, uSize, set.aucFew);
+  if (set.lMembers <= 4) return CountOfFewSse2<4>(pStart, uSize, set.aucFew);
+  if (set.lMembers <= kByteSetFew) return CountOfFewSse2<kByteSetFew>(pStart, uSize, set.aucFew);
+  return CountInSetGeneric(pStart, uSize, set);
+}
+
+// Positions 0 to uSize - uBlock are candidates when they hold the pattern's first byte and,
+// uBlock - 1 bytes further, its last; those are compared in full, lowest first. Text on which
+// too many fail goes on with Two-Way.
+KMEMORY_TARGET_SSE2
+const unsigned char* FindBlockSse2(const unsigned char* pStart, size_t uSize,
+                                   const unsigned char* pBlock, size_t uBlock) {
+  if (uSize < uBlock) return nullptr;
+  if (uBlock == 1) return static_cast<const unsigned char*>(memchr(pStart, pBlock[0], uSize));
+  const size_t uPositions = uSize - uBlock + 1;
+  const unsigned char* const pLast = pStart + (uBlock - 1);
+  size_t i = 0;
+  if (uPositions >= 16) {
+    const __m128i xFirst = _mm_set1_epi8(static_cast<char>(pBlock[0]));
+    const __m128i xLast = _mm_set1_epi8(static_cast<char>(pBlock[uBlock - 1]));
+    size_t uFailedBytes = 0;
+    for (;; i += 16) {
+      if (uPositions - i < 16) {
+        if (i == uPositions) return nullptr;
+        i = uPositions - 16;  // the last 16 positions, the earlier ones of which held nothing
+      }
+      const __m128i xA = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pStart + i));
+      const __m128i xB = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pLast + i));
+      unsigned uMask = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(xA, xFirst), _mm_cmpeq_epi8(xB, xLast))));
+      while (uMask != 0) {
+        const size_t j = i + LowestBit(uMask);
+        if (memcmp(pStart + j + 1, pBlock + 1, uBlock - 2) == 0) return pStart + j;
+        uFailedBytes += uBlock;
+        uMask &= uMask - 1;
+      }
+      if (i + 16 == uPositions) return nullptr;
+      if (TooManyFailures(uFailedBytes, i)) {
+        return FindBlockTwoWay(pStart + i + 16, uSize - i - 16, pBlock, uBlock);
+      }
+    }
+  }
+  for (; i < uPositions; ++i) {
+    if (pStart[i] == pBlock[0] && pLast[i] == pBlock[uBlock - 1] &&
+        memcmp(pStart + i + 1, pBlock + 1, uBlock - 2) == 0) {
+      return pStart + i;
+    }
+  }
+  return nullptr;
+}
+
+const unsigned char* FindBlocksStartSse2(const unsigned char* pStart, size_t uSize,
+                                         const BlocksStarts& starts) {
+  if (starts.bPrefixHash) return FindBlocksStartByHash(pStart, uSize, starts);
+  return FindBlocksStartBySet(pStart, uSize, starts, FindInSetSse2);
+}
+
 }  // namespace
 
-void ScanKernelsSse2Fill(ScanKernels* pScan) { pScan->pCountByte = CountByteSse2; }
+void ScanKernelsSse2Fill(ScanKernels* pScan) {
+  pScan->pCountByte = CountByteSse2;
+  pScan->pFindInSet = FindInSetSse2;
+  pScan->pCountInSet = CountInSetSse2;
+  pScan->pFindBlock = FindBlockSse2;
+  pScan->pFindBlocksStart = FindBlocksStartSse2;
+}
 
 }  // namespace kmemory_internal
 

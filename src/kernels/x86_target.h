@@ -12,6 +12,8 @@
 #define KMEMORY_TARGET_AVX2 __attribute__((target("avx2,bmi,bmi2,popcnt")))
 #define KMEMORY_TARGET_AVX512 \
   __attribute__((target("avx512f,avx512bw,avx512vl,avx2,bmi,bmi2,popcnt")))
+#define KMEMORY_TARGET_AVX512_VBMI \
+  __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx2,bmi,bmi2,popcnt")))
 #define KMEMORY_TARGET_AVX512_VBMI2 \
   __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi2,avx2,bmi,bmi2,popcnt")))
 #endif

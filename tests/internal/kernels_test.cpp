@@ -1,29 +1,47 @@
 // The kernel table: every level this machine has gives the generic level's answers, on random
 // ranges of many lengths and alignments, and reads nothing outside its range (ranges that end
-// right before an inaccessible page, or begin right after one).
+// right before an inaccessible page, or begin right after one). The block finds are also held
+// to brute force on text made to defeat their filters, and the list searches, work fields
+// included, are compared level by level.
 
 #include "kernels/kernels.h"
 
 #include <gtest/gtest.h>
+#include <string.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "content/scan.h"
 #include "kernels/cpu_level.h"
+#include "kernels/kernel_levels.h"
 #include "support/guarded_pages.h"
 
 namespace {
 
 namespace ki = kmemory_internal;
 
-// The levels up to the one this process runs at (KMEMORY_CPU caps it), each once.
+// The levels up to the one this process runs at (KMEMORY_CPU caps it), each once; at AVX-512,
+// also the table of a CPU without its optional extensions, whose kernels this CPU can run too.
 std::vector<ki::Kernels> LevelsToTest() {
   std::vector<ki::Kernels> levels;
   for (int l = ki::KernelLevel_Generic; l <= ki::KernelLevelActive(); ++l) {
     levels.push_back(ki::KernelsForLevel(l));
   }
+#if KMEMORY_X86
+  const ki::CpuFeatures& features = ki::CpuFeaturesGet();
+  if (ki::KernelLevelActive() == ki::KernelLevel_Avx512 && (features.bVbmi || features.bVbmi2)) {
+    ki::Kernels plain = ki::KernelsForLevel(ki::KernelLevel_Avx2);
+    ki::CpuFeatures without = features;
+    without.bVbmi = false;
+    without.bVbmi2 = false;
+    ki::ScanKernelsAvx512Fill(&plain.scan, without);
+    plain.lLevel = ki::KernelLevel_Avx512;
+    levels.push_back(plain);
+  }
+#endif
   return levels;
 }
 
@@ -39,10 +57,111 @@ std::vector<unsigned char> RandomBytes(std::mt19937& rng, size_t uSize, int lAlp
   return bytes;
 }
 
-ki::ByteSet SetOf(const std::vector<unsigned char>& values) {
-  ki::ByteSet set;
-  ki::ByteSetBuild(values.data(), values.size(), &set);
-  return set;
+// A list of 1 to 40 records (some inert), most of them taken from [p, p + uSize) so that they
+// occur, some of them random; their bytes live in *pStore, which must outlive the list.
+std::vector<KMemory::SC_BLOCK> RandomList(const unsigned char* p, size_t uSize, std::mt19937& rng,
+                                          std::vector<std::vector<unsigned char>>* pStore) {
+  std::uniform_int_distribution<int> byte(0, 255);
+  const size_t uRecords =
+      static_cast<size_t>(1 + (byte(rng) % 4 == 0 ? byte(rng) % 40 : byte(rng) % 8));
+  const size_t uLongest = static_cast<size_t>(1 + byte(rng) % 9);
+  pStore->assign(uRecords, {});
+  std::vector<KMemory::SC_BLOCK> records(uRecords);
+  for (size_t k = 0; k < uRecords; ++k) {
+    std::vector<unsigned char>& bytes = (*pStore)[k];
+    const size_t uLength = 1 + static_cast<size_t>(byte(rng)) % uLongest;
+    if (uSize >= uLength && byte(rng) % 4 != 0) {
+      const size_t uAt = static_cast<size_t>(byte(rng) * 131 + byte(rng)) % (uSize - uLength + 1);
+      bytes.assign(p + uAt, p + uAt + uLength);
+    } else {
+      for (size_t i = 0; i < uLength; ++i)
+        bytes.push_back(static_cast<unsigned char>('a' + byte(rng) % 6));
+    }
+    records[k].pBlock = bytes.data();
+    records[k].ullBlockSize = byte(rng) % 16 == 0 ? 0 : bytes.size();
+  }
+  return records;
+}
+
+// The list search by brute force: the lowest position where a non-inert record fits and
+// matches; there the longest, of equal lengths the lowest index; every record's work fields
+// reset, then those matching there Complete.
+const unsigned char* ModelFindBlocks(const unsigned char* pStart, size_t uSize,
+                                     std::vector<KMemory::SC_BLOCK>& records, size_t* puIdx) {
+  for (auto& r : records) {
+    r.ullBlockMatched = 0;
+    r.pucBlockStart = nullptr;
+    r.lBlockStatus = KMemory::BlockStatus_None;
+  }
+  for (size_t i = 0; i < uSize; ++i) {
+    bool bAny = false;
+    for (size_t k = 0; k < records.size(); ++k) {
+      KMemory::SC_BLOCK& r = records[k];
+      const size_t uLength = static_cast<size_t>(r.ullBlockSize);
+      if (uLength == 0 || uLength > uSize - i || memcmp(pStart + i, r.pBlock, uLength) != 0)
+        continue;
+      r.ullBlockMatched = uLength;
+      r.pucBlockStart = pStart + i;
+      r.lBlockStatus = KMemory::BlockStatus_Complete;
+      if (!bAny || uLength > records[*puIdx].ullBlockSize) *puIdx = k;
+      bAny = true;
+    }
+    if (bAny) return pStart + i;
+  }
+  return nullptr;
+}
+
+void ExpectWorkFieldsEqual(const std::vector<KMemory::SC_BLOCK>& a,
+                           const std::vector<KMemory::SC_BLOCK>& b) {
+  for (size_t k = 0; k < a.size(); ++k) {
+    SCOPED_TRACE("record " + std::to_string(k));
+    EXPECT_EQ(a[k].ullBlockMatched, b[k].ullBlockMatched);
+    EXPECT_EQ(a[k].pucBlockStart, b[k].pucBlockStart);
+    EXPECT_EQ(a[k].lBlockStatus, b[k].lBlockStatus);
+  }
+}
+
+// The list searches of `kernels` on [p, p + uSize) against brute force and the generic table:
+// the start filter passes every position where a record matches, and the finds and counts give
+// the same answers and work fields.
+void ExpectListSearchesAgree(const ki::Kernels& kernels, const ki::Kernels& generic,
+                             const unsigned char* p, size_t uSize, std::mt19937& rng) {
+  std::vector<std::vector<unsigned char>> store;
+  std::vector<KMemory::SC_BLOCK> records = RandomList(p, uSize, rng, &store);
+  // Starts built for a short search lack the prefix filters; the kernels must do without.
+  ki::BlocksStarts starts;
+  ki::BlocksStartsBuild(records.data(), records.size(), &starts, rng() % 4 != 0);
+  std::vector<KMemory::SC_BLOCK> model = records;
+  size_t uModelIdx = 0;
+  const unsigned char* pModel = ModelFindBlocks(p, uSize, model, &uModelIdx);
+
+  const unsigned char* pStart = kernels.scan.pFindBlocksStart(p, uSize, starts);
+  if (pModel != nullptr) {
+    EXPECT_NE(pStart, nullptr);
+    EXPECT_LE(pStart, pModel);
+  }
+  if (pStart != nullptr) {
+    EXPECT_GE(pStart, p);
+    EXPECT_LE(pStart + starts.ullShortest, p + uSize);
+  }
+
+  unsigned long long ullIdx = ~0ull;
+  EXPECT_EQ(
+      ki::FindBlocksWith(kernels.scan, p, uSize, records.data(), records.size(), starts, &ullIdx),
+      pModel);
+  if (pModel != nullptr) {
+    EXPECT_EQ(ullIdx, uModelIdx);
+  }
+  ExpectWorkFieldsEqual(records, model);
+
+  std::vector<KMemory::SC_BLOCK> genericRecords = records;
+  unsigned long long ullWeight = 0, ullGenericWeight = 0;
+  EXPECT_EQ(ki::CountBlocksWith(kernels.scan, p, uSize, records.data(), records.size(), starts,
+                                &ullWeight),
+            ki::CountBlocksWith(generic.scan, p, uSize, genericRecords.data(),
+                                genericRecords.size(), starts, &ullGenericWeight));
+  EXPECT_EQ(ullWeight, ullGenericWeight);
+  ExpectWorkFieldsEqual(records, genericRecords);
 }
 
 // Runs every scan kernel of `kernels` on [p, p + uSize) and compares with the generic level.
@@ -54,12 +173,25 @@ void ExpectScansAgree(const ki::Kernels& kernels, const ki::Kernels& generic,
   EXPECT_EQ(kernels.scan.pFindByte(p, uSize, ucByte), generic.scan.pFindByte(p, uSize, ucByte));
   EXPECT_EQ(kernels.scan.pCountByte(p, uSize, ucByte), generic.scan.pCountByte(p, uSize, ucByte));
 
-  std::vector<unsigned char> members(static_cast<size_t>(1 + byte(rng) % 40));
-  for (auto& uc : members)
-    uc = static_cast<unsigned char>(byte(rng) % 3 ? 'a' + byte(rng) % 26 : byte(rng));
-  const ki::ByteSet set = SetOf(members);
-  EXPECT_EQ(kernels.scan.pFindInSet(p, uSize, set), generic.scan.pFindInSet(p, uSize, set));
-  EXPECT_EQ(kernels.scan.pCountInSet(p, uSize, set), generic.scan.pCountInSet(p, uSize, set));
+  // Sets of every size: a few letters, many letters and other values, or any of the 256
+  // values (high ones included), up to all of them.
+  std::vector<unsigned char> members;
+  const int lShape = byte(rng) % 3;
+  const size_t uMembers = static_cast<size_t>(lShape == 0   ? 1 + byte(rng) % 8
+                                              : lShape == 1 ? 1 + byte(rng) % 40
+                                                            : 1 + byte(rng) * 2);
+  for (size_t k = 0; k < uMembers; ++k) {
+    members.push_back(
+        static_cast<unsigned char>(lShape < 2 && byte(rng) % 3 ? 'a' + byte(rng) % 26 : byte(rng)));
+  }
+  if (uSize > 0 && byte(rng) % 2) members.push_back(p[byte(rng) % uSize]);
+  // Sets built for a short scan lack the vector tables; the kernels must do without.
+  ki::ByteSet set;
+  ki::ByteSetBuild(members.data(), members.size(), &set, byte(rng) % 4 != 0);
+  EXPECT_EQ(kernels.scan.pFindInSet(p, uSize, set), generic.scan.pFindInSet(p, uSize, set))
+      << set.lMembers << " members";
+  EXPECT_EQ(kernels.scan.pCountInSet(p, uSize, set), generic.scan.pCountInSet(p, uSize, set))
+      << set.lMembers << " members";
 
   if (uSize > 0) {
     const size_t uBlock = 1 + static_cast<size_t>(byte(rng)) % (uSize < 12 ? uSize : 12);
@@ -68,6 +200,7 @@ void ExpectScansAgree(const ki::Kernels& kernels, const ki::Kernels& generic,
     EXPECT_EQ(kernels.scan.pFindBlock(p, uSize, block.data(), uBlock),
               generic.scan.pFindBlock(p, uSize, block.data(), uBlock));
   }
+  ExpectListSearchesAgree(kernels, generic, p, uSize, rng);
 }
 
 TEST(Kernels, LevelNamesAndCap) {
@@ -98,6 +231,12 @@ TEST(Kernels, EveryLevelAgreesWithGenericOnRandomRanges) {
   const ki::Kernels generic = ki::KernelsForLevel(ki::KernelLevel_Generic);
   std::mt19937 rng(20261216);
   std::vector<unsigned char> buffer = RandomBytes(rng, 3 * 4096, 6);
+  // The last third holds bytes of every value, the high ones included.
+  std::uniform_int_distribution<int> anyByte(0, 255);
+  for (size_t i = 2 * 4096; i < buffer.size(); ++i) {
+    buffer[i] =
+        static_cast<unsigned char>(anyByte(rng) % 2 ? anyByte(rng) : 'a' + anyByte(rng) % 4);
+  }
   for (const ki::Kernels& kernels : LevelsToTest()) {
     SCOPED_TRACE(LevelTrace(kernels));
     for (int lRound = 0; lRound < 3000; ++lRound) {
@@ -108,6 +247,64 @@ TEST(Kernels, EveryLevelAgreesWithGenericOnRandomRanges) {
       ExpectScansAgree(kernels, generic, buffer.data() + uAt, uSize, rng);
       if (HasFailure()) return;
     }
+  }
+}
+
+// Text that defeats the first-and-last-byte filters: nearly all 'a', with patterns of 'a' and
+// 'b' whose first and last bytes are common there, long enough that the finds give up
+// filtering and go on with Two-Way. Every level must still give the first occurrence.
+TEST(Kernels, BlockFindsAgreeWithBruteForceOnAdversarialText) {
+  std::mt19937 rng(1313);
+  std::uniform_int_distribution<int> pick(0, 999);
+  const std::vector<ki::Kernels> levels = LevelsToTest();
+  for (int lRound = 0; lRound < 120; ++lRound) {
+    const size_t uSize = 1000 + static_cast<size_t>(pick(rng)) * 30;
+    const int lSparse = 1 + pick(rng) % 400;  // one 'b' in about lSparse bytes
+    std::vector<unsigned char> text(uSize, 'a');
+    for (auto& uc : text) {
+      if (pick(rng) % lSparse == 0) uc = 'b';
+    }
+    const size_t uBlock = 2 + static_cast<size_t>(pick(rng)) % 70;
+    std::vector<unsigned char> block(uBlock, 'a');
+    block[static_cast<size_t>(pick(rng)) % uBlock] = 'b';
+    if (pick(rng) % 2) block[static_cast<size_t>(pick(rng)) % uBlock] = 'b';
+    if (pick(rng) % 3 == 0) {  // an occurrence near the end
+      const size_t uAt = uSize - uBlock - static_cast<size_t>(pick(rng)) % 50;
+      std::copy(block.begin(), block.end(), text.begin() + static_cast<ptrdiff_t>(uAt));
+    }
+    const auto expected = std::search(text.begin(), text.end(), block.begin(), block.end());
+    const unsigned char* pExpected =
+        expected == text.end() ? nullptr : text.data() + (expected - text.begin());
+    SCOPED_TRACE("round " + std::to_string(lRound) + ", pattern " +
+                 std::string(block.begin(), block.end()));
+    EXPECT_EQ(ki::FindBlockTwoWay(text.data(), uSize, block.data(), uBlock), pExpected);
+    for (const ki::Kernels& kernels : levels) {
+      SCOPED_TRACE(LevelTrace(kernels));
+      EXPECT_EQ(kernels.scan.pFindBlock(text.data(), uSize, block.data(), uBlock), pExpected);
+    }
+    if (HasFailure()) return;
+  }
+}
+
+// Two-Way against brute force over small alphabets, where patterns are periodic, nearly
+// periodic and ordered every way, and both factorizations are taken.
+TEST(Kernels, TwoWayAgreesWithBruteForce) {
+  std::mt19937 rng(99);
+  for (int lRound = 0; lRound < 20000; ++lRound) {
+    const int lAlphabet = 2 + lRound % 3;
+    const std::vector<unsigned char> text = RandomBytes(rng, 1 + rng() % 60, lAlphabet);
+    std::vector<unsigned char> block = RandomBytes(rng, 1 + rng() % 12, lAlphabet);
+    if (lRound % 4 == 0) {  // a repeated piece, perhaps with its last byte changed
+      const size_t uPiece = 1 + rng() % 3;
+      for (size_t i = uPiece; i < block.size(); ++i) block[i] = block[i % uPiece];
+      if (rng() % 2) block.back() = static_cast<unsigned char>('a' + rng() % lAlphabet);
+    }
+    const auto expected = std::search(text.begin(), text.end(), block.begin(), block.end());
+    const unsigned char* pExpected =
+        expected == text.end() ? nullptr : text.data() + (expected - text.begin());
+    ASSERT_EQ(ki::FindBlockTwoWay(text.data(), text.size(), block.data(), block.size()), pExpected)
+        << std::string(text.begin(), text.end()) << " / "
+        << std::string(block.begin(), block.end());
   }
 }
 

@@ -1,0 +1,88 @@
+// What a search for a list of blocks prepares before it scans, so that the kernels compare
+// records only where one may begin. Implementation details of k_memory; not exported.
+
+#ifndef K_MEMORY_SRC_KERNELS_BLOCKS_STARTS_H_
+#define K_MEMORY_SRC_KERNELS_BLOCKS_STARTS_H_
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "kernels/byte_set.h"
+
+namespace kmemory_internal {
+
+// The nibble masks test the first kNibbleBytesMax bytes of the records at most, and serve lists
+// of at most kNibblePrefixesMax distinct prefixes of that length (more would share buckets so
+// widely that most positions pass).
+constexpr int kNibbleBytesMax = 3;
+constexpr int kNibblePrefixesMax = 16;
+// The hash of the first bytes of the records (at most 4) indexes a table of this many bits.
+constexpr int kPrefixHashBits = 16;
+
+// Built once per operation on the caller's stack, so that repeated searches of one list
+// (counting, substitution) do not redo it. Every filter here only says where no record begins:
+// a position it lets pass is then compared with the records in full.
+struct BlocksStarts {
+  ByteSet first;                 // the first bytes of the non-inert records
+  unsigned char aucSingle[256];  // 1 for the value of each one-byte record, else 0
+  // One bit per pair of bytes (a, b), at BlocksPairIndex(a, b), set for the first two bytes of
+  // each record longer than one byte. Pairs share bits, so a set bit only says that such a
+  // record may begin there; a clear one says that none does.
+  unsigned char aucPairs[512];
+  unsigned long long ullShortest;  // the shortest non-inert record; 0 when every one is inert
+
+  // Bucket masks over nibbles (used by the kernels with byte shuffles), valid when
+  // bNibbleMasks: the distinct prefixes of lNibbleBytes bytes (the shortest record's length,
+  // at most kNibbleBytesMax) are dealt to 8 buckets; bit b of aucNibbleLow[k][v & 15] and of
+  // aucNibbleHigh[k][v >> 4] is set when a prefix of bucket b has the byte v at place k. A
+  // position may begin a record only when, for some bucket, every one of its lNibbleBytes
+  // bytes finds that bucket's bit in both its nibbles' masks.
+  bool bNibbleMasks;
+  int lNibbleBytes;
+  unsigned char aucNibbleLow[kNibbleBytesMax][16];
+  unsigned char aucNibbleHigh[kNibbleBytesMax][16];
+
+  // Valid when bPrefixHash (a list with more distinct prefixes than the masks serve): bit
+  // PrefixHash(key) of aucPrefixHash is set for the key (PrefixKey) of every record's first
+  // lPrefixBytes bytes (the shortest record's length, at most 4). Starts built for a short
+  // search have neither filter; the kernels then go by the first bytes' set and pairs.
+  bool bPrefixHash;
+  int lPrefixBytes;
+  unsigned char aucPrefixHash[(1u << kPrefixHashBits) / 8];
+};
+
+// The bit of the pair (ucFirst, ucSecond) in BlocksStarts::aucPairs: 0 to 4095.
+inline unsigned BlocksPairIndex(unsigned char ucFirst, unsigned char ucSecond) {
+  return (static_cast<unsigned>(ucFirst) << 4) ^ ucSecond;
+}
+
+// The first lBytes bytes at p (1 to 4) as one number, the first in the lowest bits.
+inline uint32_t PrefixKey(const unsigned char* p, int lBytes) {
+  uint32_t uKey = 0;
+  for (int k = lBytes - 1; k >= 0; --k) uKey = (uKey << 8) | p[k];
+  return uKey;
+}
+
+// The bit of a key in BlocksStarts::aucPrefixHash.
+inline uint32_t PrefixHash(uint32_t uKey) {
+  return static_cast<uint32_t>(uKey * 0x9E3779B1u) >> (32 - kPrefixHashBits);
+}
+
+inline bool PrefixHashHas(const BlocksStarts& starts, uint32_t uKey) {
+  const uint32_t uBit = PrefixHash(uKey);
+  return (starts.aucPrefixHash[uBit >> 3] >> (uBit & 7)) & 1;
+}
+
+// True when the lBytes bytes at p may begin a record, by the nibble masks (REQUIRES:
+// starts.bNibbleMasks and lBytes == starts.lNibbleBytes).
+inline bool NibbleMasksPass(const BlocksStarts& starts, const unsigned char* p, int lBytes) {
+  unsigned uBuckets = 0xFF;
+  for (int k = 0; k < lBytes; ++k) {
+    uBuckets &= starts.aucNibbleLow[k][p[k] & 15] & starts.aucNibbleHigh[k][p[k] >> 4];
+  }
+  return uBuckets != 0;
+}
+
+}  // namespace kmemory_internal
+
+#endif  // K_MEMORY_SRC_KERNELS_BLOCKS_STARTS_H_
