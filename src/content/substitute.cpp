@@ -17,48 +17,11 @@
 #include "core/primitives.h"
 #include "core/size_limits.h"
 #include "k_memory.h"
+#include "kernels/kernels.h"
 
 namespace kmemory_internal {
 
 namespace {
-
-// Bytes rewritten without branches after each hit that a find skips to.
-constexpr size_t kByteWindow = 64;
-
-// Rewrites the uSize bytes at p without branches: each byte that the matcher holds becomes
-// ucByteNew, every other one is written back unchanged. Returns how many were replaced.
-template <typename Match>
-inline unsigned RewriteWindow(unsigned char* p, size_t uSize, unsigned char ucByteNew,
-                              const Match& match) {
-  unsigned uHits = 0;
-  for (size_t i = 0; i < uSize; ++i) {
-    const unsigned char ucValue = p[i];
-    const unsigned uHit = match.Has(ucValue);
-    p[i] = uHit ? ucByteNew : ucValue;
-    uHits += uHit;
-  }
-  return uHits;
-}
-
-// Every byte of [pStart, pEnd) that the matcher holds becomes ucByteNew. A find skips to the
-// next such byte; from there a window of fixed length, which the compiler vectorizes, is
-// rewritten, so runs of hits cost no more than runs of misses.
-template <typename Match>
-unsigned long long SubstituteWith(unsigned char* pStart, unsigned char* pEnd,
-                                  unsigned char ucByteNew, const Match& match) {
-  unsigned long long ullCount = 0;
-  unsigned char* p = pStart;
-  while (p != pEnd) {
-    const unsigned char* pFound = match.Find(p, static_cast<size_t>(pEnd - p));
-    if (pFound == nullptr) break;
-    p += pFound - p;
-    const size_t uLeft = static_cast<size_t>(pEnd - p);
-    if (uLeft < kByteWindow) return ullCount + RewriteWindow(p, uLeft, ucByteNew, match);
-    ullCount += RewriteWindow(p, kByteWindow, ucByteNew, match);
-    p += kByteWindow;
-  }
-  return ullCount;
-}
 
 // How a rebuild meets the occurrences: one block.
 struct OneBlock {
@@ -177,7 +140,7 @@ int Rebuild(KMemory& kMem, unsigned long long* pullCount,
 
 unsigned long long SubstituteByte(unsigned char* pStart, unsigned long long ullSize,
                                   unsigned char ucByteNew, unsigned char ucByte) {
-  return SubstituteWith(pStart, pStart + Bytes(ullSize), ucByteNew, ByteMatchOne{ucByte});
+  return KernelsGet().edit.pSubstituteByte(pStart, Bytes(ullSize), ucByteNew, ucByte);
 }
 
 unsigned long long SubstituteBytes(unsigned char* pStart, unsigned long long ullSize,
@@ -191,15 +154,7 @@ unsigned long long SubstituteBytes(unsigned char* pStart, unsigned long long ull
 
 unsigned long long SubstituteBytes(unsigned char* pStart, unsigned long long ullSize,
                                    unsigned char ucByteNew, const ByteSet& set) {
-  // A set of a few values is compared with each of them; a larger one goes through its table.
-  unsigned char* const pEnd = pStart + Bytes(ullSize);
-  if (set.lMembers == 1)
-    return SubstituteWith(pStart, pEnd, ucByteNew, ByteMatchOne{set.aucFew[0]});
-  if (set.lMembers <= 4) return SubstituteWith(pStart, pEnd, ucByteNew, ByteMatchFew<4>(set));
-  if (set.lMembers <= kByteSetFew) {
-    return SubstituteWith(pStart, pEnd, ucByteNew, ByteMatchFew<kByteSetFew>(set));
-  }
-  return SubstituteWith(pStart, pEnd, ucByteNew, ByteMatchSet{set});
+  return KernelsGet().edit.pSubstituteInSet(pStart, Bytes(ullSize), ucByteNew, set);
 }
 
 int BlockReplace(KMemory& kMem, unsigned long long* pullCount, const void* pBlockNew,

@@ -133,6 +133,4 @@ void ScanKernelsGenericFill(ScanKernels* pScan) {
   pScan->pFindBlock = FindBlockGeneric;
 }
 
-void EditKernelsGenericFill(EditKernels* pEdit) { pEdit->lUnused = 0; }
-
 }  // namespace kmemory_internal

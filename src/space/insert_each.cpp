@@ -8,6 +8,7 @@
 #include "core/size_limits.h"
 #include "diagnostics/debug_output.h"
 #include "k_memory.h"
+#include "kernels/kernels.h"
 
 namespace kmemory_internal {
 
@@ -48,6 +49,9 @@ void SpaceWrite(unsigned char* pWrite, SpaceFill lFill, unsigned long long ullSp
       break;
   }
 }
+
+// The longest space written from an image on the stack.
+constexpr unsigned long long kSpaceImageSize = 256;
 
 }  // namespace
 
@@ -105,6 +109,18 @@ int InsertEachCore(KMemory& kMem, unsigned long long* pullCount, unsigned long l
     SpaceWrite(pWrite, lFill, ullSpaceSize, pPattern, ullBlockSize);
     pWrite += ullSpaceSize;
     --ullSpacesLeft;
+  }
+  if (lFill == SpaceFill_None || ullSpaceSize <= kSpaceImageSize) {
+    // Spaces left unset, or short enough to be written from one image of a space: the kernel
+    // copies the intervals and the spaces together.
+    unsigned char aucSpace[kSpaceImageSize];
+    if (lFill != SpaceFill_None) SpaceWrite(aucSpace, lFill, ullSpaceSize, pPattern, ullBlockSize);
+    KernelsGet().edit.pInsertSpaced(pWrite, pRead, Bytes(ullSpacesLeft), Bytes(ullInterval),
+                                    lFill != SpaceFill_None ? aucSpace : nullptr,
+                                    Bytes(ullSpaceSize));
+    pWrite += ullSpacesLeft * (ullInterval + ullSpaceSize);
+    pRead += ullSpacesLeft * ullInterval;
+    ullSpacesLeft = 0;
   }
   for (; ullSpacesLeft != 0; --ullSpacesLeft) {
     CopyForward(pWrite, pRead, ullInterval);
