@@ -13,6 +13,12 @@
 
 #include "kernels/x86_target.h"
 
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC's AVX-512 headers start some shuffles from an undefined register, which its optimizer
+// then reports as maybe used uninitialized once the shuffle is inlined here.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 namespace kmemory_internal {
 
 namespace {
