@@ -68,6 +68,7 @@ namespace kb = kmemory_bench;
 // Repeated insertion against one copy per interval into a fresh malloc'ed block; the text is
 // put back untimed.
 const int kRatioInsertEach = [] {
+  kb::DebugLinesDropped();
   static const unsigned char aucPattern[8] = {'0', '1', '2', '3', '4', '5', '6', '7'};
   for (size_t uSize : kb::RatioSizes()) {
     const kb::Text* pText = &kb::RandomText(uSize);

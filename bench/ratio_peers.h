@@ -14,7 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "k_memory.h"
+
 namespace kmemory_bench {
+
+// Sends the members' debug lines to a receiver that drops them, so that a row measures the
+// edit rather than a write to standard error per line. Answers 0, for static initializers.
+inline int DebugLinesDropped() {
+  KMemoryDebugReceiverSet([](const char*, void*) {}, nullptr);
+  return 0;
+}
 
 // The two sizes of the ratio rows.
 inline const std::vector<size_t>& RatioSizes() {

@@ -170,6 +170,7 @@ namespace {
 
 // In-place suppressions against memcpy of the same bytes; the text is put back untimed.
 const int kRatioSuppress = [] {
+  kb::DebugLinesDropped();
   for (size_t uSize : kb::RatioSizes()) {
     const kb::Text* pText = &kb::RandomText(uSize);
     auto pAbab = std::make_shared<kb::Text>(uSize);

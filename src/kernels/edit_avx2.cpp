@@ -100,7 +100,9 @@ KMEMORY_TARGET_AVX2 inline unsigned MaskOf(__m256i y) {
 
 template <typename Match>
 KMEMORY_TARGET_AVX2 size_t SubstituteWith(unsigned char* pStart, size_t uSize,
-                                          unsigned char ucByteNew, const Match& match) {
+                                          unsigned char ucByteNew, const Match& matchFrom) {
+  // A local copy, which the byte stores cannot alias, stays in registers.
+  const Match match = matchFrom;
   const __m256i yNew = _mm256_set1_epi8(static_cast<char>(ucByteNew));
   size_t uCount = 0;
   size_t i = 0;
@@ -155,7 +157,10 @@ struct CompactTable {
 constexpr CompactTable kCompact;
 
 template <typename Match>
-KMEMORY_TARGET_AVX2 size_t SuppressWith(unsigned char* pStart, size_t uSize, const Match& match) {
+KMEMORY_TARGET_AVX2 size_t SuppressWith(unsigned char* pStart, size_t uSize,
+                                        const Match& matchFrom) {
+  // A local copy, which the byte stores cannot alias, stays in registers.
+  const Match match = matchFrom;
   unsigned char* pWrite = pStart;
   size_t i = 0;
   for (; uSize - i >= 32; i += 32) {

@@ -106,7 +106,9 @@ KMEMORY_TARGET_AVX512 inline __mmask64 Hits(const MatchNibbles& match, __m512i z
 
 template <typename Match>
 KMEMORY_TARGET_AVX512 size_t SubstituteWith(unsigned char* pStart, size_t uSize,
-                                            unsigned char ucByteNew, const Match& match) {
+                                            unsigned char ucByteNew, const Match& matchFrom) {
+  // A local copy, which the byte stores cannot alias, stays in registers.
+  const Match match = matchFrom;
   const __m512i zNew = _mm512_set1_epi8(static_cast<char>(ucByteNew));
   size_t uCount = 0;
   size_t i = 0;
@@ -148,7 +150,9 @@ size_t SubstituteInSetAvx512(unsigned char* pStart, size_t uSize, unsigned char 
 
 template <typename Match>
 KMEMORY_TARGET_AVX512_VBMI2 size_t SuppressWith(unsigned char* pStart, size_t uSize,
-                                                const Match& match) {
+                                                const Match& matchFrom) {
+  // A local copy, which the byte stores cannot alias, stays in registers.
+  const Match match = matchFrom;
   unsigned char* pWrite = pStart;
   size_t i = 0;
   for (; uSize - i >= 64; i += 64) {
