@@ -33,6 +33,9 @@ struct OneBlock {
     *pullLength = ullBlockSize;
     return FindBlock(pStart, ullSize, pBlock, ullBlockSize);
   }
+  // A one-byte block is replaced in one pass by the expanding kernel.
+  bool ByteOnly() const { return ullBlockSize == 1; }
+  unsigned char Byte() const { return pBlock[0]; }
 };
 
 // How a rebuild meets the occurrences: the blocks of a list, with its starts prepared once.
@@ -49,6 +52,8 @@ struct BlockList {
     if (pFound != nullptr) *pullLength = pBlocks[ullBlockFoundIdx].ullBlockSize;
     return pFound;
   }
+  bool ByteOnly() const { return false; }
+  unsigned char Byte() const { return 0; }
 };
 
 // Everything after the count: ullCount occurrences (ullCount > 0) covering ullRemoved bytes
@@ -100,7 +105,17 @@ int Rebuild(KMemory& kMem, unsigned long long* pullCount,
   // passes ever disagreed (say, the search's writes into records that a caller left in the
   // range changed what it reads).
   unsigned long long ullRemaining = ullSize;
-  for (unsigned long long ullMet = 0; ullMet < ullCount; ++ullMet) {
+  unsigned long long ullToMeet = ullCount;
+  if (occurrences.ByteOnly()) {
+    // Every byte of the value is an occurrence: the whole range is copied in one pass with
+    // each of them replaced, within the new block's room.
+    pWrite += KernelsGet().edit.pExpandByte(pWrite, static_cast<size_t>(pWriteEnd - pWrite), pRead,
+                                            Bytes(ullSize), occurrences.Byte(), pBlockNew,
+                                            Bytes(ullBlockNewSize));
+    pRead += Bytes(ullSize);
+    ullToMeet = 0;
+  }
+  for (unsigned long long ullMet = 0; ullMet < ullToMeet; ++ullMet) {
     unsigned long long ullLength = 0;
     const unsigned char* pFound = occurrences.Find(pRead, ullRemaining, &ullLength);
     if (pFound == nullptr) break;

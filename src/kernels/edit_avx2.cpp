@@ -201,6 +201,48 @@ size_t SuppressInSetAvx2(unsigned char* pStart, size_t uSize, const ByteSet& set
   return SuppressWith(pStart, uSize, MatchNibblesMake(set));
 }
 
+// ---- One-byte block replacement: each step copies 32 bytes, gap by gap between the
+// occurrences, with whole-register stores that reach past what they mean (the next store
+// writes over the excess), while the source has 64 bytes left and the destination room for
+// the largest step; the generic kernel finishes.
+
+KMEMORY_TARGET_AVX2
+size_t ExpandByteAvx2(unsigned char* pWrite, size_t uRoom, const unsigned char* pRead, size_t uSize,
+                      unsigned char ucByte, const unsigned char* pNew, size_t uNewSize) {
+  if (uNewSize > 32) return ExpandByteGeneric(pWrite, uRoom, pRead, uSize, ucByte, pNew, uNewSize);
+  unsigned char* const pWriteStart = pWrite;
+  unsigned char* const pWriteEnd = pWrite + uRoom;
+  const unsigned char* const pReadEnd = pRead + uSize;
+  const __m256i yNeedle = _mm256_set1_epi8(static_cast<char>(ucByte));
+  unsigned char aucNew[32] = {};
+  if (uNewSize != 0) memcpy(aucNew, pNew, uNewSize);
+  const __m256i yNew = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aucNew));
+  const size_t uStepRoom = 32 * (uNewSize > 1 ? uNewSize : 1) + 32;
+  while (static_cast<size_t>(pReadEnd - pRead) >= 64 &&
+         static_cast<size_t>(pWriteEnd - pWrite) >= uStepRoom) {
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pRead));
+    unsigned uHits = MaskOf(_mm256_cmpeq_epi8(y, yNeedle));
+    size_t uPos = 0;
+    while (uHits != 0) {
+      const size_t uHit = static_cast<size_t>(__builtin_ctz(uHits));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(pWrite),
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pRead + uPos)));
+      pWrite += uHit - uPos;
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(pWrite), yNew);
+      pWrite += uNewSize;
+      uPos = uHit + 1;
+      uHits &= uHits - 1;
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pWrite),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pRead + uPos)));
+    pWrite += 32 - uPos;
+    pRead += 32;
+  }
+  pWrite += ExpandByteGeneric(pWrite, static_cast<size_t>(pWriteEnd - pWrite), pRead,
+                              static_cast<size_t>(pReadEnd - pRead), ucByte, pNew, uNewSize);
+  return static_cast<size_t>(pWrite - pWriteStart);
+}
+
 // ---- Pattern fill: the pattern's run over its period loaded per store, never the
 // destination. Large fills bypass the caches, as memset does.
 
@@ -453,6 +495,7 @@ void EditKernelsAvx2Fill(EditKernels* pEdit) {
   pEdit->pSubstituteInSet = SubstituteInSetAvx2;
   pEdit->pSuppressByte = SuppressByteAvx2;
   pEdit->pSuppressInSet = SuppressInSetAvx2;
+  pEdit->pExpandByte = ExpandByteAvx2;
   pEdit->pFillPattern = FillPatternAvx2;
   pEdit->pSwapMirror = SwapMirrorAvx2;
   pEdit->pSwapAdjacent = SwapAdjacentAvx2;

@@ -190,6 +190,45 @@ size_t SuppressInSetVbmi2(unsigned char* pStart, size_t uSize, const ByteSet& se
   return SuppressWith(pStart, uSize, MatchNibblesMake(set));
 }
 
+// ---- One-byte block replacement: each step copies 64 bytes, gap by gap between the
+// occurrences, with whole-register stores that reach past what they mean (the next store
+// writes over the excess), while the source has 128 bytes left and the destination room for
+// the largest step; the generic kernel finishes.
+
+KMEMORY_TARGET_AVX512
+size_t ExpandByteAvx512(unsigned char* pWrite, size_t uRoom, const unsigned char* pRead,
+                        size_t uSize, unsigned char ucByte, const unsigned char* pNew,
+                        size_t uNewSize) {
+  if (uNewSize > 64) return ExpandByteGeneric(pWrite, uRoom, pRead, uSize, ucByte, pNew, uNewSize);
+  unsigned char* const pWriteStart = pWrite;
+  unsigned char* const pWriteEnd = pWrite + uRoom;
+  const unsigned char* const pReadEnd = pRead + uSize;
+  const __m512i zNeedle = _mm512_set1_epi8(static_cast<char>(ucByte));
+  const __m512i zNew = _mm512_maskz_loadu_epi8(LowBits(uNewSize), pNew);
+  const size_t uStepRoom = 64 * (uNewSize > 1 ? uNewSize : 1) + 64;
+  while (static_cast<size_t>(pReadEnd - pRead) >= 128 &&
+         static_cast<size_t>(pWriteEnd - pWrite) >= uStepRoom) {
+    const __m512i z = _mm512_loadu_si512(pRead);
+    __mmask64 k = _mm512_cmpeq_epi8_mask(z, zNeedle);
+    size_t uPos = 0;
+    while (k != 0) {
+      const size_t uHit = static_cast<size_t>(__builtin_ctzll(k));
+      _mm512_storeu_si512(pWrite, _mm512_loadu_si512(pRead + uPos));
+      pWrite += uHit - uPos;
+      _mm512_storeu_si512(pWrite, zNew);
+      pWrite += uNewSize;
+      uPos = uHit + 1;
+      k &= k - 1;
+    }
+    _mm512_storeu_si512(pWrite, _mm512_loadu_si512(pRead + uPos));
+    pWrite += 64 - uPos;
+    pRead += 64;
+  }
+  pWrite += ExpandByteGeneric(pWrite, static_cast<size_t>(pWriteEnd - pWrite), pRead,
+                              static_cast<size_t>(pReadEnd - pRead), ucByte, pNew, uNewSize);
+  return static_cast<size_t>(pWrite - pWriteStart);
+}
+
 // ---- Pattern fill: the pattern's run over its period loaded per store, never the
 // destination. Large fills bypass the caches, as memset does.
 
@@ -471,6 +510,7 @@ void SuppressSpacedVbmi2(unsigned char* pWrite, const unsigned char* pRead, size
 void EditKernelsAvx512Fill(EditKernels* pEdit, const CpuFeatures& features) {
   pEdit->pSubstituteByte = SubstituteByteAvx512;
   pEdit->pSubstituteInSet = SubstituteInSetAvx512;
+  pEdit->pExpandByte = ExpandByteAvx512;
   pEdit->pFillPattern = FillPatternAvx512;
   pEdit->pSwapMirror = SwapMirrorAvx512;
   pEdit->pSwapAdjacent = SwapAdjacentAvx512;

@@ -180,6 +180,31 @@ size_t SuppressInSetGeneric(unsigned char* pStart, size_t uSize, const ByteSet& 
   return SuppressWith(pStart, uSize, MatchTable{set.aucMember});
 }
 
+size_t ExpandByteGeneric(unsigned char* pWrite, size_t uRoom, const unsigned char* pRead,
+                         size_t uSize, unsigned char ucByte, const unsigned char* pNew,
+                         size_t uNewSize) {
+  unsigned char* const pWriteStart = pWrite;
+  unsigned char* const pWriteEnd = pWrite + uRoom;
+  const unsigned char* const pReadEnd = pRead + uSize;
+  while (pRead != pReadEnd) {
+    const void* pHit = memchr(pRead, ucByte, static_cast<size_t>(pReadEnd - pRead));
+    const unsigned char* pStop =
+        pHit != nullptr ? static_cast<const unsigned char*>(pHit) : pReadEnd;
+    size_t uGap = static_cast<size_t>(pStop - pRead);
+    const size_t uFree = static_cast<size_t>(pWriteEnd - pWrite);
+    if (uGap > uFree) uGap = uFree;
+    MoveDown(pWrite, pRead, uGap);
+    pWrite += uGap;
+    pRead += uGap;
+    if (pRead != pStop || pStop == pReadEnd) break;
+    if (uNewSize > static_cast<size_t>(pWriteEnd - pWrite)) break;
+    MoveDown(pWrite, pNew, uNewSize);
+    pWrite += uNewSize;
+    ++pRead;
+  }
+  return static_cast<size_t>(pWrite - pWriteStart);
+}
+
 void NibbleTablesBuild(const ByteSet& set, NibbleTables* pTables) {
   memset(pTables, 0, sizeof *pTables);
   for (unsigned v = 0; v < 256; ++v) {
@@ -282,6 +307,7 @@ void EditKernelsGenericFill(EditKernels* pEdit) {
   pEdit->pSubstituteInSet = SubstituteInSetGeneric;
   pEdit->pSuppressByte = SuppressByteGeneric;
   pEdit->pSuppressInSet = SuppressInSetGeneric;
+  pEdit->pExpandByte = ExpandByteGeneric;
   pEdit->pFillPattern = FillPatternGeneric;
   pEdit->pSwapMirror = SwapMirrorGeneric;
   pEdit->pSwapAdjacent = SwapAdjacentGeneric;

@@ -19,6 +19,9 @@ void EditKernelsGenericFill(EditKernels* pEdit);
 size_t SubstituteInSetGeneric(unsigned char* pStart, size_t uSize, unsigned char ucByteNew,
                               const ByteSet& set);
 size_t SuppressInSetGeneric(unsigned char* pStart, size_t uSize, const ByteSet& set);
+size_t ExpandByteGeneric(unsigned char* pWrite, size_t uRoom, const unsigned char* pRead,
+                         size_t uSize, unsigned char ucByte, const unsigned char* pNew,
+                         size_t uNewSize);
 void FillPatternGeneric(unsigned char* pDestination, size_t uSize, const unsigned char* pBlock,
                         size_t uBlockSize);
 void SwapMirrorGeneric(unsigned char* pStart, size_t uSize, size_t uUnit);

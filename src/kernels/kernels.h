@@ -48,6 +48,14 @@ struct EditKernels {
   // are left over with unspecified values.
   size_t (*pSuppressByte)(unsigned char* pStart, size_t uSize, unsigned char ucByte);
   size_t (*pSuppressInSet)(unsigned char* pStart, size_t uSize, const ByteSet& set);
+  // The build of a one-byte block's replacement: the uSize bytes at pRead copied to pWrite
+  // with each byte equal to ucByte replaced by the uNewSize bytes at pNew (by nothing when
+  // uNewSize is 0). Writes at most uRoom bytes (it stops before an occurrence or a byte that
+  // would not fit) and returns how many it wrote. The destination overlaps neither of the
+  // others.
+  size_t (*pExpandByte)(unsigned char* pWrite, size_t uRoom, const unsigned char* pRead,
+                        size_t uSize, unsigned char ucByte, const unsigned char* pNew,
+                        size_t uNewSize);
   // pDestination[i] = pBlock[i mod uBlockSize] for every i below uSize, each byte written once
   // and none read back. REQUIRES: uBlockSize >= 1; the pattern does not overlap the destination.
   void (*pFillPattern)(unsigned char* pDestination, size_t uSize, const unsigned char* pBlock,

@@ -180,6 +180,54 @@ TEST(EditKernels, ByteEditsMatchModelsOnRandomRanges) {
   }
 }
 
+// ---- One-byte block replacement
+
+Bytes ModelExpand(const Bytes& bytes, unsigned char ucByte, const Bytes& replacement) {
+  Bytes out;
+  for (unsigned char uc : bytes) {
+    if (uc == ucByte) {
+      out.insert(out.end(), replacement.begin(), replacement.end());
+    } else {
+      out.push_back(uc);
+    }
+  }
+  return out;
+}
+
+TEST(EditKernels, ExpandByteMatchesModel) {
+  std::mt19937 rng(2718);
+  const size_t auReplacements[] = {0, 1, 2, 3, 31, 32, 33, 64, 65, 200};
+  for (const ki::Kernels& kernels : LevelsToTest()) {
+    SCOPED_TRACE(LevelTrace(kernels));
+    for (size_t uNew : auReplacements) {
+      for (int lRound = 0; lRound < 150; ++lRound) {
+        const size_t uSize = rng() % (lRound % 10 == 0 ? 3000 : 300);
+        const Bytes range = RandomBytes(rng, uSize, 1 + rng() % 26);
+        const Bytes replacement = RandomBytes(rng, uNew, 26);
+        const unsigned char ucByte = static_cast<unsigned char>('a' + rng() % 4);
+        const Bytes expected = ModelExpand(range, ucByte, replacement);
+        // Room for all of it, or (rarely, as a disagreeing count would give) less.
+        const size_t uRoom = lRound % 7 == 3 ? rng() % (expected.size() + 1) : expected.size();
+        SCOPED_TRACE("replacement " + std::to_string(uNew) + ", length " + std::to_string(uSize) +
+                     ", room " + std::to_string(uRoom));
+        Framed input(range, rng());
+        Framed output(Bytes(uRoom, 0), rng());
+        const size_t uWritten = kernels.edit.pExpandByte(output.Start(), uRoom, input.Start(),
+                                                         uSize, ucByte, replacement.data(), uNew);
+        EXPECT_LE(uWritten, uRoom);
+        const Bytes result = output.Range();
+        EXPECT_TRUE(std::equal(result.begin(), result.begin() + static_cast<ptrdiff_t>(uWritten),
+                               expected.begin()));
+        if (uRoom == expected.size()) {
+          EXPECT_EQ(uWritten, expected.size());
+        }
+        EXPECT_TRUE(output.MarginsIntact());
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
 // ---- Fills, swaps and spaced copies on framed ranges
 
 TEST(EditKernels, FillPatternMatchesModel) {
@@ -377,6 +425,15 @@ TEST(EditKernels, NoAccessOutsideTheRangeAtPageEdges) {
         }
         kernels.edit.pSuppressSpaced(pRange, pRange, uIntervals, uInterval, uSpace);
         EXPECT_EQ(Bytes(pRange, pRange + expectedSuppressed.size()), expectedSuppressed);
+
+        // A one-byte block replaced from a source that meets the edge.
+        std::copy(range.begin(), range.end(), p);
+        const Bytes expanded = ModelExpand(range, 'a', pattern);
+        Bytes expandedOut(expanded.size());
+        EXPECT_EQ(kernels.edit.pExpandByte(expandedOut.data(), expandedOut.size(), p, uSize, 'a',
+                                           pattern.data(), pattern.size()),
+                  expanded.size());
+        EXPECT_EQ(expandedOut, expanded);
       }
       if (HasFailure()) return;
     }
