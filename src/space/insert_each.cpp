@@ -16,7 +16,7 @@ namespace {
 
 // How one space is written; chosen once per call, by the first rule that applies.
 enum SpaceFill {
-  SpaceFill_None = 0,     // no pattern: the space is skipped and keeps what the new block held
+  SpaceFill_None = 0,     // no pattern: the space is left unspecified (not written, or zeros)
   SpaceFill_Store = 1,    // a one-byte pattern and a one-byte space: a single store
   SpaceFill_Byte = 2,     // a one-byte pattern: FillByte over the space
   SpaceFill_Copy = 3,     // a pattern exactly one space long: one copy
