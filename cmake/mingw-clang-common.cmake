@@ -44,6 +44,12 @@ list(JOIN KMEMORY_MINGW_CXX_INCLUDES " " KMEMORY_MINGW_CXX_INCLUDES)
 
 set(CMAKE_CXX_FLAGS_INIT "${KMEMORY_MINGW_CXX_INCLUDES}")
 set(KMEMORY_MINGW_LINK_FLAGS "-fuse-ld=lld -static -pthread -L${KMEMORY_MINGW_GCC_DIR}")
+# 32-bit x86 MinGW code unwinds with DWARF tables, which GCC's crtbegin.o registers with the
+# unwinder at start-up. clang would link the mingw-w64 runtime's own crtbegin.o, which does
+# not, and then every exception thrown (GoogleTest throws and catches some) ends the program.
+if(KMEMORY_MINGW_PROCESSOR STREQUAL "x86")
+  string(APPEND KMEMORY_MINGW_LINK_FLAGS " -B${KMEMORY_MINGW_GCC_DIR}")
+endif()
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${KMEMORY_MINGW_LINK_FLAGS}")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "${KMEMORY_MINGW_LINK_FLAGS}")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "${KMEMORY_MINGW_LINK_FLAGS}")

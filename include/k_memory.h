@@ -20,6 +20,56 @@
 //
 //   Every failure is a result code; the class throws nothing. Unless a contract says otherwise,
 //   a call that fails leaves the object exactly as it was.
+//
+// The order of checks. The members over a range whose length accepts SizeToEnd check their
+// arguments in one order, and the first step that applies ends the call with its result. Each
+// member first presets its non-null out-parameters (offsets to all ones, the value of
+// SizeToEnd; counts, bytes, indexes and weights to 0), and they keep those values on every
+// step below; nothing else has been written when a step ends the call.
+//
+//   step  ends the call when                                          result
+//   1     there is nothing to do (column 1 below), whatever else      None
+//   2     ullSize is SizeToEnd and ullOffset > SizeGet()               OffsetLimit
+//         (else SizeToEnd becomes SizeGet() - ullOffset, 0 at the end)
+//   3     the length is 0, whatever the offset (or shorter than the    None
+//         member needs, column 3)
+//   4     a pointer the member needs is null (column 4)                Parameter
+//   5     the list is invalid (a record with a size and no pBlock)     Parameter
+//   6     the range is not inside the workspace: it starts at or       OffsetLimit
+//         past the end, overruns it, or its end would pass 2^64 - 1
+//   7     a find has nowhere to report: every out-parameter is null    None
+//
+//   member                1: nothing to do     3: needs       4: pointers        5   7
+//   ByteFind              -                    1 byte         -                  -   yes
+//   BytesFind             ullBytesCount 0      1 byte         pBytes             -   yes
+//   BlockFind             ullBlockSize 0       1 byte         pBlock             -   yes
+//   BlocksFind            ullBlocksCount 0     1 byte         pBlocks            yes yes
+//   ByteCountGet          -                    1 byte         -                  -   -
+//   BytesCountGet         ullBytesCount 0      1 byte         pBytes             -   -
+//   BlockCountGet         ullBlockSize 0       1 byte         pBlock             -   -
+//   BlocksCountGet        ullBlocksCount 0     1 byte         pBlocks            yes -
+//   ByteSubstitute        ucByteNew == ucByte  1 byte         -                  -   -
+//   BytesSubstitute       ullBytesCount 0      1 byte         pBytes             -   -
+//   BlockSubstitute       ullBlockSize 0       1 byte         pBlockNew, pBlock  -   -
+//   BlocksSubstitute      ullBlocksCount 0     1 byte         pBlockNew, pBlocks yes -
+//   ByteSuppress          -                    1 byte         -                  -   -
+//   BytesSuppress         ullBytesCount 0      1 byte         pBytes             -   -
+//   BlockSuppress         ullBlockSize 0       1 byte         pBlock             -   -
+//   BlocksSuppress        ullBlocksCount 0     1 byte         pBlocks            yes -
+//   BlockCopyTo           -                    1 byte         pDestination       -   -
+//   ByteFill              -                    1 byte         -                  -   -
+//   BlockFill             ullBlockSize 0       1 byte         pBlock             -   -
+//   SpaceSuppress         -                    1 byte         -                  -   -
+//   SpaceInsertEach forms ullInterval 0 or     ullInterval    pBlock             -   -
+//                         ullSpaceSize 0       bytes
+//   SpaceSuppressEach     ullInterval 0 or     one period:    -                  -   -
+//                         ullSpaceSize 0       interval+space
+//
+//   pBlockNew, and the SpaceInsertEach pattern pBlock, are needed only with a non-zero size. A
+//   period whose length would pass 2^64 - 1 never fits (step 3). SpaceSuppressEach
+//   sends its first two debug lines between steps 3 and 6. A null out-parameter is never a
+//   failure. SpaceSwapSymetric, SpaceSwapAdjacent and TraceEx accept SizeToEnd too but check
+//   in their own order, which they state; the members with plain lengths state theirs.
 
 #ifndef K_MEMORY_H_
 #define K_MEMORY_H_
@@ -52,6 +102,7 @@ class KMemory;
 // Internal routines that exchange or rebuild an object's members. Not exported.
 namespace kmemory_internal {
 void SwapContents(KMemory& kMemFirst, KMemory& kMemOther);
+void EmptyKeepingBlock(KMemory& kMem);
 }  // namespace kmemory_internal
 
 class KMEMORY_API KMemory {
@@ -239,23 +290,20 @@ class KMEMORY_API KMemory {
   // held or a copy is refused: the object is left as it was.
   int BlockCopyExact(const void* pBlock, unsigned long long ullBlockSize);
   // Copies [ullOffset, ullOffset + ullSize) out to pDestination, lowest address first
-  // (ullSize accepts SizeToEnd). Checks in order: SizeToEnd beyond the end returns
-  // OffsetLimit; ullSize 0 returns None; null pDestination returns Parameter; a range not
-  // wholly inside returns OffsetLimit. REQUIRES: pDestination holds ullSize bytes.
+  // (ullSize accepts SizeToEnd). Checks: the order of checks at the top of this header (a null
+  // pDestination is Parameter). REQUIRES: pDestination holds ullSize bytes.
   int BlockCopyTo(void* pDestination, unsigned long long ullOffset,
                   unsigned long long ullSize) const;
   // Sets every byte of the workspace to 0; a free or empty object succeeds without effect.
   int ZeroFill();
-  // Sets [ullOffset, ullOffset + ullSize) to ucByte (ullSize accepts SizeToEnd). Checks in
-  // order: SizeToEnd beyond the end returns OffsetLimit; ullSize 0 returns None; a range not
-  // wholly inside returns OffsetLimit.
+  // Sets [ullOffset, ullOffset + ullSize) to ucByte (ullSize accepts SizeToEnd). Checks: the
+  // order of checks at the top of this header (no pointer, nothing else to do).
   int ByteFill(unsigned char ucByte, unsigned long long ullOffset, unsigned long long ullSize);
   // Fills [ullOffset, ullOffset + ullSize) with the pattern of ullBlockSize bytes at pBlock,
   // repeated from ullOffset on and cut at the end of the range (ullSize accepts SizeToEnd).
-  // Checks in order: ullBlockSize 0 returns None (nothing else is looked at); SizeToEnd
-  // beyond the end returns OffsetLimit; ullSize 0 returns None; null pBlock returns
-  // Parameter; a range not wholly inside returns OffsetLimit. Allocation when the pattern
-  // overlaps the range and the heap refuses the copy it must be read from.
+  // Checks: the order of checks at the top of this header (ullBlockSize 0 is nothing to do; a
+  // null pBlock is Parameter). Allocation when the pattern overlaps the range and the heap
+  // refuses the copy it must be read from.
   int BlockFill(const void* pBlock, unsigned long long ullBlockSize, unsigned long long ullOffset,
                 unsigned long long ullSize);
 
@@ -266,10 +314,9 @@ class KMEMORY_API KMemory {
   // the start of the workspace (not of the range); ullSize accepts SizeToEnd. Finds never
   // change the workspace. Out-parameters may be null; a non-null one is preset (offsets to all
   // ones, the value of SizeToEnd; bytes and indexes to 0), so only the offset tells a find from
-  // a miss, and a miss is no failure (ErrorCode_None). Checks, the first failure decides:
-  // nothing to look for (None); SizeToEnd past the end (OffsetLimit); a zero length, whatever
-  // the offset (None); a null pattern or set, a null or invalid list (Parameter); a range not
-  // inside the workspace (OffsetLimit); every out-parameter null (None, without scanning).
+  // a miss, and a miss is no failure (ErrorCode_None). Checks: all seven steps of the order of
+  // checks at the top of this header; an empty set, pattern or list is nothing to look for, and
+  // with every out-parameter null nothing is scanned.
 
   // Matching state of one record of a list while a list search runs.
   enum BlockStatus {
@@ -325,8 +372,9 @@ class KMEMORY_API KMemory {
   // ---------------------------------------------------------------------------------------
   // Counts in [ullOffset, ullOffset + ullSize); ullSize accepts SizeToEnd. Counting never
   // changes the workspace. Out-parameters may be null; a non-null one holds 0 first and keeps
-  // it on every failure and when nothing is counted. Checks as for the finds, in their order,
-  // except that null out-parameters skip nothing: the count runs and its result is dropped.
+  // it on every failure and when nothing is counted. Checks: steps 1 to 6 of the order of
+  // checks at the top of this header; null out-parameters skip nothing: the count runs and its
+  // result is dropped.
 
   // Bytes equal to ucByte, or (BytesCountGet) to at least one member of the set pBytes of
   // ullBytesCount values, each byte counted once. An empty set is nothing to count.
@@ -356,10 +404,9 @@ class KMEMORY_API KMemory {
   // ---------------------------------------------------------------------------------------
   // Replaces what lies in [ullOffset, ullOffset + ullSize) (ullSize accepts SizeToEnd); the
   // replacement comes first in each argument list. *pullCount (may be null) holds 0 first and
-  // receives the number of replacements on success. Checks, the first failure decides: nothing
-  // to replace (None); SizeToEnd past the end (OffsetLimit); a zero length, whatever the offset
-  // (None); a null pointer or an invalid list (Parameter); a range not inside (OffsetLimit).
-  // Every failure but a refused emptying leaves the object unchanged and *pullCount 0.
+  // receives the number of replacements on success. Checks: steps 1 to 6 of the order of
+  // checks at the top of this header. Every failure but a refused emptying leaves the object
+  // unchanged and *pullCount 0.
 
   // In place, the size and block unchanged: every byte equal to ucByte, or (BytesSubstitute)
   // to any member of the set pBytes of ullBytesCount values, becomes ucByteNew. ucByteNew ==
@@ -394,14 +441,18 @@ class KMEMORY_API KMemory {
   // Removes what lies in [ullOffset, ullOffset + ullSize) (ullSize accepts SizeToEnd): the kept
   // bytes of the range close up in their order, the bytes behind it move down to follow them
   // and the workspace shrinks; the whole workspace removed leaves the object empty. Out-values
-  // (may be null) hold 0 first: *pullCount receives the occurrences removed. Checks, the first
-  // failure decides, as for the substitutions; those failures leave the object unchanged.
+  // (may be null) hold 0 first: *pullCount receives the occurrences removed. Checks: steps 1
+  // to 6 of the order of checks at the top of this header; those failures leave the object
+  // unchanged.
 
   // In place: every byte equal to ucByte, or (BytesSuppress) to any member of the set pBytes of
   // ullBytesCount values, goes; one compaction, one move of the tail, one shrink. An empty set
   // is nothing to remove. A set in the range is read as it was before the call; Allocation
   // when the heap refuses the copy that takes (nothing changes). A refused shrink returns its
-  // code with the bytes already moved and the count stored; the last ones are left over.
+  // code with the bytes already moved and the count stored; the last ones are left over. When
+  // every byte of the workspace goes, the object always ends empty and the call succeeds: it
+  // takes a fresh zero-byte block, or, if the heap refuses that block, keeps its old block with
+  // a size of 0 (never free).
   int ByteSuppress(unsigned long long* pullCount, unsigned char ucByte,
                    unsigned long long ullOffset, unsigned long long ullSize);
   int BytesSuppress(unsigned long long* pullCount, const void* pBytes,
@@ -461,8 +512,10 @@ class KMEMORY_API KMemory {
   // start (the pattern may lie in the workspace). *pullCount (may be null): the spaces inserted,
   // else 0. Nothing is inserted (ErrorCode_None) for a zero interval or space length or a range
   // shorter than one interval. Returns Parameter (null pBlock, ullBlockSize > 0), OffsetLimit
-  // (range not inside) or Allocation (new size past 2^64 - 1 or refused), leaving the object
-  // unchanged. Debug channel: "ullMemMewSize = N\n", then "ullDestDiff = N.\n".
+  // (range not inside), in the order of checks at the top of this header, or after them
+  // Allocation (new size past 2^64 - 1 or refused), leaving the object unchanged. Debug
+  // channel: "ullMemMewSize = N\n", then "ullDestDiff = N.\n"; a new size past 2^64 - 1 is
+  // refused with ErrorCode_Allocation before either line is sent.
   int SpaceInsertEach(unsigned long long* pullCount, unsigned long long ullSpaceSize,
                       unsigned long long ullInterval, int bSpaceFirst, unsigned long long ullOffset,
                       unsigned long long ullSize);
@@ -490,15 +543,17 @@ class KMEMORY_API KMemory {
   // bytes after it move down in place and the workspace shrinks by ullSize. A zero length does
   // nothing; the whole workspace leaves the object empty (a zero-byte block; if that block is
   // refused, ErrorCode_Allocation leaves the object free, as Empty does). Returns OffsetLimit
-  // for a range not inside the workspace (nothing changes); a refused shrink returns its code
-  // with the bytes already moved down and the last ullSize bytes not yet cut off.
+  // for a range not inside the workspace (nothing changes); checks as in the order of checks
+  // at the top of this header. A refused shrink returns its code with the bytes already moved
+  // down and the last ullSize bytes not yet cut off.
   int SpaceSuppress(unsigned long long ullOffset, unsigned long long ullSize);
   // Removes the spaces of ullSpaceSize bytes that recur through the range (ullSize accepts
   // SizeToEnd), read as periods of ullInterval kept bytes then a space, or a space first when
   // bSpaceFirst != 0; only whole spaces go, none unless a whole period fits. It undoes
   // SpaceInsertEach with the same arguments over the grown range. *pullCount (may be null): the
-  // spaces removed, else 0. Returns OffsetLimit for a range not inside (nothing changes); a
-  // refused shrink as SpaceSuppress. Debug channel: "ullToSupprCount = N.\n", "ullToSupprCount
+  // spaces removed, else 0. Returns OffsetLimit for a range not inside (nothing changes); checks
+  // as in the order of checks at the top of this header; a refused shrink as SpaceSuppress.
+  // Debug channel: "ullToSupprCount = N.\n", "ullToSupprCount
   // after modulo = N.\n" (also before an OffsetLimit), then "ullSourceDiff = N.\n".
   int SpaceSuppressEach(unsigned long long* pullCount, unsigned long long ullSpaceSize,
                         unsigned long long ullInterval, int bSpaceFirst,
@@ -621,6 +676,7 @@ class KMEMORY_API KMemory {
 
  private:
   friend void kmemory_internal::SwapContents(KMemory& kMemFirst, KMemory& kMemOther);
+  friend void kmemory_internal::EmptyKeepingBlock(KMemory& kMem);
 
   // The one resizing procedure behind SizeSet and Empty; (pBlock, ullBlockSize) is the fill,
   // (nullptr, 0) for none.
@@ -638,7 +694,19 @@ class KMEMORY_API KMemory {
 // OutputDebugString. Elsewhere each message reaches the installed receiver in one call, with
 // nothing added: wide text as UTF-8, a narrow label given to TraceA or TraceExA as it is. With
 // no receiver installed, or after KMemoryDebugReceiverSet(nullptr, nullptr), each message is
-// written to standard error in a single write. The receiver may be changed while other threads send messages.
+// written to standard error in a single write (resumed if a signal interrupts it or the
+// system writes only part of it).
+//
+// The receiver may be changed while other threads send messages. Once KMemoryDebugReceiverSet
+// returns, neither the receiver it replaced nor that receiver's context is called again: it
+// waits for the calls already under way, so the caller may then free the old context. A
+// receiver may itself send messages and call KMemoryDebugReceiverSet, without deadlock:
+//   - a message sent from inside a receiver, on the receiver's thread, goes to standard error
+//     (the receiver is not entered again on that thread);
+//   - KMemoryDebugReceiverSet called from inside a receiver installs the new receiver for the
+//     messages sent after it and returns at once, without waiting: the calls under way (its
+//     own, and those on other threads) may still use the receiver and context it replaced.
+// A receiver must not wait for another thread that is calling KMemoryDebugReceiverSet.
 #if !defined(_WIN32)
 typedef void (*KMemoryDebugReceiver)(const char* pszMessage, void* pContext);
 KMEMORY_API void KMemoryDebugReceiverSet(KMemoryDebugReceiver pReceiver, void* pContext);

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing k_memory need, when any is missing:
-# the Linux toolchain and GoogleTest, and for the Windows builds clang, lld and the LLVM tools,
-# the mingw-w64 headers and runtime with the posix-threads MinGW GCC (for libstdc++ and libgcc)
-# of both widths, GoogleTest's sources, and Wine (64-bit, and 32-bit from the i386 architecture).
+# the Linux toolchain and GoogleTest; for the 32-bit Linux build g++-multilib, and qemu's
+# user-mode emulator for machines that cannot run 32-bit x86 programs; for the Windows builds
+# clang, lld and the LLVM tools, the mingw-w64 headers and runtime with the posix-threads MinGW
+# GCC (for libstdc++ and libgcc) of both widths, GoogleTest's sources, and Wine (64-bit, and
+# 32-bit from the i386 architecture);
+# for the fuzz programs, clang's libFuzzer and sanitizer runtimes.
 # Needs root for apt-get; does nothing when everything is already there.
 # Usage: scripts/install_deps.sh [--linux-only]   (--linux-only: what a Linux build needs)
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev)
 [ "${1:-}" = "--linux-only" ] || packages+=(
-  clang lld llvm
+  g++-multilib qemu-user-static
+  clang lld llvm libclang-rt-14-dev
   mingw-w64-i686-dev gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix
   mingw-w64-x86-64-dev gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix
   wine wine64 wine32:i386

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Builds k_memory and runs every test suite: a Debug build, the same suites under
-# AddressSanitizer and UndefinedBehaviorSanitizer, install and consumer builds, a Release
-# static ASCII build (the other answer of every version query), then the Windows DLLs cross-built with clang, lld and
-# mingw-w64, checked, and tested under Wine. Installs what it needs on a fresh Debian machine
-# (as root). Exits non-zero on any failure.
+# Builds k_memory and runs every test suite: a Debug build, the receiver suite under
+# ThreadSanitizer, the suites under AddressSanitizer and UndefinedBehaviorSanitizer (both
+# replaying the fuzz corpus), a bounded run of the libFuzzer programs at each kernel level, install
+# and consumer builds, a Release static ASCII build (the other answer of every version query,
+# and a workspace past 4 GiB), the suites as 32-bit x86 Linux programs (natively or under
+# qemu-i386-static), then the Windows DLLs cross-built with clang, lld and mingw-w64, checked,
+# and tested under Wine. Installs what it needs on a fresh Debian machine (as root). Exits
+# non-zero on any failure.
 #
 # The 32-bit Windows suites need a machine that can execute 32-bit x86 code (Wine's 32-bit
-# loader is a 32-bit Linux program). Where it cannot, they are built and the DLL is checked, but
-# they are not run; set KMEMORY_REQUIRE_WINE32=1 to make that an error. The 64-bit Windows
-# build runs the same suites under Wine on any x86-64 machine.
+# loader is a 32-bit Linux program) and a Wine that starts the test programs. Where either
+# fails, they are built and the DLL is checked, but they are not run (the script says why); set
+# KMEMORY_REQUIRE_WINE32=1 to make that an error. The 64-bit Windows build runs the same
+# suites under Wine on any x86-64 machine, and the 32-bit Linux build runs them as 32-bit code.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -47,19 +51,39 @@ cmake --build --preset debug -j "$jobs"
 ctest --preset debug -j "$jobs"
 ctest_lower_levels debug
 
+echo "== ThreadSanitizer: the debug receiver changed while threads trace"
+cmake --preset tsan
+cmake --build --preset tsan -j "$jobs"
+ctest --preset tsan --timeout 300
+
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer build and tests"
 cmake --preset sanitize
 cmake --build --preset sanitize -j "$jobs"
 ctest --preset sanitize -j "$jobs"
 ctest_lower_levels sanitize
 
+# The same seeded inputs at the highest kernel level, then at each lower one.
+echo "== Fuzz programs: a bounded, seeded run of each, at every kernel level"
+scripts/fuzz.sh --runs "${KMEMORY_FUZZ_RUNS:-2000}"
+for level in $(lower_cpu_levels); do
+  KMEMORY_CPU=$level scripts/fuzz.sh --runs "${KMEMORY_FUZZ_RUNS:-2000}"
+done
+
 echo "== Install and consumer builds"
 scripts/test_package.sh build/debug
 
-echo "== Release, static, ASCII build: the public suites"
+echo "== Release, static, ASCII build: the public suites, a workspace past 4 GiB, refused allocations"
 cmake --preset variant-asr
-cmake --build --preset variant-asr -j "$jobs" --target k_memory_tests
+cmake --build --preset variant-asr -j "$jobs" --target k_memory_tests k_memory_alloc_tests
 build/variant-asr/tests/k_memory_tests --gtest_brief=1
+build/variant-asr/tests/k_memory_alloc_tests --gtest_brief=1
+
+# The library and its suites as 32-bit x86 Linux programs (g++ -m32): natively where the
+# machine runs them, else under qemu-i386-static (the configure step says which).
+echo "== Linux 32-bit x86 Debug build and tests"
+cmake --preset linux-i686
+cmake --build --preset linux-i686 -j "$jobs"
+ctest --preset linux-i686 -j "$jobs" --timeout 600
 
 # Checks a Windows DLL with the LLVM tools: the file's machine, its export table's name, the
 # class's exports, the version block, the PDB, the import library, and that it imports only
@@ -108,14 +132,32 @@ echo "== Windows 32-bit Unicode Debug DLL (k_memory_udd32.dll)"
 cmake --preset windows-udd32
 cmake --build --preset windows-udd32 -j "$jobs"
 check_dll build/windows-udd32/bin/k_memory_udd32.dll COFF-i386
-if wine --version >/dev/null 2>&1; then
+# Whether this machine's Wine runs the 32-bit test programs: their test listing must start.
+wine32_runs() {
+  WINEPREFIX="$PWD/build/windows-udd32/wineprefix" WINEDEBUG=-all \
+    WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=" \
+    timeout 300 wine build/windows-udd32/bin/k_memory_internal_tests.exe --gtest_list_tests \
+    </dev/null >/dev/null 2>&1
+  local result=$?
+  WINEPREFIX="$PWD/build/windows-udd32/wineprefix" wineserver -k 2>/dev/null || true
+  return $result
+}
+if ! wine --version >/dev/null 2>&1; then
+  wine32_problem="this machine cannot execute 32-bit x86 code, so Wine's 32-bit loader cannot start"
+elif ! wine32_runs; then
+  wine32_problem="Wine starts 32-bit programs here, but the 32-bit test programs fault during
+      their start-up under it (in GoogleTest's registration, before any test runs)"
+else
+  wine32_problem=
+fi
+if [ -z "$wine32_problem" ]; then
   wine_tests windows-udd32 wine
 elif [ "${KMEMORY_REQUIRE_WINE32:-0}" = 1 ]; then
-  echo "Wine cannot start 32-bit programs on this machine" >&2
+  echo "32-bit Windows suites cannot run: $wine32_problem" >&2
   exit 1
 else
-  echo "NOTE: 32-bit Windows suites built but not run: this machine cannot execute 32-bit x86"
-  echo "      code, so Wine's 32-bit loader cannot start. The 64-bit build below runs them."
+  echo "NOTE: 32-bit Windows suites built but not run: $wine32_problem."
+  echo "      The 32-bit Linux build above and the 64-bit Windows build below run the suites."
 fi
 
 echo "== Windows 64-bit Unicode Debug DLL (k_memory_udd64.dll)"

@@ -221,6 +221,9 @@ int RefusedMoveChild() {
 }
 
 TEST(MoveDeathTest, RefusedCopyReturnsAllocationAndChangesNothing) {
+  if (!kmemory_test::AddressSpaceCapAvailable()) {
+    GTEST_SKIP() << "the address-space limit does not reach the heap under an emulator";
+  }
   EXPECT_EXIT(_exit(RefusedMoveChild()), testing::ExitedWithCode(0), "");
 }
 #else

@@ -630,6 +630,9 @@ int RefusedCopiesChild() {
 }
 
 TEST(SubstituteDeathTest, RefusedCopiesReturnAllocationAndChangeNothing) {
+  if (!kmemory_test::AddressSpaceCapAvailable()) {
+    GTEST_SKIP() << "the address-space limit does not reach the heap under an emulator";
+  }
   EXPECT_EXIT(_exit(RefusedCopiesChild()), testing::ExitedWithCode(0), "");
 }
 #else

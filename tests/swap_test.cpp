@@ -514,6 +514,9 @@ int RefusedSwapChild() {
 }
 
 TEST(SwapDeathTest, RefusedCopyReturnsAllocationAndChangesNothing) {
+  if (!kmemory_test::AddressSpaceCapAvailable()) {
+    GTEST_SKIP() << "the address-space limit does not reach the heap under an emulator";
+  }
   EXPECT_EXIT(_exit(RefusedSwapChild()), testing::ExitedWithCode(0), "");
 }
 #else

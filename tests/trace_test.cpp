@@ -370,26 +370,80 @@ TEST(Trace, CharacterColumnShowsDataAsItIs) {
   EXPECT_EQ(capture.Messages()[13], "[. ~\x7F\xC3\xBF%s%d%%%p..\xC2\x80]");
 }
 
-// Needs a workspace of more than 4 GiB; run it by hand.
-TEST(Trace, DISABLED_OffsetsFromFourGiBPrintWithMoreDigits) {
+// The memory a workspace past 4 GiB needs, when the machine can tell; else 0.
+unsigned long long MemoryAvailable() {
+#if defined(__linux__)
+  FILE* pFile = fopen("/proc/meminfo", "r");
+  if (pFile == nullptr) return 0;
+  char szLine[256];
+  unsigned long long ullKiB = 0;
+  while (fgets(szLine, sizeof(szLine), pFile) != nullptr) {
+    if (sscanf(szLine, "MemAvailable: %llu kB", &ullKiB) == 1) break;
+  }
+  fclose(pFile);
+  return ullKiB * 1024;
+#else
+  return 0;
+#endif
+}
+
+// A real workspace of 4 GiB and 16 bytes: find and count across all of it, insert, suppress
+// and trace at offsets past 2^32. Run in Release builds, where it takes a few seconds.
+TEST(LargeWorkspace, OffsetsPastFourGiB) {
+#if !defined(NDEBUG)
+  GTEST_SKIP() << "runs in Release builds (scans of 4 GiB are slow unoptimized)";
+#endif
   if (sizeof(void*) < 8) GTEST_SKIP() << "needs a 64-bit address space";
   const unsigned long long ullSize = 0x100000010ull;
+  const unsigned long long ullAvailable = MemoryAvailable();
+  if (ullAvailable < ullSize + (1ull << 30)) {
+    GTEST_SKIP() << "needs 5 GiB of available memory; this machine reports " << (ullAvailable >> 20)
+                 << " MiB";
+  }
   KMemory kMem;
-  ASSERT_EQ(kMem.SizeSet(ullSize), KMemory::ErrorCode_None);
+  if (kMem.SizeSet(ullSize) != KMemory::ErrorCode_None) {
+    GTEST_SKIP() << "the heap refused a block of 4 GiB and 16 bytes";
+  }
+  // The last 24 bytes hold letters. The others are not written: a block this large is fresh
+  // pages from the system, all zero, which the scans read without the memory to back them.
   for (unsigned long long ull = 0xFFFFFFF8ull; ull < ullSize; ++ull) {
     kMem[ull] = static_cast<unsigned char>('a' + (ull & 0x0F));
   }
+
+  unsigned long long ullAt = 0, ullCount = 0;
+  EXPECT_EQ(kMem.ByteFind(&ullAt, 'a', 0, KMemory::SizeToEnd), KMemory::ErrorCode_None);
+  EXPECT_EQ(ullAt, 0x100000000ull);
+  EXPECT_EQ(kMem.BlockFind(&ullAt, "pabc", 4, 0, KMemory::SizeToEnd), KMemory::ErrorCode_None);
+  EXPECT_EQ(ullAt, 0xFFFFFFFFull);
+  EXPECT_EQ(kMem.ByteCountGet(&ullCount, 'k', 0, KMemory::SizeToEnd), KMemory::ErrorCode_None);
+  EXPECT_EQ(ullCount, 2u);
+  EXPECT_EQ(kMem.BlockCountGet(&ullCount, "ab", 2, 0, KMemory::SizeToEnd), KMemory::ErrorCode_None);
+  EXPECT_EQ(ullCount, 1u);
+
+  // Insert past 2^32 (the block grows by 3 bytes), then suppress what was inserted.
+  EXPECT_EQ(kMem.BlockInsert("<=>", 3, 0x100000002ull), KMemory::ErrorCode_None);
+  EXPECT_EQ(kMem.SizeGet(), ullSize + 3);
+  EXPECT_EQ(kMem.BlockFind(&ullAt, "<=>", 3, 0xFFFFFFF0ull, KMemory::SizeToEnd),
+            KMemory::ErrorCode_None);
+  EXPECT_EQ(ullAt, 0x100000002ull);
+  EXPECT_EQ(kMem[0x100000005ull], 'c');
+  EXPECT_EQ(kMem.BytesSuppress(&ullCount, "<=>", 3, 0x100000000ull, KMemory::SizeToEnd),
+            KMemory::ErrorCode_None);
+  EXPECT_EQ(ullCount, 3u);
+  EXPECT_EQ(kMem.SpaceSuppress(0x100000008ull, 4), KMemory::ErrorCode_None);
+  EXPECT_EQ(kMem.SizeGet(), ullSize - 4);
+  EXPECT_EQ(kMem[0x100000008ull], 'm');
+
   DebugCapture capture;
   kMem.TraceExA("big", 0xFFFFFFF8ull, KMemory::SizeToEnd);
-  EXPECT_EQ(
-      capture.Messages(),
-      Join({Title("big"),
-            ObjectLines(kMem, "Enable", 3),
-            RangeLine("FFFFFFF8", "10000000F", 24),
-            DataLine("FFFFFFF8", "69 6A 6B 6C 6D 6E 6F 70 61 62 63 64 65 66 67 68 ",
-                     "ijklmnopabcdefgh"),
-            DataLine("100000008", "69 6A 6B 6C 6D 6E 6F 70 .. .. .. .. .. .. .. .. ", "ijklmnop"),
-            {kEndLine}}));
+  EXPECT_EQ(capture.Messages(),
+            Join({Title("big"),
+                  ObjectLines(kMem, "Enable", 3),
+                  RangeLine("FFFFFFF8", "10000000B", 20),
+                  DataLine("FFFFFFF8", "69 6A 6B 6C 6D 6E 6F 70 61 62 63 64 65 66 67 68 ",
+                           "ijklmnopabcdefgh"),
+                  DataLine("100000008", "6D 6E 6F 70 .. .. .. .. .. .. .. .. .. .. .. .. ", "mnop"),
+                  {kEndLine}}));
 }
 
 }  // namespace

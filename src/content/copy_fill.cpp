@@ -3,16 +3,18 @@
 // first byte is written; a caller's block that may lie in the workspace is read through an
 // OverlapGuard.
 
-#include "core/object_internal.h"
 #include "core/overlap_guard.h"
 #include "core/primitives.h"
+#include "core/range_resolve.h"
 #include "k_memory.h"
 
 using kmemory_internal::CopyForward;
 using kmemory_internal::FillByte;
 using kmemory_internal::FillPattern;
 using kmemory_internal::OverlapGuard;
-using kmemory_internal::SizeToEndResolve;
+using kmemory_internal::RangeChecks;
+using kmemory_internal::RangeResolve;
+using kmemory_internal::RangeResolved;
 
 int KMemory::ByteCopy(unsigned char ucByte, unsigned long long ullOffset) {
   if (OffsetStatusGet(ullOffset) != OffsetStatus_Inside) return ErrorCode_OffsetLimit;
@@ -57,15 +59,12 @@ int KMemory::BlockCopyExact(const void* pBlock, unsigned long long ullBlockSize)
 
 int KMemory::BlockCopyTo(void* pDestination, unsigned long long ullOffset,
                          unsigned long long ullSize) const {
-  const int lResult = SizeToEndResolve(*this, ullOffset, &ullSize);
-  if (lResult != ErrorCode_None) return lResult;
-  if (ullSize == 0) return ErrorCode_None;
-  if (pDestination == nullptr) return ErrorCode_Parameter;
-  if (OffsetStatusSizeGet(ullOffset, ullSize) != OffsetStatus_Inside) {
-    return ErrorCode_OffsetLimit;
-  }
+  const RangeResolved range =
+      RangeResolve(*this, ullOffset, ullSize, RangeChecks().Needs(pDestination));
+  if (!range.bWork) return range.lResult;
   // A destination inside the workspace gets exactly what the increasing byte order gives.
-  CopyForward(static_cast<unsigned char*>(pDestination), m_pBuffer + ullOffset, ullSize);
+  CopyForward(static_cast<unsigned char*>(pDestination), m_pBuffer + range.ullOffset,
+              range.ullSize);
   return ErrorCode_None;
 }
 
@@ -73,32 +72,23 @@ int KMemory::ZeroFill() { return ByteFill(0, 0, m_ullSize); }
 
 int KMemory::ByteFill(unsigned char ucByte, unsigned long long ullOffset,
                       unsigned long long ullSize) {
-  const int lResult = SizeToEndResolve(*this, ullOffset, &ullSize);
-  if (lResult != ErrorCode_None) return lResult;
-  if (ullSize == 0) return ErrorCode_None;
-  if (OffsetStatusSizeGet(ullOffset, ullSize) != OffsetStatus_Inside) {
-    return ErrorCode_OffsetLimit;
-  }
-  FillByte(m_pBuffer + ullOffset, ullSize, ucByte);
+  const RangeResolved range = RangeResolve(*this, ullOffset, ullSize, RangeChecks());
+  if (!range.bWork) return range.lResult;
+  FillByte(m_pBuffer + range.ullOffset, range.ullSize, ucByte);
   return ErrorCode_None;
 }
 
 int KMemory::BlockFill(const void* pBlock, unsigned long long ullBlockSize,
                        unsigned long long ullOffset, unsigned long long ullSize) {
-  if (ullBlockSize == 0) return ErrorCode_None;
-  const int lResult = SizeToEndResolve(*this, ullOffset, &ullSize);
-  if (lResult != ErrorCode_None) return lResult;
-  if (ullSize == 0) return ErrorCode_None;
-  if (pBlock == nullptr) return ErrorCode_Parameter;
-  if (OffsetStatusSizeGet(ullOffset, ullSize) != OffsetStatus_Inside) {
-    return ErrorCode_OffsetLimit;
-  }
+  const RangeResolved range = RangeResolve(
+      *this, ullOffset, ullSize, RangeChecks().NothingToDoIf(ullBlockSize == 0).Needs(pBlock));
+  if (!range.bWork) return range.lResult;
   // Only the pattern's first ullSize bytes can reach the range; the rest is never read, so it
   // is neither protected nor copied.
-  const unsigned long long ullPatternSize = ullBlockSize < ullSize ? ullBlockSize : ullSize;
-  unsigned char* const pTarget = m_pBuffer + ullOffset;
-  OverlapGuard kMemSwap(pTarget, ullSize, pBlock, ullPatternSize);
+  const unsigned long long ullPatternSize =
+      ullBlockSize < range.ullSize ? ullBlockSize : range.ullSize;
+  OverlapGuard kMemSwap(m_pBuffer + range.ullOffset, range.ullSize, pBlock, ullPatternSize);
   if (kMemSwap.CopyFailed()) return ErrorCode_Allocation;
-  FillPattern(pTarget, ullSize, kMemSwap.SourceGet(), ullPatternSize);
+  FillPattern(m_pBuffer + range.ullOffset, range.ullSize, kMemSwap.SourceGet(), ullPatternSize);
   return ErrorCode_None;
 }

@@ -10,10 +10,17 @@
 #ifndef K_MEMORY_SRC_CONTENT_SCAN_H_
 #define K_MEMORY_SRC_CONTENT_SCAN_H_
 
+#include <stddef.h>
+
 #include "k_memory.h"
 #include "kernels/byte_set.h"
 
 namespace kmemory_internal {
+
+// The width of the runs of bytes that the scans, the substitutions and the suppressions take
+// whole with fixed-length loops, which the compiler turns into vector instructions: a run is
+// tested (or rewritten, or compacted) at once, and only a run that holds a hit is walked.
+constexpr size_t kRun = 64;
 
 // ---------------------------------------------------------------------------------------------
 // Byte sets

@@ -1,13 +1,11 @@
 // The finds: the first occurrence of a byte, of a member of a byte set, of a block or of any
 // block of a list in a range of the workspace.
 //
-// Each runs the same checks in one order, and the first that ends it decides the result:
-// preset the out-parameters; nothing to look for; resolve SizeToEnd; an empty range; null
-// pointers; an invalid list; the range; nowhere to report; then the scan, whose finding alone
-// is stored.
+// Each presets its out-parameters, runs the shared range checks (core/range_resolve.h) with
+// every step, nowhere to report included, then the scan, whose finding alone is stored.
 
 #include "content/scan.h"
-#include "core/object_internal.h"
+#include "core/range_resolve.h"
 #include "k_memory.h"
 
 namespace {
@@ -22,13 +20,11 @@ constexpr unsigned long long kOffsetMissed = KMemory::SizeToEnd;
 int KMemory::ByteFind(unsigned long long* pullOffsetFound, unsigned char ucByte,
                       unsigned long long ullOffset, unsigned long long ullSize) const {
   if (pullOffsetFound != nullptr) *pullOffsetFound = kOffsetMissed;
-  const int lResolved = ki::SizeToEndResolve(*this, ullOffset, &ullSize);
-  if (lResolved != ErrorCode_None) return lResolved;
-  if (ullSize == 0) return ErrorCode_None;
-  if (OffsetStatusSizeGet(ullOffset, ullSize) != OffsetStatus_Inside) return ErrorCode_OffsetLimit;
-  if (pullOffsetFound == nullptr) return ErrorCode_None;
+  const ki::RangeResolved range = ki::RangeResolve(
+      *this, ullOffset, ullSize, ki::RangeChecks().ReportsIf(pullOffsetFound != nullptr));
+  if (!range.bWork) return range.lResult;
 
-  const unsigned char* pFound = ki::FindByte(m_pBuffer + ullOffset, ullSize, ucByte);
+  const unsigned char* pFound = ki::FindByte(m_pBuffer + range.ullOffset, range.ullSize, ucByte);
   if (pFound != nullptr) *pullOffsetFound = static_cast<unsigned long long>(pFound - m_pBuffer);
   return ErrorCode_None;
 }
@@ -38,18 +34,18 @@ int KMemory::BytesFind(unsigned long long* pullOffsetFound, unsigned char* pucBy
                        unsigned long long ullOffset, unsigned long long ullSize) const {
   if (pullOffsetFound != nullptr) *pullOffsetFound = kOffsetMissed;
   if (pucByteFound != nullptr) *pucByteFound = 0;
-  if (ullBytesCount == 0) return ErrorCode_None;
-  const int lResolved = ki::SizeToEndResolve(*this, ullOffset, &ullSize);
-  if (lResolved != ErrorCode_None) return lResolved;
-  if (ullSize == 0) return ErrorCode_None;
-  if (pBytes == nullptr) return ErrorCode_Parameter;
-  if (OffsetStatusSizeGet(ullOffset, ullSize) != OffsetStatus_Inside) return ErrorCode_OffsetLimit;
-  if (pullOffsetFound == nullptr && pucByteFound == nullptr) return ErrorCode_None;
+  const ki::RangeResolved range =
+      ki::RangeResolve(*this, ullOffset, ullSize,
+                       ki::RangeChecks()
+                           .NothingToDoIf(ullBytesCount == 0)
+                           .Needs(pBytes)
+                           .ReportsIf(pullOffsetFound != nullptr || pucByteFound != nullptr));
+  if (!range.bWork) return range.lResult;
 
   unsigned char ucByteFound = 0;
   const unsigned char* pFound =
-      ki::FindBytes(m_pBuffer + ullOffset, ullSize, static_cast<const unsigned char*>(pBytes),
-                    ullBytesCount, &ucByteFound);
+      ki::FindBytes(m_pBuffer + range.ullOffset, range.ullSize,
+                    static_cast<const unsigned char*>(pBytes), ullBytesCount, &ucByteFound);
   if (pFound == nullptr) return ErrorCode_None;
   if (pullOffsetFound != nullptr) {
     *pullOffsetFound = static_cast<unsigned long long>(pFound - m_pBuffer);
@@ -62,16 +58,16 @@ int KMemory::BlockFind(unsigned long long* pullOffsetFound, const void* pBlock,
                        unsigned long long ullBlockSize, unsigned long long ullOffset,
                        unsigned long long ullSize) const {
   if (pullOffsetFound != nullptr) *pullOffsetFound = kOffsetMissed;
-  if (ullBlockSize == 0) return ErrorCode_None;
-  const int lResolved = ki::SizeToEndResolve(*this, ullOffset, &ullSize);
-  if (lResolved != ErrorCode_None) return lResolved;
-  if (ullSize == 0) return ErrorCode_None;
-  if (pBlock == nullptr) return ErrorCode_Parameter;
-  if (OffsetStatusSizeGet(ullOffset, ullSize) != OffsetStatus_Inside) return ErrorCode_OffsetLimit;
-  if (pullOffsetFound == nullptr) return ErrorCode_None;
+  const ki::RangeResolved range = ki::RangeResolve(*this, ullOffset, ullSize,
+                                                   ki::RangeChecks()
+                                                       .NothingToDoIf(ullBlockSize == 0)
+                                                       .Needs(pBlock)
+                                                       .ReportsIf(pullOffsetFound != nullptr));
+  if (!range.bWork) return range.lResult;
 
-  const unsigned char* pFound = ki::FindBlock(
-      m_pBuffer + ullOffset, ullSize, static_cast<const unsigned char*>(pBlock), ullBlockSize);
+  const unsigned char* pFound =
+      ki::FindBlock(m_pBuffer + range.ullOffset, range.ullSize,
+                    static_cast<const unsigned char*>(pBlock), ullBlockSize);
   if (pFound != nullptr) *pullOffsetFound = static_cast<unsigned long long>(pFound - m_pBuffer);
   return ErrorCode_None;
 }
@@ -81,19 +77,18 @@ int KMemory::BlocksFind(unsigned long long* pullOffsetFound, unsigned long long*
                         unsigned long long ullOffset, unsigned long long ullSize) const {
   if (pullOffsetFound != nullptr) *pullOffsetFound = kOffsetMissed;
   if (pullBlockIdxFound != nullptr) *pullBlockIdxFound = 0;
-  if (ullBlocksCount == 0) return ErrorCode_None;
-  const int lResolved = ki::SizeToEndResolve(*this, ullOffset, &ullSize);
-  if (lResolved != ErrorCode_None) return lResolved;
-  if (ullSize == 0) return ErrorCode_None;
-  if (pBlocks == nullptr) return ErrorCode_Parameter;
-  if (!ki::BlocksValid(pBlocks, ullBlocksCount)) return ErrorCode_Parameter;
-  if (OffsetStatusSizeGet(ullOffset, ullSize) != OffsetStatus_Inside) return ErrorCode_OffsetLimit;
-  if (pullOffsetFound == nullptr && pullBlockIdxFound == nullptr) return ErrorCode_None;
+  const ki::RangeResolved range =
+      ki::RangeResolve(*this, ullOffset, ullSize,
+                       ki::RangeChecks()
+                           .NothingToDoIf(ullBlocksCount == 0)
+                           .List(pBlocks, ullBlocksCount)
+                           .ReportsIf(pullOffsetFound != nullptr || pullBlockIdxFound != nullptr));
+  if (!range.bWork) return range.lResult;
 
   // The list's work fields are written from here on only; no check can fail after this.
   unsigned long long ullBlockIdxFound = 0;
-  const unsigned char* pFound =
-      ki::FindBlocks(m_pBuffer + ullOffset, ullSize, pBlocks, ullBlocksCount, &ullBlockIdxFound);
+  const unsigned char* pFound = ki::FindBlocks(m_pBuffer + range.ullOffset, range.ullSize, pBlocks,
+                                               ullBlocksCount, &ullBlockIdxFound);
   if (pFound == nullptr) return ErrorCode_None;
   if (pullOffsetFound != nullptr) {
     *pullOffsetFound = static_cast<unsigned long long>(pFound - m_pBuffer);

@@ -1,10 +1,10 @@
 // Substitution: bytes of a value or of a set replaced in place; occurrences of a block or of
 // the blocks of a list replaced by rebuilding.
 //
-// Every member runs its checks in one order, and the first that ends it decides the result:
-// store 0 in pullCount; nothing to replace; resolve SizeToEnd; an empty range; null pointers;
-// an invalid list; the range. The block forms then count, size one new block exactly, copy
-// the kept bytes and the replacements into it once, and exchange it with the old block.
+// Every member stores 0 in its out-parameters and runs the shared range checks
+// (core/range_resolve.h) without the step of nowhere to report. The block forms then count,
+// size one new block exactly, copy the kept bytes and the replacements into it once, and
+// exchange it with the old block.
 
 #include "content/substitute.h"
 
@@ -12,9 +12,9 @@
 #include <stdint.h>
 
 #include "content/scan.h"
-#include "core/object_internal.h"
 #include "core/overlap_guard.h"
 #include "core/primitives.h"
+#include "core/range_resolve.h"
 #include "core/size_limits.h"
 #include "k_memory.h"
 #include "kernels/kernels.h"
@@ -177,25 +177,21 @@ int BlockReplace(KMemory& kMem, unsigned long long* pullCount, const void* pBloc
                  unsigned long long ullBlockSize, unsigned long long ullOffset,
                  unsigned long long ullSize) {
   if (pullCount != nullptr) *pullCount = 0;
-  if (ullBlockSize == 0) return KMemory::ErrorCode_None;
-  const int lResolved = SizeToEndResolve(kMem, ullOffset, &ullSize);
-  if (lResolved != KMemory::ErrorCode_None) return lResolved;
-  if (ullSize == 0) return KMemory::ErrorCode_None;
-  if ((pBlockNew == nullptr && ullBlockNewSize != 0) || pBlock == nullptr) {
-    return KMemory::ErrorCode_Parameter;
-  }
-  if (kMem.OffsetStatusSizeGet(ullOffset, ullSize) != KMemory::OffsetStatus_Inside) {
-    return KMemory::ErrorCode_OffsetLimit;
-  }
+  const RangeResolved range = RangeResolve(kMem, ullOffset, ullSize,
+                                           RangeChecks()
+                                               .NothingToDoIf(ullBlockSize == 0)
+                                               .NeedsBlock(pBlockNew, ullBlockNewSize)
+                                               .Needs(pBlock));
+  if (!range.bWork) return range.lResult;
 
   const OneBlock occurrences = {static_cast<const unsigned char*>(pBlock), ullBlockSize};
-  const unsigned long long ullCount =
-      CountBlock(kMem.PointerUCharGet(ullOffset), ullSize, occurrences.pBlock, ullBlockSize);
+  const unsigned long long ullCount = CountBlock(kMem.PointerUCharGet(range.ullOffset),
+                                                 range.ullSize, occurrences.pBlock, ullBlockSize);
   if (ullCount == 0) return KMemory::ErrorCode_None;
   // Occurrences do not overlap and lie inside the range: the product stays below ullSize.
   return Rebuild(kMem, pullCount, nullptr, static_cast<const unsigned char*>(pBlockNew),
-                 ullBlockNewSize, occurrences, ullCount, ullCount * ullBlockSize, ullOffset,
-                 ullSize);
+                 ullBlockNewSize, occurrences, ullCount, ullCount * ullBlockSize, range.ullOffset,
+                 range.ullSize);
 }
 
 int BlocksReplace(KMemory& kMem, unsigned long long* pullCount,
@@ -205,29 +201,25 @@ int BlocksReplace(KMemory& kMem, unsigned long long* pullCount,
                   unsigned long long ullSize) {
   if (pullCount != nullptr) *pullCount = 0;
   if (pullBlockWeightAccrued != nullptr) *pullBlockWeightAccrued = 0;
-  if (ullBlocksCount == 0) return KMemory::ErrorCode_None;
-  const int lResolved = SizeToEndResolve(kMem, ullOffset, &ullSize);
-  if (lResolved != KMemory::ErrorCode_None) return lResolved;
-  if (ullSize == 0) return KMemory::ErrorCode_None;
-  if ((pBlockNew == nullptr && ullBlockNewSize != 0) || pBlocks == nullptr) {
-    return KMemory::ErrorCode_Parameter;
-  }
-  if (!BlocksValid(pBlocks, ullBlocksCount)) return KMemory::ErrorCode_Parameter;
-  if (kMem.OffsetStatusSizeGet(ullOffset, ullSize) != KMemory::OffsetStatus_Inside) {
-    return KMemory::ErrorCode_OffsetLimit;
-  }
+  const RangeResolved range = RangeResolve(kMem, ullOffset, ullSize,
+                                           RangeChecks()
+                                               .NothingToDoIf(ullBlocksCount == 0)
+                                               .NeedsBlock(pBlockNew, ullBlockNewSize)
+                                               .List(pBlocks, ullBlocksCount));
+  if (!range.bWork) return range.lResult;
 
   // The list's work fields are written from here on; its starts serve both passes.
   BlocksStarts starts;
   BlocksStartsBuild(pBlocks, ullBlocksCount, &starts);
   unsigned long long ullBlockWeightAccrued = 0;
-  const unsigned long long ullCount = CountBlocks(kMem.PointerUCharGet(ullOffset), ullSize, pBlocks,
-                                                  ullBlocksCount, starts, &ullBlockWeightAccrued);
+  const unsigned long long ullCount =
+      CountBlocks(kMem.PointerUCharGet(range.ullOffset), range.ullSize, pBlocks, ullBlocksCount,
+                  starts, &ullBlockWeightAccrued);
   if (ullCount == 0) return KMemory::ErrorCode_None;
   const BlockList occurrences = {pBlocks, ullBlocksCount, starts};
   return Rebuild(kMem, pullCount, pullBlockWeightAccrued,
                  static_cast<const unsigned char*>(pBlockNew), ullBlockNewSize, occurrences,
-                 ullCount, ullBlockWeightAccrued, ullOffset, ullSize);
+                 ullCount, ullBlockWeightAccrued, range.ullOffset, range.ullSize);
 }
 
 }  // namespace kmemory_internal
@@ -242,14 +234,12 @@ int KMemory::ByteSubstitute(unsigned long long* pullCount, unsigned char ucByteN
                             unsigned char ucByte, unsigned long long ullOffset,
                             unsigned long long ullSize) {
   if (pullCount != nullptr) *pullCount = 0;
-  if (ucByteNew == ucByte) return ErrorCode_None;
-  const int lResolved = ki::SizeToEndResolve(*this, ullOffset, &ullSize);
-  if (lResolved != ErrorCode_None) return lResolved;
-  if (ullSize == 0) return ErrorCode_None;
-  if (OffsetStatusSizeGet(ullOffset, ullSize) != OffsetStatus_Inside) return ErrorCode_OffsetLimit;
+  const ki::RangeResolved range = ki::RangeResolve(
+      *this, ullOffset, ullSize, ki::RangeChecks().NothingToDoIf(ucByteNew == ucByte));
+  if (!range.bWork) return range.lResult;
 
   const unsigned long long ullCount =
-      ki::SubstituteByte(m_pBuffer + ullOffset, ullSize, ucByteNew, ucByte);
+      ki::SubstituteByte(m_pBuffer + range.ullOffset, range.ullSize, ucByteNew, ucByte);
   if (pullCount != nullptr) *pullCount = ullCount;
   return ErrorCode_None;
 }
@@ -258,18 +248,15 @@ int KMemory::BytesSubstitute(unsigned long long* pullCount, unsigned char ucByte
                              const void* pBytes, unsigned long long ullBytesCount,
                              unsigned long long ullOffset, unsigned long long ullSize) {
   if (pullCount != nullptr) *pullCount = 0;
-  if (ullBytesCount == 0) return ErrorCode_None;
-  const int lResolved = ki::SizeToEndResolve(*this, ullOffset, &ullSize);
-  if (lResolved != ErrorCode_None) return lResolved;
-  if (ullSize == 0) return ErrorCode_None;
-  if (pBytes == nullptr) return ErrorCode_Parameter;
-  if (OffsetStatusSizeGet(ullOffset, ullSize) != OffsetStatus_Inside) return ErrorCode_OffsetLimit;
+  const ki::RangeResolved range = ki::RangeResolve(
+      *this, ullOffset, ullSize, ki::RangeChecks().NothingToDoIf(ullBytesCount == 0).Needs(pBytes));
+  if (!range.bWork) return range.lResult;
 
   // A set that lies in the range would change under the rewrite: it is read from the guard.
-  ki::OverlapGuard kMemSwap(m_pBuffer + ullOffset, ullSize, pBytes, ullBytesCount);
+  ki::OverlapGuard kMemSwap(m_pBuffer + range.ullOffset, range.ullSize, pBytes, ullBytesCount);
   if (kMemSwap.CopyFailed()) return ErrorCode_Allocation;
-  const unsigned long long ullCount = ki::SubstituteBytes(m_pBuffer + ullOffset, ullSize, ucByteNew,
-                                                          kMemSwap.SourceGet(), ullBytesCount);
+  const unsigned long long ullCount = ki::SubstituteBytes(
+      m_pBuffer + range.ullOffset, range.ullSize, ucByteNew, kMemSwap.SourceGet(), ullBytesCount);
   if (pullCount != nullptr) *pullCount = ullCount;
   return ErrorCode_None;
 }

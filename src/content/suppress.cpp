@@ -2,9 +2,8 @@
 // of the tail, one shrink), occurrences of a block or of the blocks of a list removed by
 // rebuilding the workspace without them.
 //
-// Every member runs its checks in one order, and the first that ends it decides the result:
-// store 0 in the out-parameters; nothing to remove; resolve SizeToEnd; an empty range; null
-// pointers; an invalid list; the range.
+// Every member stores 0 in its out-parameters and runs the shared range checks
+// (core/range_resolve.h) without the step of nowhere to report.
 
 #include "content/suppress.h"
 
@@ -15,9 +14,9 @@
 
 #include "content/scan.h"
 #include "content/substitute.h"
-#include "core/object_internal.h"
 #include "core/overlap_guard.h"
 #include "core/primitives.h"
+#include "core/range_resolve.h"
 #include "core/size_limits.h"
 #include "k_memory.h"
 #include "kernels/kernels.h"
@@ -47,12 +46,23 @@ namespace {
 // Finishes a byte suppression whose compaction kept its bytes at the start of a range ending at
 // ullEnd and left ullDropped bytes over: stores the count, moves the bytes behind the range
 // down once to follow the kept ones (the left-over bytes are overwritten or cut off) and
-// shrinks the workspace once.
+// shrinks the workspace once. When every byte goes the object ends empty whatever the heap
+// does: the fresh zero-byte block is taken before the old one goes, and if the heap refuses it
+// the old block stays, with a size of 0.
 int CloseUp(KMemory& kMem, unsigned long long* pullCount, unsigned long long ullEnd,
             unsigned long long ullDropped) {
   if (ullDropped == 0) return KMemory::ErrorCode_None;
   if (pullCount != nullptr) *pullCount = ullDropped;
   const unsigned long long ullSize = kMem.SizeGet();
+  if (ullDropped == ullSize) {
+    KMemory kMemEmpty;
+    if (kMemEmpty.Empty() == KMemory::ErrorCode_None) {
+      SwapContents(kMem, kMemEmpty);
+    } else {
+      EmptyKeepingBlock(kMem);
+    }
+    return KMemory::ErrorCode_None;
+  }
   CopyForward(kMem.PointerUCharGet(ullEnd - ullDropped), kMem.PointerUCharGet(ullEnd),
               ullSize - ullEnd);
   return kMem.SizeSet(ullSize - ullDropped);
@@ -67,33 +77,29 @@ namespace ki = kmemory_internal;
 int KMemory::ByteSuppress(unsigned long long* pullCount, unsigned char ucByte,
                           unsigned long long ullOffset, unsigned long long ullSize) {
   if (pullCount != nullptr) *pullCount = 0;
-  const int lResolved = ki::SizeToEndResolve(*this, ullOffset, &ullSize);
-  if (lResolved != ErrorCode_None) return lResolved;
-  if (ullSize == 0) return ErrorCode_None;
-  if (OffsetStatusSizeGet(ullOffset, ullSize) != OffsetStatus_Inside) return ErrorCode_OffsetLimit;
+  const ki::RangeResolved range = ki::RangeResolve(*this, ullOffset, ullSize, ki::RangeChecks());
+  if (!range.bWork) return range.lResult;
 
-  const unsigned long long ullDropped = ki::SuppressByte(m_pBuffer + ullOffset, ullSize, ucByte);
-  return ki::CloseUp(*this, pullCount, ullOffset + ullSize, ullDropped);
+  const unsigned long long ullDropped =
+      ki::SuppressByte(m_pBuffer + range.ullOffset, range.ullSize, ucByte);
+  return ki::CloseUp(*this, pullCount, range.ullOffset + range.ullSize, ullDropped);
 }
 
 int KMemory::BytesSuppress(unsigned long long* pullCount, const void* pBytes,
                            unsigned long long ullBytesCount, unsigned long long ullOffset,
                            unsigned long long ullSize) {
   if (pullCount != nullptr) *pullCount = 0;
-  if (ullBytesCount == 0) return ErrorCode_None;
-  const int lResolved = ki::SizeToEndResolve(*this, ullOffset, &ullSize);
-  if (lResolved != ErrorCode_None) return lResolved;
-  if (ullSize == 0) return ErrorCode_None;
-  if (pBytes == nullptr) return ErrorCode_Parameter;
-  if (OffsetStatusSizeGet(ullOffset, ullSize) != OffsetStatus_Inside) return ErrorCode_OffsetLimit;
+  const ki::RangeResolved range = ki::RangeResolve(
+      *this, ullOffset, ullSize, ki::RangeChecks().NothingToDoIf(ullBytesCount == 0).Needs(pBytes));
+  if (!range.bWork) return range.lResult;
 
   // A set that lies in the range would change under the compaction: it is read from the
   // guard, which lives until the shrink below is done.
-  ki::OverlapGuard kMemSwap(m_pBuffer + ullOffset, ullSize, pBytes, ullBytesCount);
+  ki::OverlapGuard kMemSwap(m_pBuffer + range.ullOffset, range.ullSize, pBytes, ullBytesCount);
   if (kMemSwap.CopyFailed()) return ErrorCode_Allocation;
-  const unsigned long long ullDropped =
-      ki::SuppressBytes(m_pBuffer + ullOffset, ullSize, kMemSwap.SourceGet(), ullBytesCount);
-  return ki::CloseUp(*this, pullCount, ullOffset + ullSize, ullDropped);
+  const unsigned long long ullDropped = ki::SuppressBytes(
+      m_pBuffer + range.ullOffset, range.ullSize, kMemSwap.SourceGet(), ullBytesCount);
+  return ki::CloseUp(*this, pullCount, range.ullOffset + range.ullSize, ullDropped);
 }
 
 int KMemory::BlockSuppress(unsigned long long* pullCount, const void* pBlock,

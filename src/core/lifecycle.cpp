@@ -135,4 +135,8 @@ void SwapContents(KMemory& kMemFirst, KMemory& kMemOther) {
   kMemOther.m_ullSize = ullSize;
 }
 
+void EmptyKeepingBlock(KMemory& kMem) {
+  if (kMem.m_pBuffer != nullptr) kMem.m_ullSize = 0;
+}
+
 }  // namespace kmemory_internal

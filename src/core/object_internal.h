@@ -16,6 +16,10 @@ int SizeToEndResolve(const KMemory& kMem, unsigned long long ullOffset,
 
 // SwapContents(kMemFirst, kMemOther), declared in k_memory.h where it is the class's friend,
 // exchanges the blocks and sizes of two objects; nothing is allocated, freed or copied.
+//
+// EmptyKeepingBlock(kMem), declared there too, makes an object that holds a block empty
+// without allocating: it keeps the block and records a size of 0. A free object stays free.
+// For an operation that must end empty when the heap refuses a fresh zero-byte block.
 
 }  // namespace kmemory_internal
 

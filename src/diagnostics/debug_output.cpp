@@ -13,8 +13,10 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <errno.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <mutex>
 
 #include "diagnostics/wide_format.h"
@@ -35,30 +37,76 @@ int FormatBounded(wchar_t* pszBuffer, size_t uCapacity, const wchar_t* pszFormat
 
 #else
 
+// The installed receiver, and the receiver calls under way. A call counts in the slot of the
+// generation it started in; KMemoryDebugReceiverSet installs the new receiver, opens the next
+// generation and waits until the calls of the previous one are done, so that once it returns
+// the old receiver and its context are never called again. Changes from outside a receiver
+// take their turn (g_setMutex): when one begins, the slot it will wait on is already idle.
+// All of it is constant- or zero-initialized: usable from any static initializer, and nothing
+// here allocates.
+std::mutex g_setMutex;
 std::mutex g_receiverMutex;
+std::condition_variable g_receiverIdle;
 KMemoryDebugReceiver g_pReceiver = nullptr;
 void* g_pReceiverContext = nullptr;
+unsigned long long g_aullCallsUnderWay[2] = {0, 0};
+unsigned g_uGeneration = 0;
+
+// Receiver calls under way on this thread: a message sent, or a change made, from inside a
+// receiver is recognised by it.
+thread_local unsigned t_uReceiverDepth = 0;
 
 void WriteToStandardError(const char* pszMessage, void* /*pContext*/) {
   const size_t uLength = strlen(pszMessage);
   size_t uDone = 0;
-  // One write carries the whole message; the loop only resumes a write the system cut short.
+  // One write carries the whole message; the loop only resumes a write the system cut short or
+  // that a signal interrupted.
   while (uDone < uLength) {
     const ssize_t lWritten = write(STDERR_FILENO, pszMessage + uDone, uLength - uDone);
+    if (lWritten < 0 && errno == EINTR) continue;
     if (lWritten <= 0) return;
     uDone += static_cast<size_t>(lWritten);
   }
 }
 
+// Ends one receiver call on this thread, also when the receiver leaves by an exception.
+class ReceiverCall {
+ public:
+  explicit ReceiverCall(unsigned uSlot) : m_uSlot(uSlot) { ++t_uReceiverDepth; }
+  ~ReceiverCall() {
+    --t_uReceiverDepth;
+    std::lock_guard<std::mutex> lock(g_receiverMutex);
+    if (--g_aullCallsUnderWay[m_uSlot] == 0) g_receiverIdle.notify_all();
+  }
+  ReceiverCall(const ReceiverCall&) = delete;
+  ReceiverCall& operator=(const ReceiverCall&) = delete;
+
+ private:
+  unsigned m_uSlot;
+};
+
 void SendNarrow(const char* pszMessage) {
+  // A message sent from inside a receiver goes to standard error: the receiver is not entered
+  // again on the same thread, so one that traces cannot recurse without end.
+  if (t_uReceiverDepth != 0) {
+    WriteToStandardError(pszMessage, nullptr);
+    return;
+  }
   KMemoryDebugReceiver pReceiver;
   void* pContext;
+  unsigned uSlot;
   {
     std::lock_guard<std::mutex> lock(g_receiverMutex);
     pReceiver = g_pReceiver;
     pContext = g_pReceiverContext;
+    uSlot = g_uGeneration & 1;
+    if (pReceiver != nullptr) ++g_aullCallsUnderWay[uSlot];
   }
-  if (pReceiver == nullptr) pReceiver = WriteToStandardError;
+  if (pReceiver == nullptr) {
+    WriteToStandardError(pszMessage, nullptr);
+    return;
+  }
+  ReceiverCall call(uSlot);
   pReceiver(pszMessage, pContext);
 }
 
@@ -150,8 +198,22 @@ void DebugPrintW(const wchar_t* pszFormat, ...) {
 
 #if !defined(_WIN32)
 void KMemoryDebugReceiverSet(KMemoryDebugReceiver pReceiver, void* pContext) {
-  std::lock_guard<std::mutex> lock(kmemory_internal::g_receiverMutex);
-  kmemory_internal::g_pReceiver = pReceiver;
-  kmemory_internal::g_pReceiverContext = pReceiver != nullptr ? pContext : nullptr;
+  namespace ki = kmemory_internal;
+  if (ki::t_uReceiverDepth != 0) {
+    // From inside a receiver: the change applies to the messages sent after it, without
+    // waiting, since this thread's own call (and any call another thread's change waits on)
+    // is still under way.
+    std::lock_guard<std::mutex> lock(ki::g_receiverMutex);
+    ki::g_pReceiver = pReceiver;
+    ki::g_pReceiverContext = pReceiver != nullptr ? pContext : nullptr;
+    return;
+  }
+  std::lock_guard<std::mutex> turn(ki::g_setMutex);
+  std::unique_lock<std::mutex> lock(ki::g_receiverMutex);
+  ki::g_pReceiver = pReceiver;
+  ki::g_pReceiverContext = pReceiver != nullptr ? pContext : nullptr;
+  const unsigned uOldSlot = ki::g_uGeneration & 1;
+  ++ki::g_uGeneration;
+  ki::g_receiverIdle.wait(lock, [uOldSlot] { return ki::g_aullCallsUnderWay[uOldSlot] == 0; });
 }
 #endif

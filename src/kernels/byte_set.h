@@ -26,6 +26,22 @@ inline unsigned char IsOneOfFew(unsigned char ucByte, const unsigned char* aucFe
   return ucHit;
 }
 
+// How a set is scanned, by the number of its values. ByteSetShapeOf is the one place that
+// chooses; every scan, substitution and suppression over a set follows its answer.
+enum ByteSetShape {
+  ByteSetShape_One,   // one value: memchr, or a compare with it
+  ByteSetShape_Four,  // up to 4 values (an empty set too): compares with aucFew[0..4)
+  ByteSetShape_Few,   // up to kByteSetFew values: compares with all of aucFew
+  ByteSetShape_Table  // more: a look-up in aucMember
+};
+
+inline ByteSetShape ByteSetShapeOf(const ByteSet& set) {
+  if (set.lMembers == 1) return ByteSetShape_One;
+  if (set.lMembers <= 4) return ByteSetShape_Four;
+  if (set.lMembers <= kByteSetFew) return ByteSetShape_Few;
+  return ByteSetShape_Table;
+}
+
 }  // namespace kmemory_internal
 
 #endif  // K_MEMORY_SRC_KERNELS_BYTE_SET_H_

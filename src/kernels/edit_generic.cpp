@@ -160,10 +160,15 @@ size_t SubstituteByteGeneric(unsigned char* pStart, size_t uSize, unsigned char 
 size_t SubstituteInSetGeneric(unsigned char* pStart, size_t uSize, unsigned char ucByteNew,
                               const ByteSet& set) {
   if (set.lMembers == 0) return 0;
-  if (set.lMembers == 1) return SubstituteWith(pStart, uSize, ucByteNew, MatchOne{set.aucFew[0]});
-  if (set.lMembers <= 4) return SubstituteWith(pStart, uSize, ucByteNew, MatchFew<4>(set));
-  if (set.lMembers <= kByteSetFew) {
-    return SubstituteWith(pStart, uSize, ucByteNew, MatchFew<kByteSetFew>(set));
+  switch (ByteSetShapeOf(set)) {
+    case ByteSetShape_One:
+      return SubstituteWith(pStart, uSize, ucByteNew, MatchOne{set.aucFew[0]});
+    case ByteSetShape_Four:
+      return SubstituteWith(pStart, uSize, ucByteNew, MatchFew<4>(set));
+    case ByteSetShape_Few:
+      return SubstituteWith(pStart, uSize, ucByteNew, MatchFew<kByteSetFew>(set));
+    case ByteSetShape_Table:
+      break;
   }
   return SubstituteWith(pStart, uSize, ucByteNew, MatchTable{set.aucMember});
 }
@@ -174,9 +179,16 @@ size_t SuppressByteGeneric(unsigned char* pStart, size_t uSize, unsigned char uc
 
 size_t SuppressInSetGeneric(unsigned char* pStart, size_t uSize, const ByteSet& set) {
   if (set.lMembers == 0) return 0;
-  if (set.lMembers == 1) return SuppressWith(pStart, uSize, MatchOne{set.aucFew[0]});
-  if (set.lMembers <= 4) return SuppressWith(pStart, uSize, MatchFew<4>(set));
-  if (set.lMembers <= kByteSetFew) return SuppressWith(pStart, uSize, MatchFew<kByteSetFew>(set));
+  switch (ByteSetShapeOf(set)) {
+    case ByteSetShape_One:
+      return SuppressWith(pStart, uSize, MatchOne{set.aucFew[0]});
+    case ByteSetShape_Four:
+      return SuppressWith(pStart, uSize, MatchFew<4>(set));
+    case ByteSetShape_Few:
+      return SuppressWith(pStart, uSize, MatchFew<kByteSetFew>(set));
+    case ByteSetShape_Table:
+      break;
+  }
   return SuppressWith(pStart, uSize, MatchTable{set.aucMember});
 }
 

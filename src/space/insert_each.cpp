@@ -3,8 +3,8 @@
 
 #include "space/insert_each.h"
 
-#include "core/object_internal.h"
 #include "core/primitives.h"
+#include "core/range_resolve.h"
 #include "core/size_limits.h"
 #include "diagnostics/debug_output.h"
 #include "k_memory.h"
@@ -60,22 +60,19 @@ int InsertEachCore(KMemory& kMem, unsigned long long* pullCount, unsigned long l
                    unsigned long long ullBlockSize, unsigned long long ullOffset,
                    unsigned long long ullSize) {
   if (pullCount != nullptr) *pullCount = 0;
-  if (ullInterval == 0 || ullSpaceSize == 0) return KMemory::ErrorCode_None;
-  const int lResolved = SizeToEndResolve(kMem, ullOffset, &ullSize);
-  if (lResolved != KMemory::ErrorCode_None) return lResolved;
-  if (ullSize == 0) return KMemory::ErrorCode_None;
-
   // One space after every whole interval; a range shorter than one interval gets none at all,
-  // not even the leading one. ullSize is no longer SizeToEnd here, so the extra leading space
-  // cannot wrap the count.
-  unsigned long long ullCount = ullSize / ullInterval;
-  if (ullCount == 0) return KMemory::ErrorCode_None;
-  if (bSpaceFirst != 0) ++ullCount;
+  // not even the leading one, and is nothing to do before the pattern is looked at.
+  const RangeResolved range = RangeResolve(kMem, ullOffset, ullSize,
+                                           RangeChecks()
+                                               .NothingToDoIf(ullInterval == 0 || ullSpaceSize == 0)
+                                               .MinSize(ullInterval)
+                                               .NeedsBlock(pBlock, ullBlockSize));
+  if (!range.bWork) return range.lResult;
+  ullSize = range.ullSize;
 
-  if (pBlock == nullptr && ullBlockSize != 0) return KMemory::ErrorCode_Parameter;
-  if (kMem.OffsetStatusSizeGet(ullOffset, ullSize) != KMemory::OffsetStatus_Inside) {
-    return KMemory::ErrorCode_OffsetLimit;
-  }
+  // ullSize is no longer SizeToEnd here, so the extra leading space cannot wrap the count.
+  unsigned long long ullCount = ullSize / ullInterval;
+  if (bSpaceFirst != 0) ++ullCount;
 
   // A new size past 2^64 - 1 has no block that could hold it: refused before anything is
   // written, the debug line included, since there is no size to report.

@@ -3,25 +3,25 @@
 
 #include "core/object_internal.h"
 #include "core/primitives.h"
+#include "core/range_resolve.h"
 #include "core/size_limits.h"
 #include "diagnostics/debug_output.h"
 #include "k_memory.h"
 #include "kernels/kernels.h"
 
 int KMemory::SpaceSuppress(unsigned long long ullOffset, unsigned long long ullSize) {
-  const int lResolved = kmemory_internal::SizeToEndResolve(*this, ullOffset, &ullSize);
-  if (lResolved != ErrorCode_None) return lResolved;
-  if (ullSize == 0) return ErrorCode_None;
+  const kmemory_internal::RangeResolved range =
+      kmemory_internal::RangeResolve(*this, ullOffset, ullSize, kmemory_internal::RangeChecks());
+  if (!range.bWork) return range.lResult;
   // The whole workspace goes: the object keeps a zero-byte block.
-  if (ullOffset == 0 && ullSize == SizeGet()) return Empty();
-  if (OffsetStatusSizeGet(ullOffset, ullSize) != OffsetStatus_Inside) return ErrorCode_OffsetLimit;
+  if (range.ullOffset == 0 && range.ullSize == SizeGet()) return Empty();
 
-  const unsigned long long ullTail = SizeGet() - (ullOffset + ullSize);
+  const unsigned long long ullTail = SizeGet() - (range.ullOffset + range.ullSize);
   if (ullTail != 0) {
-    kmemory_internal::CopyForward(PointerUCharGet(ullOffset), PointerUCharGet(ullOffset + ullSize),
-                                  ullTail);
+    kmemory_internal::CopyForward(PointerUCharGet(range.ullOffset),
+                                  PointerUCharGet(range.ullOffset + range.ullSize), ullTail);
   }
-  return SizeSet(SizeGet() - ullSize);
+  return SizeSet(SizeGet() - range.ullSize);
 }
 
 int KMemory::SpaceSuppressEach(unsigned long long* pullCount, unsigned long long ullSpaceSize,

@@ -23,10 +23,16 @@
 
 #if KMEMORY_TEST_ADDRESS_SPACE_CAP
 #include <stdio.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 namespace kmemory_test {
+
+// Under a user-mode emulator (qemu keeps the address-space limit for itself, so the heap
+// never feels it) the cap has no effect. The test registration of an emulated build sets
+// KMEMORY_TEST_EMULATED in the programs' environment.
+inline bool AddressSpaceCapAvailable() { return getenv("KMEMORY_TEST_EMULATED") == nullptr; }
 
 // Lets the address space grow by at most ullHeadroom more bytes. Answers false when the
 // current size cannot be read or the limit cannot be set.
