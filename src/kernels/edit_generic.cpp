@@ -274,6 +274,7 @@ void FillPatternGeneric(unsigned char* pDestination, size_t uSize, const unsigne
 
 void SwapMirrorGeneric(unsigned char* pStart, size_t uSize, size_t uUnit) {
   size_t uPairs = uSize / uUnit / 2;
+  if (uPairs == 0) return;
   if (uUnit == 1) {
     // Single bytes: the mirror is a plain reversal of the range.
     std::reverse(pStart, pStart + uSize);

@@ -233,8 +233,10 @@ void SwapMirrorSse2(unsigned char* pStart, size_t uSize, size_t uUnit) {
     default:
       break;
   }
+  size_t uPairs = uSize / uUnit / 2;
+  if (uPairs == 0) return;
   unsigned char* pBack = pStart + (uSize - uUnit);
-  for (size_t uPairs = uSize / uUnit / 2; uPairs != 0; --uPairs) {
+  for (; uPairs != 0; --uPairs) {
     Exchange(pStart, pBack, uUnit);
     pStart += uUnit;
     pBack -= uUnit;
