@@ -7,12 +7,16 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "edit_bench.h"
 #include "k_memory.h"
+#include "ratio.h"
+#include "ratio_peers.h"
 #include "scan_bench_data.h"
 
 namespace {
@@ -160,5 +164,80 @@ BENCHMARK(BM_BlockSubstitutePeerStringBuild)->Arg(1 << 20)->Arg(64 << 20);
 BENCHMARK(BM_BlockSubstitutePeerStringReplaceInPlace)->Arg(1 << 20);
 BENCHMARK(BM_BlocksSubstitute)->Arg(1 << 20)->Arg(64 << 20);
 BENCHMARK(BM_BlocksSubstitutePeerStringBuild)->Arg(1 << 20)->Arg(64 << 20);
+
+}  // namespace
+
+// ---- Ratios against the peers (scripts/bench.sh)
+
+namespace {
+
+// In-place substitutions against memcpy of the same bytes; the text is put back untimed.
+const int kRatioSubstitute = [] {
+  for (size_t uSize : kb::RatioSizes()) {
+    const kb::Text* pText = &kb::RandomText(uSize);
+    const std::string sSize = "/" + std::to_string(uSize);
+    KMemory* pkMem = new KMemory();  // kept for the process, as the registrations are
+    pkMem->BlockCopyExact(pText->data(), pText->size());
+    const auto fReload = [=] { pkMem->BlockCopy(pText->data(), pText->size(), 0); };
+    const auto fPeer = [=] { kb::PeerMemcpy(pText->data(), uSize); };
+    kb::RatioBenchmark(
+        "Ratio/ByteSubstitute e->E vs memcpy" + sSize, uSize,
+        [=] { pkMem->ByteSubstitute(nullptr, 'E', 'e', 0, KMemory::SizeToEnd); }, fPeer, fReload);
+    kb::RatioBenchmark(
+        "Ratio/ByteSubstitute a->b all a vs memcpy" + sSize, uSize,
+        [=] { pkMem->ByteSubstitute(nullptr, 'b', 'a', 0, KMemory::SizeToEnd); }, fPeer,
+        [=] { pkMem->ByteFill('a', 0, KMemory::SizeToEnd); });
+    kb::RatioBenchmark(
+        "Ratio/BytesSubstitute vowels->_ vs memcpy" + sSize, uSize,
+        [=] { pkMem->BytesSubstitute(nullptr, '_', "aeiou", 5, 0, KMemory::SizeToEnd); }, fPeer,
+        fReload);
+  }
+  return 0;
+}();
+
+// Rebuilding substitutions against the two-pass C rebuild (memmem count, one malloc, copy);
+// the text is put back untimed.
+struct RebuildRow {
+  const char* pszName;
+  std::vector<std::string> patterns;
+  std::string to;
+};
+
+const int kRatioRebuild = [] {
+  static const RebuildRow rows[] = {
+      {"BlockSubstitute grow th->THE", {"th"}, "THE"},
+      {"BlockSubstitute shrink th->T", {"th"}, "T"},
+      {"BlockSubstitute dense e->EE", {"e"}, "EE"},
+      {"BlocksSubstitute 4 blocks->#", {"th", "he", "an", "in"}, "#"},
+  };
+  for (size_t uSize : kb::RatioSizes()) {
+    const kb::Text* pText = &kb::RandomText(uSize);
+    KMemory* pkMem = new KMemory();
+    const auto fReload = [=] { pkMem->BlockCopyExact(pText->data(), pText->size()); };
+    for (const RebuildRow& row : rows) {
+      const RebuildRow* pRow = &row;
+      std::function<void()> fLibrary;
+      if (row.patterns.size() == 1) {
+        fLibrary = [=] {
+          pkMem->BlockSubstitute(nullptr, pRow->to.data(), pRow->to.size(),
+                                 pRow->patterns[0].data(), pRow->patterns[0].size(), 0,
+                                 KMemory::SizeToEnd);
+        };
+      } else {
+        auto records =
+            std::make_shared<std::vector<KMemory::SC_BLOCK>>(kb::RecordsOf(row.patterns));
+        fLibrary = [=] {
+          pkMem->BlocksSubstitute(nullptr, pRow->to.data(), pRow->to.size(), records->data(),
+                                  records->size(), 0, KMemory::SizeToEnd);
+        };
+      }
+      kb::RatioBenchmark(
+          std::string("Ratio/") + row.pszName + " vs C rebuild/" + std::to_string(uSize), uSize,
+          fLibrary, [=] { kb::PeerRebuild(pText->data(), uSize, pRow->patterns, pRow->to); },
+          fReload);
+    }
+  }
+  return 0;
+}();
 
 }  // namespace

@@ -7,12 +7,16 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "edit_bench.h"
 #include "k_memory.h"
+#include "ratio.h"
+#include "ratio_peers.h"
 #include "scan_bench_data.h"
 
 namespace {
@@ -157,5 +161,54 @@ BENCHMARK(BM_BlockSuppressPeerStringBuild)->Arg(1 << 20)->Arg(64 << 20);
 BENCHMARK(BM_BlockSuppressPeerStringEraseInPlace)->Arg(1 << 20);
 BENCHMARK(BM_BlocksSuppress)->Arg(1 << 20)->Arg(64 << 20);
 BENCHMARK(BM_BlocksSuppressPeerStringBuild)->Arg(1 << 20)->Arg(64 << 20);
+
+}  // namespace
+
+// ---- Ratios against the peers (scripts/bench.sh)
+
+namespace {
+
+// In-place suppressions against memcpy of the same bytes; the text is put back untimed.
+const int kRatioSuppress = [] {
+  kb::DebugLinesDropped();
+  for (size_t uSize : kb::RatioSizes()) {
+    const kb::Text* pText = &kb::RandomText(uSize);
+    auto pAbab = std::make_shared<kb::Text>(uSize);
+    for (size_t i = 0; i < uSize; ++i) (*pAbab)[i] = i % 2 ? 'b' : 'a';
+    const std::string sSize = "/" + std::to_string(uSize);
+    KMemory* pkMem = new KMemory();  // kept for the process, as the registrations are
+    const auto fReload = [=] { pkMem->BlockCopyExact(pText->data(), pText->size()); };
+    const auto fPeer = [=] { kb::PeerMemcpy(pText->data(), uSize); };
+    kb::RatioBenchmark(
+        "Ratio/ByteSuppress e vs memcpy" + sSize, uSize,
+        [=] { pkMem->ByteSuppress(nullptr, 'e', 0, KMemory::SizeToEnd); }, fPeer, fReload);
+    kb::RatioBenchmark(
+        "Ratio/BytesSuppress vowels vs memcpy" + sSize, uSize,
+        [=] { pkMem->BytesSuppress(nullptr, "aeiou", 5, 0, KMemory::SizeToEnd); }, fPeer, fReload);
+    kb::RatioBenchmark(
+        "Ratio/ByteSuppress b from abab vs memcpy" + sSize, uSize,
+        [=] { pkMem->ByteSuppress(nullptr, 'b', 0, KMemory::SizeToEnd); }, fPeer,
+        [=] { pkMem->BlockCopyExact(pAbab->data(), pAbab->size()); });
+    kb::RatioBenchmark(
+        "Ratio/BlockSuppress th vs C rebuild" + sSize, uSize,
+        [=] { pkMem->BlockSuppress(nullptr, "th", 2, 0, KMemory::SizeToEnd); },
+        [=] {
+          static const std::vector<std::string> patterns = {"th"};
+          kb::PeerRebuild(pText->data(), uSize, patterns, "");
+        },
+        fReload);
+    // Spaces of G bytes after every K removed in place, against memcpy of the bytes.
+    for (const auto& kg : {std::pair<size_t, size_t>{3, 1}, {64, 8}, {4096, 1}}) {
+      const size_t uInterval = kg.first, uSpace = kg.second;
+      kb::RatioBenchmark(
+          "Ratio/SpaceSuppressEach K=" + std::to_string(uInterval) +
+              " G=" + std::to_string(uSpace) + " vs memcpy" + sSize,
+          uSize,
+          [=] { pkMem->SpaceSuppressEach(nullptr, uSpace, uInterval, 0, 0, KMemory::SizeToEnd); },
+          fPeer, fReload);
+    }
+  }
+  return 0;
+}();
 
 }  // namespace

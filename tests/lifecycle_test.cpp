@@ -52,6 +52,26 @@ TEST(Lifecycle, GrowthFillStartsAtTheOldEnd) {
   EXPECT_EQ(kMem[11], 2);
 }
 
+// Blocks of several MiB (which the library may back with large pages) keep their bytes
+// through growth, a move of the block, and a shrink; the fills land where they belong.
+TEST(Lifecycle, LargeBlocksKeepTheirBytesThroughGrowthAndShrink) {
+  const unsigned long long kMiB = 1ull << 20;
+  KMemory kMem;
+  ASSERT_EQ(kMem.SizeSet(5 * kMiB, kPattern123, 3), KMemory::ErrorCode_None);
+  KMemory kOther(3 * kMiB, static_cast<unsigned char>(9));  // makes a move in place less likely
+  ASSERT_EQ(kMem.SizeSet(13 * kMiB + 5, static_cast<unsigned char>(0x41)), KMemory::ErrorCode_None);
+  const unsigned char* p = kMem.PointerUCharGet(0);
+  bool bHeadKept = true;
+  for (unsigned long long i = 0; i < 5 * kMiB; ++i) bHeadKept &= p[i] == kPattern123[i % 3];
+  EXPECT_TRUE(bHeadKept);
+  bool bFillWritten = true;
+  for (unsigned long long i = 5 * kMiB; i < 13 * kMiB + 5; ++i) bFillWritten &= p[i] == 0x41;
+  EXPECT_TRUE(bFillWritten);
+  ASSERT_EQ(kMem.SizeSet(4 * kMiB + 1), KMemory::ErrorCode_None);
+  EXPECT_EQ(kMem[4 * kMiB], kPattern123[(4 * kMiB) % 3]);
+  EXPECT_EQ(kOther[3 * kMiB - 1], 9);
+}
+
 TEST(Lifecycle, ShrinkKeepsTheHead) {
   struct {
     const char* name;
@@ -61,7 +81,8 @@ TEST(Lifecycle, ShrinkKeepsTheHead) {
     SCOPED_TRACE(c.name);
     KMemory kMem;
     Load(kMem, {1, 2, 3, 4, 5, 6});
-    const int lResult = c.bFill ? kMem.SizeSet(2, static_cast<unsigned char>(0xEE)) : kMem.SizeSet(2);
+    const int lResult =
+        c.bFill ? kMem.SizeSet(2, static_cast<unsigned char>(0xEE)) : kMem.SizeSet(2);
     EXPECT_EQ(lResult, KMemory::ErrorCode_None);
     EXPECT_EQ(BytesOf(kMem), (Bytes{1, 2}));
   }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -99,7 +100,12 @@ TEST(Receiver, ReceiversThatChangeTheReceiverDoNotDeadlock) {
       while (!bStop.load()) kMem.TraceExA("s", 0, KMemory::SizeToEnd);
     });
   }
-  for (int i = 0; i < 200; ++i) {
+  // At least 200 changes from outside, and on until the receivers have changed it themselves
+  // a few times (the tracing threads may start late), within ten seconds.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (int i = 0; i < 200 || (g_lSelfChanges.load() < 64 &&
+                              std::chrono::steady_clock::now() < deadline);
+       ++i) {
     KMemoryDebugReceiverSet(&ReceiveAndChange, &g_selfContexts[i % 2]);
     std::this_thread::yield();
   }

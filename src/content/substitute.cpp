@@ -17,56 +17,27 @@
 #include "core/range_resolve.h"
 #include "core/size_limits.h"
 #include "k_memory.h"
+#include "kernels/kernels.h"
 
 namespace kmemory_internal {
 
 namespace {
 
-// Rewrites the uSize bytes at p without branches: each byte that the matcher holds becomes
-// ucByteNew, every other one is written back unchanged. Returns how many were replaced.
-template <typename Match>
-inline unsigned RewriteWindow(unsigned char* p, size_t uSize, unsigned char ucByteNew,
-                              const Match& match) {
-  unsigned uHits = 0;
-  for (size_t i = 0; i < uSize; ++i) {
-    const unsigned char ucValue = p[i];
-    const unsigned uHit = match.Has(ucValue);
-    p[i] = uHit ? ucByteNew : ucValue;
-    uHits += uHit;
-  }
-  return uHits;
-}
-
-// Every byte of [pStart, pEnd) that the matcher holds becomes ucByteNew. A find skips to the
-// next such byte; from there a run of kRun bytes, which the compiler vectorizes, is rewritten
-// without branches, so runs of hits cost no more than runs of misses.
-template <typename Match>
-unsigned long long SubstituteWith(unsigned char* pStart, unsigned char* pEnd,
-                                  unsigned char ucByteNew, const Match& match) {
-  unsigned long long ullCount = 0;
-  unsigned char* p = pStart;
-  while (p != pEnd) {
-    const unsigned char* pFound = match.Find(p, static_cast<size_t>(pEnd - p));
-    if (pFound == nullptr) break;
-    p += pFound - p;
-    const size_t uLeft = static_cast<size_t>(pEnd - p);
-    if (uLeft < kRun) return ullCount + RewriteWindow(p, uLeft, ucByteNew, match);
-    ullCount += RewriteWindow(p, kRun, ucByteNew, match);
-    p += kRun;
-  }
-  return ullCount;
-}
-
 // How a rebuild meets the occurrences: one block.
 struct OneBlock {
   const unsigned char* pBlock;
   unsigned long long ullBlockSize;
+  bool bEveryOccurrence;  // every occurrence in the range is replaced (no limit cut the count)
 
   const unsigned char* Find(const unsigned char* pStart, unsigned long long ullSize,
                             unsigned long long* pullLength) const {
     *pullLength = ullBlockSize;
     return FindBlock(pStart, ullSize, pBlock, ullBlockSize);
   }
+  // A one-byte block is replaced in one pass by the expanding kernel, when no limit stops the
+  // replacement before the end of the range.
+  bool ByteOnly() const { return ullBlockSize == 1 && bEveryOccurrence; }
+  unsigned char Byte() const { return pBlock[0]; }
 };
 
 // How a rebuild meets the occurrences: the blocks of a list, with its starts prepared once.
@@ -83,6 +54,8 @@ struct BlockList {
     if (pFound != nullptr) *pullLength = pBlocks[ullBlockFoundIdx].ullBlockSize;
     return pFound;
   }
+  bool ByteOnly() const { return false; }
+  unsigned char Byte() const { return 0; }
 };
 
 // Everything after the count: ullCount occurrences (ullCount > 0) covering ullRemoved bytes
@@ -134,7 +107,17 @@ int Rebuild(KMemory& kMem, unsigned long long* pullCount,
   // passes ever disagreed (say, the search's writes into records that a caller left in the
   // range changed what it reads).
   unsigned long long ullRemaining = ullSize;
-  for (unsigned long long ullMet = 0; ullMet < ullCount; ++ullMet) {
+  unsigned long long ullToMeet = ullCount;
+  if (occurrences.ByteOnly()) {
+    // Every byte of the value is an occurrence: the whole range is copied in one pass with
+    // each of them replaced, within the new block's room.
+    pWrite += KernelsGet().edit.pExpandByte(pWrite, static_cast<size_t>(pWriteEnd - pWrite), pRead,
+                                            Bytes(ullSize), occurrences.Byte(), pBlockNew,
+                                            Bytes(ullBlockNewSize));
+    pRead += Bytes(ullSize);
+    ullToMeet = 0;
+  }
+  for (unsigned long long ullMet = 0; ullMet < ullToMeet; ++ullMet) {
     unsigned long long ullLength = 0;
     const unsigned char* pFound = occurrences.Find(pRead, ullRemaining, &ullLength);
     if (pFound == nullptr) break;
@@ -174,7 +157,7 @@ int Rebuild(KMemory& kMem, unsigned long long* pullCount,
 
 unsigned long long SubstituteByte(unsigned char* pStart, unsigned long long ullSize,
                                   unsigned char ucByteNew, unsigned char ucByte) {
-  return SubstituteWith(pStart, pStart + Bytes(ullSize), ucByteNew, ByteMatchOne{ucByte});
+  return KernelsGet().edit.pSubstituteByte(pStart, Bytes(ullSize), ucByteNew, ucByte);
 }
 
 unsigned long long SubstituteBytes(unsigned char* pStart, unsigned long long ullSize,
@@ -188,9 +171,7 @@ unsigned long long SubstituteBytes(unsigned char* pStart, unsigned long long ull
 
 unsigned long long SubstituteBytes(unsigned char* pStart, unsigned long long ullSize,
                                    unsigned char ucByteNew, const ByteSet& set) {
-  unsigned char* const pEnd = pStart + Bytes(ullSize);
-  return WithByteMatch(
-      set, [&](const auto& match) { return SubstituteWith(pStart, pEnd, ucByteNew, match); });
+  return KernelsGet().edit.pSubstituteInSet(pStart, Bytes(ullSize), ucByteNew, set);
 }
 
 int BlockReplace(KMemory& kMem, unsigned long long* pullCount, const void* pBlockNew,
@@ -205,11 +186,11 @@ int BlockReplace(KMemory& kMem, unsigned long long* pullCount, const void* pBloc
                                                .Needs(pBlock));
   if (!range.bWork) return range.lResult;
 
-  const OneBlock occurrences = {static_cast<const unsigned char*>(pBlock), ullBlockSize};
-  const unsigned long long ullCount =
-      CountBlock(kMem.PointerUCharGet(range.ullOffset), range.ullSize, occurrences.pBlock,
-                 ullBlockSize, ullCountMax);
+  const unsigned char* const pucBlock = static_cast<const unsigned char*>(pBlock);
+  const unsigned long long ullCount = CountBlock(kMem.PointerUCharGet(range.ullOffset),
+                                                 range.ullSize, pucBlock, ullBlockSize, ullCountMax);
   if (ullCount == 0) return KMemory::ErrorCode_None;
+  const OneBlock occurrences = {pucBlock, ullBlockSize, ullCount < ullCountMax};
   // Occurrences do not overlap and lie inside the range: the product stays below ullSize.
   return Rebuild(kMem, pullCount, nullptr, static_cast<const unsigned char*>(pBlockNew),
                  ullBlockNewSize, occurrences, ullCount, ullCount * ullBlockSize, range.ullOffset,

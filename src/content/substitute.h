@@ -14,72 +14,11 @@
 namespace kmemory_internal {
 
 // ---------------------------------------------------------------------------------------------
-// What the byte forms look for
-// ---------------------------------------------------------------------------------------------
-// The byte forms of substitution and suppression skip to the next byte to change with the
-// shared finds, then handle the bytes from there in short runs without branches, since hits
-// tend to cluster. Each matcher gives both: Find (the shared scan) and Has (one byte's
-// membership, 1 or 0, written so that loops over it vectorize).
-
-// One byte value.
-struct ByteMatchOne {
-  unsigned char ucByte;
-  const unsigned char* Find(const unsigned char* pStart, size_t uSize) const {
-    return FindByte(pStart, uSize, ucByte);
-  }
-  unsigned Has(unsigned char ucValue) const { return static_cast<unsigned>(ucValue == ucByte); }
-};
-
-// The values of a set built by ByteSetBuild, tested through its table.
-struct ByteMatchSet {
-  const ByteSet& set;
-  const unsigned char* Find(const unsigned char* pStart, size_t uSize) const {
-    unsigned char ucFound = 0;
-    return FindBytes(pStart, uSize, set, &ucFound);
-  }
-  unsigned Has(unsigned char ucValue) const { return set.aucMember[ucValue]; }
-};
-
-// The values of a set of at most N values (N <= kByteSetFew), compared with each of them. The
-// values are held in the matcher itself: a window's writes cannot change them, so its loop
-// keeps them in registers and vectorizes.
-template <int N>
-struct ByteMatchFew {
-  const ByteSet& set;
-  unsigned char aucFew[N];
-
-  explicit ByteMatchFew(const ByteSet& setFrom) : set(setFrom) {
-    for (int k = 0; k < N; ++k) aucFew[k] = setFrom.aucFew[k];
-  }
-  const unsigned char* Find(const unsigned char* pStart, size_t uSize) const {
-    unsigned char ucFound = 0;
-    return FindBytes(pStart, uSize, set, &ucFound);
-  }
-  unsigned Has(unsigned char ucValue) const { return IsOneOfFew<N>(ucValue, aucFew); }
-};
-
-// Calls visit with the matcher for the set's shape (ByteSetShapeOf) and returns what it
-// returns: the byte forms of substitution and suppression meet a set through this only.
-template <typename Visit>
-unsigned long long WithByteMatch(const ByteSet& set, const Visit& visit) {
-  switch (ByteSetShapeOf(set)) {
-    case ByteSetShape_One:
-      return visit(ByteMatchOne{set.aucFew[0]});
-    case ByteSetShape_Four:
-      return visit(ByteMatchFew<4>(set));
-    case ByteSetShape_Few:
-      return visit(ByteMatchFew<kByteSetFew>(set));
-    case ByteSetShape_Table:
-      break;
-  }
-  return visit(ByteMatchSet{set});
-}
-
-// ---------------------------------------------------------------------------------------------
 // In place
 // ---------------------------------------------------------------------------------------------
 // Each works on [pStart, pStart + ullSize), which its caller has found to lie inside the
-// workspace, and returns the number of bytes it replaced.
+// workspace, with the edit kernels (kernels/kernels.h), and returns the number of bytes it
+// replaced.
 
 // Every byte equal to ucByte becomes ucByteNew.
 unsigned long long SubstituteByte(unsigned char* pStart, unsigned long long ullSize,

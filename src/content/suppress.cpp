@@ -19,67 +19,13 @@
 #include "core/range_resolve.h"
 #include "core/size_limits.h"
 #include "k_memory.h"
+#include "kernels/kernels.h"
 
 namespace kmemory_internal {
 
-namespace {
-
-// Copies the uSize bytes at pRead to aucChunk and marks in aucDrop those the matcher holds;
-// answers whether there is any. With uSize = kRun the loop vectorizes.
-template <typename Match>
-inline bool ChunkMark(const unsigned char* pRead, size_t uSize, unsigned char* aucChunk,
-                      unsigned char* aucDrop, const Match& match) {
-  memcpy(aucChunk, pRead, uSize);
-  unsigned uAny = 0;
-  for (size_t i = 0; i < uSize; ++i) {
-    aucDrop[i] = static_cast<unsigned char>(match.Has(aucChunk[i]));
-    uAny |= aucDrop[i];
-  }
-  return uAny != 0;
-}
-
-// Drops every byte of [pStart, pEnd) that the matcher holds and returns how many. Nothing
-// moves before the first one, which a find skips to. From there the range is taken in chunks
-// of kRun bytes, each marked in one pass. A chunk with nothing to drop moves down in one piece
-// together with what follows it up to the next byte to drop, which a find skips to. Any other
-// chunk is compacted without branches from its copy (which the writes cannot reach): every
-// byte is written at the write cursor, which passes only the kept ones.
-template <typename Match>
-unsigned long long SuppressWith(unsigned char* pStart, unsigned char* pEnd, const Match& match) {
-  const unsigned char* pFound = match.Find(pStart, static_cast<size_t>(pEnd - pStart));
-  if (pFound == nullptr) return 0;
-  unsigned char* pWrite = pStart + (pFound - pStart);
-  const unsigned char* pRead = pWrite;
-  unsigned char aucChunk[kRun];
-  unsigned char aucDrop[kRun];
-  while (pRead != pEnd) {
-    const size_t uLeft = static_cast<size_t>(pEnd - pRead);
-    const size_t uChunk = uLeft < kRun ? uLeft : kRun;
-    const bool bAny = uChunk == kRun ? ChunkMark(pRead, kRun, aucChunk, aucDrop, match)
-                                     : ChunkMark(pRead, uChunk, aucChunk, aucDrop, match);
-    if (!bAny) {
-      const unsigned char* pNext = match.Find(pRead + uChunk, uLeft - uChunk);
-      const unsigned char* pStop = pNext != nullptr ? pNext : pEnd;
-      const size_t uKept = static_cast<size_t>(pStop - pRead);
-      CopyForward(pWrite, pRead, uKept);
-      pWrite += uKept;
-      pRead = pStop;
-      continue;
-    }
-    for (size_t i = 0; i < uChunk; ++i) {
-      *pWrite = aucChunk[i];
-      pWrite += 1 - aucDrop[i];
-    }
-    pRead += uChunk;
-  }
-  return static_cast<unsigned long long>(pEnd - pWrite);
-}
-
-}  // namespace
-
 unsigned long long SuppressByte(unsigned char* pStart, unsigned long long ullSize,
                                 unsigned char ucByte) {
-  return SuppressWith(pStart, pStart + Bytes(ullSize), ByteMatchOne{ucByte});
+  return KernelsGet().edit.pSuppressByte(pStart, Bytes(ullSize), ucByte);
 }
 
 unsigned long long SuppressBytes(unsigned char* pStart, unsigned long long ullSize,
@@ -92,8 +38,7 @@ unsigned long long SuppressBytes(unsigned char* pStart, unsigned long long ullSi
 
 unsigned long long SuppressBytes(unsigned char* pStart, unsigned long long ullSize,
                                  const ByteSet& set) {
-  unsigned char* const pEnd = pStart + Bytes(ullSize);
-  return WithByteMatch(set, [&](const auto& match) { return SuppressWith(pStart, pEnd, match); });
+  return KernelsGet().edit.pSuppressInSet(pStart, Bytes(ullSize), set);
 }
 
 namespace {

@@ -1,12 +1,41 @@
 // Construction, destruction and the one resizing procedure behind SizeSet, Empty and Free.
 
+#include <stdint.h>
 #include <stdlib.h>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "core/object_internal.h"
 #include "core/overlap_guard.h"
 #include "core/primitives.h"
 #include "core/size_limits.h"
 #include "k_memory.h"
+
+namespace {
+
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+// Blocks from this size on are backed by transparent huge pages where the system allows it:
+// a fresh block then costs one page fault per 2 MiB rather than per 4 KiB when it is first
+// written. The advice covers the block's 2 MiB-aligned interior and changes no byte; a
+// refusal is of no consequence.
+constexpr size_t kHugePageSize = size_t{2} << 20;
+constexpr size_t kHugeAdviceFrom = size_t{4} << 20;
+
+void HugePagesAdvise(unsigned char* pBlock, size_t uSize) {
+  if (uSize < kHugeAdviceFrom) return;
+  const uintptr_t uStart = (reinterpret_cast<uintptr_t>(pBlock) + kHugePageSize - 1) &
+                           ~static_cast<uintptr_t>(kHugePageSize - 1);
+  const uintptr_t uEnd =
+      (reinterpret_cast<uintptr_t>(pBlock) + uSize) & ~static_cast<uintptr_t>(kHugePageSize - 1);
+  if (uEnd > uStart) madvise(reinterpret_cast<void*>(uStart), uEnd - uStart, MADV_HUGEPAGE);
+}
+#else
+void HugePagesAdvise(unsigned char*, size_t) {}
+#endif
+
+}  // namespace
 
 KMemory::KMemory() : m_pBuffer(nullptr), m_ullSize(0) {}
 
@@ -87,6 +116,8 @@ int KMemory::Resize(unsigned long long ullSize, const void* pBlock,
   const size_t uBytes = ullSize != 0 ? static_cast<size_t>(ullSize) : 1;
   unsigned char* pNew = static_cast<unsigned char*>(realloc(m_pBuffer, uBytes));
   if (pNew == nullptr) return ErrorCode_Allocation;
+  // A new or grown block, before its new bytes are first written.
+  if (pNew != m_pBuffer || ullSize > ullOldSize) HugePagesAdvise(pNew, uBytes);
   m_pBuffer = pNew;
   m_ullSize = ullSize;
   if (bGrowWithFill) FillWith(m_pBuffer + ullOldSize, ullFillSize, pFill, ullPatternSize);

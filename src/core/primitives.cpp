@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "core/size_limits.h"
+#include "kernels/kernels.h"
 
 namespace kmemory_internal {
 
@@ -72,15 +73,9 @@ void FillPattern(unsigned char* pDestination, unsigned long long ullSize,
     memset(pDestination, pBlock[0], Bytes(ullSize));
     return;
   }
-  // Write the pattern once (or its head), then double the written run: the destination is
-  // periodic with the pattern's length, so copying its own start onward keeps the phase.
-  unsigned long long ullDone = ullBlockSize < ullSize ? ullBlockSize : ullSize;
-  memcpy(pDestination, pBlock, Bytes(ullDone));
-  while (ullDone < ullSize) {
-    const unsigned long long ullStep = ullDone < ullSize - ullDone ? ullDone : ullSize - ullDone;
-    memcpy(pDestination + ullDone, pDestination, Bytes(ullStep));
-    ullDone += ullStep;
-  }
+  // Only the pattern's first ullSize bytes can reach the destination.
+  if (ullBlockSize > ullSize) ullBlockSize = ullSize;
+  KernelsGet().edit.pFillPattern(pDestination, Bytes(ullSize), pBlock, Bytes(ullBlockSize));
 }
 
 void FillWith(unsigned char* pDestination, unsigned long long ullSize, const unsigned char* pBlock,

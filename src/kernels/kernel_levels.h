@@ -5,6 +5,8 @@
 #ifndef K_MEMORY_SRC_KERNELS_KERNEL_LEVELS_H_
 #define K_MEMORY_SRC_KERNELS_KERNEL_LEVELS_H_
 
+#include <stddef.h>
+
 #include "kernels/cpu_level.h"
 #include "kernels/kernels.h"
 
@@ -45,10 +47,55 @@ const unsigned char* FindBlocksStartBySet(
     const unsigned char* (*pFindInSet)(const unsigned char*, size_t, const ByteSet&));
 void EditKernelsGenericFill(EditKernels* pEdit);
 
+// The generic edit kernels, for the levels that hand them the cases they do not do better.
+size_t SubstituteInSetGeneric(unsigned char* pStart, size_t uSize, unsigned char ucByteNew,
+                              const ByteSet& set);
+size_t SuppressInSetGeneric(unsigned char* pStart, size_t uSize, const ByteSet& set);
+size_t ExpandByteGeneric(unsigned char* pWrite, size_t uRoom, const unsigned char* pRead,
+                         size_t uSize, unsigned char ucByte, const unsigned char* pNew,
+                         size_t uNewSize);
+void FillPatternGeneric(unsigned char* pDestination, size_t uSize, const unsigned char* pBlock,
+                        size_t uBlockSize);
+void SwapMirrorGeneric(unsigned char* pStart, size_t uSize, size_t uUnit);
+void SwapAdjacentGeneric(unsigned char* pStart, size_t uPairs, size_t uUnit);
+void InsertSpacedGeneric(unsigned char* pWrite, const unsigned char* pRead, size_t uIntervals,
+                         size_t uInterval, const unsigned char* pSpace, size_t uSpace);
+void SuppressSpacedGeneric(unsigned char* pWrite, const unsigned char* pRead, size_t uIntervals,
+                           size_t uInterval, size_t uSpace);
+
+// A set's membership as two 16-entry tables indexed by a byte's low nibble, for byte
+// shuffles: bit h of aucLow[l] (of aucHigh[l]) is set when the value 16 * h + l (16 * (h + 8)
+// + l) belongs to the set.
+struct NibbleTables {
+  unsigned char aucLow[16];
+  unsigned char aucHigh[16];
+};
+void NibbleTablesBuild(const ByteSet& set, NibbleTables* pTables);
+
+// Bit j % 8 at index j, for the nibble tables: the bit of a byte's high nibble in its row.
+constexpr unsigned char kNibbleBits[16] = {1, 2, 4, 8, 16, 32, 64, 128,
+                                           1, 2, 4, 8, 16, 32, 64, 128};
+
+// A pattern of at most kPatternRunWidth bytes repeated over its period for vector stores of
+// uWidth bytes (a power of two up to kPatternRunWidth): uPeriod is the least common multiple
+// of the two lengths, and aucBytes[i] = pattern[i mod size] for i below uPeriod + uWidth, so
+// that the uWidth bytes at aucBytes + (o mod uPeriod) are those a store at offset o writes.
+constexpr size_t kPatternRunWidth = 64;
+struct PatternRun {
+  size_t uPeriod;
+  unsigned char aucBytes[kPatternRunWidth * kPatternRunWidth + kPatternRunWidth];
+};
+// REQUIRES: 1 <= uBlockSize <= kPatternRunWidth.
+void PatternRunBuild(const unsigned char* pBlock, size_t uBlockSize, size_t uWidth,
+                     PatternRun* pRun);
+
 #if KMEMORY_X86
 void ScanKernelsSse2Fill(ScanKernels* pScan);
 void ScanKernelsAvx2Fill(ScanKernels* pScan);
 void ScanKernelsAvx512Fill(ScanKernels* pScan, const CpuFeatures& features);
+void EditKernelsSse2Fill(EditKernels* pEdit);
+void EditKernelsAvx2Fill(EditKernels* pEdit);
+void EditKernelsAvx512Fill(EditKernels* pEdit, const CpuFeatures& features);
 #endif
 
 }  // namespace kmemory_internal

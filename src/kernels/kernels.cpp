@@ -19,6 +19,9 @@ Kernels KernelsForLevel(int lLevel) {
   if (lLevel >= KernelLevel_Sse2) ScanKernelsSse2Fill(&kernels.scan);
   if (lLevel >= KernelLevel_Avx2) ScanKernelsAvx2Fill(&kernels.scan);
   if (lLevel >= KernelLevel_Avx512) ScanKernelsAvx512Fill(&kernels.scan, features);
+  if (lLevel >= KernelLevel_Sse2) EditKernelsSse2Fill(&kernels.edit);
+  if (lLevel >= KernelLevel_Avx2) EditKernelsAvx2Fill(&kernels.edit);
+  if (lLevel >= KernelLevel_Avx512) EditKernelsAvx512Fill(&kernels.edit, features);
 #endif
   return kernels;
 }

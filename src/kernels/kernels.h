@@ -42,9 +42,49 @@ struct ScanKernels {
                                            const BlocksStarts& starts);
 };
 
-// Edits: write only inside their range.
+// Edits: write only inside their ranges, and read only inside them (and the small inputs they
+// are given: a set, a pattern, a space's bytes).
 struct EditKernels {
-  int lUnused;  // placeholder until the first edit kernel
+  // Every byte equal to ucByte, or belonging to the set, becomes ucByteNew (a member equal to
+  // ucByteNew is written over and counted too). Returns how many were replaced.
+  size_t (*pSubstituteByte)(unsigned char* pStart, size_t uSize, unsigned char ucByteNew,
+                            unsigned char ucByte);
+  size_t (*pSubstituteInSet)(unsigned char* pStart, size_t uSize, unsigned char ucByteNew,
+                             const ByteSet& set);
+  // Compaction in place: drops every byte equal to ucByte, or belonging to the set, and returns
+  // n, how many. The first uSize - n bytes then hold the kept bytes in their order; the last n
+  // are left over with unspecified values.
+  size_t (*pSuppressByte)(unsigned char* pStart, size_t uSize, unsigned char ucByte);
+  size_t (*pSuppressInSet)(unsigned char* pStart, size_t uSize, const ByteSet& set);
+  // The build of a one-byte block's replacement: the uSize bytes at pRead copied to pWrite
+  // with each byte equal to ucByte replaced by the uNewSize bytes at pNew (by nothing when
+  // uNewSize is 0). Writes at most uRoom bytes (it stops before an occurrence or a byte that
+  // would not fit) and returns how many it wrote. The destination overlaps neither of the
+  // others.
+  size_t (*pExpandByte)(unsigned char* pWrite, size_t uRoom, const unsigned char* pRead,
+                        size_t uSize, unsigned char ucByte, const unsigned char* pNew,
+                        size_t uNewSize);
+  // pDestination[i] = pBlock[i mod uBlockSize] for every i below uSize, each byte written once
+  // and none read back. REQUIRES: uBlockSize >= 1; the pattern does not overlap the destination.
+  void (*pFillPattern)(unsigned char* pDestination, size_t uSize, const unsigned char* pBlock,
+                       size_t uBlockSize);
+  // The units of uUnit bytes of [pStart, pStart + uSize) mirrored: the k-th unit from the start
+  // and the k-th whole unit that ends at the range's end trade places, for k below
+  // uSize / uUnit / 2; the middle (an odd unit, the bytes that make no whole unit) stays.
+  // REQUIRES: uUnit >= 1.
+  void (*pSwapMirror)(unsigned char* pStart, size_t uSize, size_t uUnit);
+  // Units 2k and 2k + 1 of uUnit bytes from pStart trade places, for k below uPairs.
+  // REQUIRES: uUnit >= 1; the 2 * uPairs units lie in memory the caller may write.
+  void (*pSwapAdjacent)(unsigned char* pStart, size_t uPairs, size_t uUnit);
+  // uIntervals times: uInterval bytes copied from pRead to pWrite, then a space of uSpace bytes
+  // written with pSpace's bytes (unspecified bytes when pSpace is null); both cursors advance.
+  // The ranges of pRead and pWrite do not overlap. REQUIRES: uInterval >= 1, uSpace >= 1.
+  void (*pInsertSpaced)(unsigned char* pWrite, const unsigned char* pRead, size_t uIntervals,
+                        size_t uInterval, const unsigned char* pSpace, size_t uSpace);
+  // uIntervals times, in place: uInterval bytes copied from pRead down to pWrite, then pRead
+  // passes over a space of uSpace bytes. REQUIRES: pWrite <= pRead; uInterval >= 1.
+  void (*pSuppressSpaced)(unsigned char* pWrite, const unsigned char* pRead, size_t uIntervals,
+                          size_t uInterval, size_t uSpace);
 };
 
 struct Kernels {

@@ -300,6 +300,4 @@ void ScanKernelsGenericFill(ScanKernels* pScan) {
   pScan->pFindBlocksStart = FindBlocksStartGeneric;
 }
 
-void EditKernelsGenericFill(EditKernels* pEdit) { pEdit->lUnused = 0; }
-
 }  // namespace kmemory_internal

@@ -9,6 +9,7 @@
 #include "diagnostics/debug_output.h"
 #include "diagnostics/message_text.h"
 #include "k_memory.h"
+#include "kernels/kernels.h"
 
 namespace kmemory_internal {
 
@@ -16,7 +17,7 @@ namespace {
 
 // How one space is written; chosen once per call, by the first rule that applies.
 enum SpaceFill {
-  SpaceFill_None = 0,     // no pattern: the space is skipped and keeps what the new block held
+  SpaceFill_None = 0,     // no pattern: the space is left unspecified (not written, or zeros)
   SpaceFill_Store = 1,    // a one-byte pattern and a one-byte space: a single store
   SpaceFill_Byte = 2,     // a one-byte pattern: FillByte over the space
   SpaceFill_Copy = 3,     // a pattern exactly one space long: one copy
@@ -49,6 +50,9 @@ void SpaceWrite(unsigned char* pWrite, SpaceFill lFill, unsigned long long ullSp
       break;
   }
 }
+
+// The longest space written from an image on the stack.
+constexpr unsigned long long kSpaceImageSize = 256;
 
 }  // namespace
 
@@ -103,6 +107,18 @@ int InsertEachCore(KMemory& kMem, unsigned long long* pullCount, unsigned long l
     SpaceWrite(pWrite, lFill, ullSpaceSize, pPattern, ullBlockSize);
     pWrite += ullSpaceSize;
     --ullSpacesLeft;
+  }
+  if (lFill == SpaceFill_None || ullSpaceSize <= kSpaceImageSize) {
+    // Spaces left unset, or short enough to be written from one image of a space: the kernel
+    // copies the intervals and the spaces together.
+    unsigned char aucSpace[kSpaceImageSize];
+    if (lFill != SpaceFill_None) SpaceWrite(aucSpace, lFill, ullSpaceSize, pPattern, ullBlockSize);
+    KernelsGet().edit.pInsertSpaced(pWrite, pRead, Bytes(ullSpacesLeft), Bytes(ullInterval),
+                                    lFill != SpaceFill_None ? aucSpace : nullptr,
+                                    Bytes(ullSpaceSize));
+    pWrite += ullSpacesLeft * (ullInterval + ullSpaceSize);
+    pRead += ullSpacesLeft * ullInterval;
+    ullSpacesLeft = 0;
   }
   for (; ullSpacesLeft != 0; --ullSpacesLeft) {
     CopyForward(pWrite, pRead, ullInterval);

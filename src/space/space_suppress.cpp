@@ -8,6 +8,7 @@
 #include "diagnostics/debug_output.h"
 #include "diagnostics/message_text.h"
 #include "k_memory.h"
+#include "kernels/kernels.h"
 
 int KMemory::SpaceSuppress(unsigned long long ullOffset, unsigned long long ullSize) {
   const kmemory_internal::RangeResolved range =
@@ -66,11 +67,13 @@ int KMemory::SpaceSuppressEach(unsigned long long* pullCount, unsigned long long
     pRead += ullSpaceSize;
     --ullCycles;
   }
-  for (; ullCycles != 0; --ullCycles) {
-    kmemory_internal::CopyForward(pWrite, pRead, ullInterval);
-    pWrite += ullInterval;
-    pRead += ullPeriod;
-  }
+  // The removed spaces and the kept intervals all lie inside the range, so their sizes fit
+  // size_t.
+  kmemory_internal::KernelsGet().edit.pSuppressSpaced(
+      pWrite, pRead, kmemory_internal::Bytes(ullCycles), kmemory_internal::Bytes(ullInterval),
+      kmemory_internal::Bytes(ullSpaceSize));
+  pWrite += ullCycles * ullInterval;
+  pRead += ullCycles * ullPeriod;
 
   // The rest of the range after the last removed space, then everything after the range.
   const unsigned long long ullSourceDiff =

@@ -1,12 +1,13 @@
 // The swaps: two bytes, two ranges, and the units of one range mirrored or exchanged in pairs.
 
-#include <algorithm>
 #include <utility>
 
 #include "core/object_internal.h"
 #include "core/primitives.h"
+#include "core/size_limits.h"
 #include "diagnostics/debug_output.h"
 #include "k_memory.h"
+#include "kernels/kernels.h"
 #include "space/move.h"
 
 namespace {
@@ -132,20 +133,12 @@ int KMemory::SpaceSwapSymetric(unsigned long long ullUnitSize, unsigned long lon
   const int lResult = UnitRangeCheck(*this, ullUnitSize, ullOffset, &ullSize, &ullPairs);
   if (lResult != ErrorCode_None) return lResult;
 
-  unsigned char* pFront = PointerUCharGet(ullOffset);
-  if (ullUnitSize == 1) {
-    // Single bytes: the mirror is a plain reversal of the range.
-    std::reverse(pFront, pFront + ullSize);
-    return ErrorCode_None;
-  }
   // The back unit is the last whole unit that ends at the range's end; the leftover bytes
-  // that make no whole unit stay in the middle with an odd middle unit.
-  unsigned char* pBack = pFront + (ullSize - ullUnitSize);
-  for (unsigned long long i = 0; i < ullPairs; ++i) {
-    ExchangeBytes(pFront, pBack, ullUnitSize);
-    pFront += ullUnitSize;
-    pBack -= ullUnitSize;
-  }
+  // that make no whole unit stay in the middle with an odd middle unit. A unit that makes a
+  // pair lies inside the range, so its size fits size_t.
+  kmemory_internal::KernelsGet().edit.pSwapMirror(PointerUCharGet(ullOffset),
+                                                  kmemory_internal::Bytes(ullSize),
+                                                  kmemory_internal::Bytes(ullUnitSize));
   return ErrorCode_None;
 }
 
@@ -157,10 +150,8 @@ int KMemory::SpaceSwapAdjacent(unsigned long long ullUnitSize, unsigned long lon
   if (lResult != ErrorCode_None) return lResult;
 
   // Units 2i and 2i + 1 trade places; an odd last unit and the leftover bytes stay.
-  unsigned char* pFirst = PointerUCharGet(ullOffset);
-  for (unsigned long long i = 0; i < ullPairs; ++i) {
-    ExchangeBytes(pFirst, pFirst + ullUnitSize, ullUnitSize);
-    pFirst += 2 * ullUnitSize;
-  }
+  kmemory_internal::KernelsGet().edit.pSwapAdjacent(PointerUCharGet(ullOffset),
+                                                    kmemory_internal::Bytes(ullPairs),
+                                                    kmemory_internal::Bytes(ullUnitSize));
   return ErrorCode_None;
 }

@@ -1,0 +1,443 @@
+// The edit kernels: every level this machine has gives the bytes of plain byte-by-byte models
+// (and so the generic level's bytes), on random ranges of many lengths, alignments, units,
+// intervals and patterns; writes nothing outside its range (canary bytes around it stay); and
+// reads nothing outside it (ranges that end right before an inaccessible page, or begin right
+// after one).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "content/scan.h"
+#include "kernels/cpu_level.h"
+#include "kernels/kernels.h"
+#include "support/guarded_pages.h"
+
+namespace {
+
+namespace ki = kmemory_internal;
+using Bytes = std::vector<unsigned char>;
+
+constexpr size_t kMargin = 80;
+constexpr unsigned char kCanary = 0xC5;
+
+std::vector<ki::Kernels> LevelsToTest() {
+  std::vector<ki::Kernels> levels;
+  for (int l = ki::KernelLevel_Generic; l <= ki::KernelLevelActive(); ++l) {
+    levels.push_back(ki::KernelsForLevel(l));
+  }
+  return levels;
+}
+
+std::string LevelTrace(const ki::Kernels& kernels) {
+  return std::string("level ") + ki::KernelLevelName(kernels.lLevel);
+}
+
+Bytes RandomBytes(std::mt19937& rng, size_t uSize, unsigned uSpread) {
+  Bytes bytes(uSize);
+  for (auto& uc : bytes) uc = static_cast<unsigned char>('a' + rng() % uSpread);
+  return bytes;
+}
+
+// A range with kMargin canary bytes on both sides, placed at a chosen misalignment.
+class Framed {
+ public:
+  Framed(const Bytes& range, size_t uShift)
+      : m_bytes(range.size() + 2 * kMargin + 64, kCanary), m_uStart(kMargin + uShift % 64) {
+    std::copy(range.begin(), range.end(), m_bytes.begin() + static_cast<ptrdiff_t>(m_uStart));
+    m_uSize = range.size();
+  }
+  unsigned char* Start() { return m_bytes.data() + m_uStart; }
+  Bytes Range() const {
+    return Bytes(m_bytes.begin() + static_cast<ptrdiff_t>(m_uStart),
+                 m_bytes.begin() + static_cast<ptrdiff_t>(m_uStart + m_uSize));
+  }
+  bool MarginsIntact() const {
+    for (size_t i = 0; i < m_bytes.size(); ++i) {
+      if ((i < m_uStart || i >= m_uStart + m_uSize) && m_bytes[i] != kCanary) return false;
+    }
+    return true;
+  }
+
+ private:
+  Bytes m_bytes;
+  size_t m_uStart;
+  size_t m_uSize;
+};
+
+Bytes RandomSet(std::mt19937& rng) {
+  static const size_t auSizes[] = {1, 2, 3, 4, 5, 8, 9, 20, 255, 256};
+  Bytes set(auSizes[rng() % (sizeof auSizes / sizeof auSizes[0])]);
+  if (set.size() == 256) {
+    for (size_t i = 0; i < 256; ++i) set[i] = static_cast<unsigned char>(i);
+  } else {
+    // Mostly letters, so that hits occur, sometimes any value (high bit included).
+    for (auto& uc : set) uc = static_cast<unsigned char>(rng() % 3 ? 'a' + rng() % 26 : rng());
+  }
+  return set;
+}
+
+// ---- Models
+
+size_t ModelSubstitute(Bytes& bytes, unsigned char ucByteNew, const Bytes& set) {
+  size_t uCount = 0;
+  for (auto& uc : bytes) {
+    if (std::find(set.begin(), set.end(), uc) != set.end()) {
+      uc = ucByteNew;
+      ++uCount;
+    }
+  }
+  return uCount;
+}
+
+Bytes ModelSuppress(const Bytes& bytes, const Bytes& set) {
+  Bytes kept;
+  for (unsigned char uc : bytes) {
+    if (std::find(set.begin(), set.end(), uc) == set.end()) kept.push_back(uc);
+  }
+  return kept;
+}
+
+Bytes ModelFill(size_t uSize, const Bytes& pattern) {
+  Bytes bytes(uSize);
+  for (size_t i = 0; i < uSize; ++i) bytes[i] = pattern[i % pattern.size()];
+  return bytes;
+}
+
+Bytes ModelMirror(Bytes bytes, size_t uUnit) {
+  const size_t uPairs = bytes.size() / uUnit / 2;
+  for (size_t k = 0; k < uPairs; ++k) {
+    for (size_t j = 0; j < uUnit; ++j) {
+      std::swap(bytes[k * uUnit + j], bytes[bytes.size() - (k + 1) * uUnit + j]);
+    }
+  }
+  return bytes;
+}
+
+Bytes ModelAdjacent(Bytes bytes, size_t uPairs, size_t uUnit) {
+  for (size_t k = 0; k < uPairs; ++k) {
+    for (size_t j = 0; j < uUnit; ++j) {
+      std::swap(bytes[2 * k * uUnit + j], bytes[(2 * k + 1) * uUnit + j]);
+    }
+  }
+  return bytes;
+}
+
+// ---- Substitution and suppression
+
+// Runs both substitutions and both suppressions of `kernels` on a copy of [p, p + uSize) each
+// time, written back before the next, and compares with the models.
+void ExpectByteEditsMatch(const ki::Kernels& kernels, unsigned char* p, size_t uSize,
+                          std::mt19937& rng) {
+  const Bytes original(p, p + uSize);
+  const Bytes set = RandomSet(rng);
+  ki::ByteSet byteSet;
+  ki::ByteSetBuild(set.data(), set.size(), &byteSet);
+  const unsigned char ucByteNew = static_cast<unsigned char>(rng() % 2 ? rng() : set[0]);
+  SCOPED_TRACE("set of " + std::to_string(set.size()));
+
+  Bytes expected = original;
+  const Bytes one(1, set[0]);
+  size_t uExpected = ModelSubstitute(expected, ucByteNew, one);
+  EXPECT_EQ(kernels.edit.pSubstituteByte(p, uSize, ucByteNew, set[0]), uExpected);
+  EXPECT_EQ(Bytes(p, p + uSize), expected);
+  std::copy(original.begin(), original.end(), p);
+
+  expected = original;
+  uExpected = ModelSubstitute(expected, ucByteNew, set);
+  EXPECT_EQ(kernels.edit.pSubstituteInSet(p, uSize, ucByteNew, byteSet), uExpected);
+  EXPECT_EQ(Bytes(p, p + uSize), expected);
+  std::copy(original.begin(), original.end(), p);
+
+  expected = ModelSuppress(original, one);
+  EXPECT_EQ(kernels.edit.pSuppressByte(p, uSize, set[0]), uSize - expected.size());
+  EXPECT_EQ(Bytes(p, p + expected.size()), expected);
+  std::copy(original.begin(), original.end(), p);
+
+  expected = ModelSuppress(original, set);
+  EXPECT_EQ(kernels.edit.pSuppressInSet(p, uSize, byteSet), uSize - expected.size());
+  EXPECT_EQ(Bytes(p, p + expected.size()), expected);
+  std::copy(original.begin(), original.end(), p);
+}
+
+TEST(EditKernels, ByteEditsMatchModelsOnRandomRanges) {
+  std::mt19937 rng(1412);
+  for (const ki::Kernels& kernels : LevelsToTest()) {
+    SCOPED_TRACE(LevelTrace(kernels));
+    for (int lRound = 0; lRound < 1500; ++lRound) {
+      const size_t uSize = rng() % (lRound % 10 == 0 ? 3000 : 300);
+      // Small spreads make hits dense, large ones sparse.
+      const Bytes range = RandomBytes(rng, uSize, 1 + rng() % 26);
+      Framed framed(range, rng());
+      SCOPED_TRACE("length " + std::to_string(uSize));
+      ExpectByteEditsMatch(kernels, framed.Start(), uSize, rng);
+      EXPECT_TRUE(framed.MarginsIntact());
+      if (HasFailure()) return;
+    }
+  }
+}
+
+// ---- One-byte block replacement
+
+Bytes ModelExpand(const Bytes& bytes, unsigned char ucByte, const Bytes& replacement) {
+  Bytes out;
+  for (unsigned char uc : bytes) {
+    if (uc == ucByte) {
+      out.insert(out.end(), replacement.begin(), replacement.end());
+    } else {
+      out.push_back(uc);
+    }
+  }
+  return out;
+}
+
+TEST(EditKernels, ExpandByteMatchesModel) {
+  std::mt19937 rng(2718);
+  const size_t auReplacements[] = {0, 1, 2, 3, 31, 32, 33, 64, 65, 200};
+  for (const ki::Kernels& kernels : LevelsToTest()) {
+    SCOPED_TRACE(LevelTrace(kernels));
+    for (size_t uNew : auReplacements) {
+      for (int lRound = 0; lRound < 150; ++lRound) {
+        const size_t uSize = rng() % (lRound % 10 == 0 ? 3000 : 300);
+        const Bytes range = RandomBytes(rng, uSize, 1 + rng() % 26);
+        const Bytes replacement = RandomBytes(rng, uNew, 26);
+        const unsigned char ucByte = static_cast<unsigned char>('a' + rng() % 4);
+        const Bytes expected = ModelExpand(range, ucByte, replacement);
+        // Room for all of it, or (rarely, as a disagreeing count would give) less.
+        const size_t uRoom = lRound % 7 == 3 ? rng() % (expected.size() + 1) : expected.size();
+        SCOPED_TRACE("replacement " + std::to_string(uNew) + ", length " + std::to_string(uSize) +
+                     ", room " + std::to_string(uRoom));
+        Framed input(range, rng());
+        Framed output(Bytes(uRoom, 0), rng());
+        const size_t uWritten = kernels.edit.pExpandByte(output.Start(), uRoom, input.Start(),
+                                                         uSize, ucByte, replacement.data(), uNew);
+        EXPECT_LE(uWritten, uRoom);
+        const Bytes result = output.Range();
+        EXPECT_TRUE(std::equal(result.begin(), result.begin() + static_cast<ptrdiff_t>(uWritten),
+                               expected.begin()));
+        if (uRoom == expected.size()) {
+          EXPECT_EQ(uWritten, expected.size());
+        }
+        EXPECT_TRUE(output.MarginsIntact());
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
+// ---- Fills, swaps and spaced copies on framed ranges
+
+TEST(EditKernels, FillPatternMatchesModel) {
+  std::mt19937 rng(77);
+  const size_t auPatterns[] = {2, 3, 5, 7, 8, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100, 1000};
+  for (const ki::Kernels& kernels : LevelsToTest()) {
+    SCOPED_TRACE(LevelTrace(kernels));
+    for (size_t uPattern : auPatterns) {
+      for (int lRound = 0; lRound < 60; ++lRound) {
+        const size_t uSize = rng() % (lRound % 6 == 0 ? 5000 : 400);
+        const Bytes pattern = RandomBytes(rng, uPattern, 26);
+        Framed framed(Bytes(uSize, 0), rng());
+        SCOPED_TRACE("pattern " + std::to_string(uPattern) + ", length " + std::to_string(uSize));
+        kernels.edit.pFillPattern(framed.Start(), uSize, pattern.data(), uPattern);
+        EXPECT_EQ(framed.Range(), ModelFill(uSize, pattern));
+        EXPECT_TRUE(framed.MarginsIntact());
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
+// Large fills take the path that bypasses the caches.
+TEST(EditKernels, LargeFillPatternMatchesModel) {
+  const size_t uSize = (size_t{9} << 20) + 13;
+  for (const ki::Kernels& kernels : LevelsToTest()) {
+    SCOPED_TRACE(LevelTrace(kernels));
+    for (size_t uPattern : {3, 16, 64}) {
+      std::mt19937 rng(static_cast<unsigned>(uPattern));
+      const Bytes pattern = RandomBytes(rng, uPattern, 26);
+      Framed framed(Bytes(uSize, 0), 5);
+      kernels.edit.pFillPattern(framed.Start(), uSize, pattern.data(), uPattern);
+      EXPECT_TRUE(framed.Range() == ModelFill(uSize, pattern)) << "pattern " << uPattern;
+      EXPECT_TRUE(framed.MarginsIntact());
+    }
+  }
+}
+
+const size_t kUnits[] = {1, 2, 3, 4, 5, 8, 12, 16, 17, 32, 33, 64, 100, 4096};
+
+TEST(EditKernels, SwapsMatchModels) {
+  std::mt19937 rng(4242);
+  for (const ki::Kernels& kernels : LevelsToTest()) {
+    SCOPED_TRACE(LevelTrace(kernels));
+    for (size_t uUnit : kUnits) {
+      for (int lRound = 0; lRound < 80; ++lRound) {
+        const size_t uLimit = uUnit >= 64 ? 30 * uUnit : 700;
+        const size_t uSize = rng() % uLimit;
+        const Bytes range = RandomBytes(rng, uSize, 26);
+        SCOPED_TRACE("unit " + std::to_string(uUnit) + ", length " + std::to_string(uSize));
+
+        Framed mirrored(range, rng());
+        kernels.edit.pSwapMirror(mirrored.Start(), uSize, uUnit);
+        EXPECT_EQ(mirrored.Range(), ModelMirror(range, uUnit));
+        EXPECT_TRUE(mirrored.MarginsIntact());
+
+        const size_t uPairs = uSize / uUnit / 2 == 0 ? 0 : rng() % (uSize / uUnit / 2 + 1);
+        Framed adjacent(range, rng());
+        kernels.edit.pSwapAdjacent(adjacent.Start(), uPairs, uUnit);
+        EXPECT_EQ(adjacent.Range(), ModelAdjacent(range, uPairs, uUnit));
+        EXPECT_TRUE(adjacent.MarginsIntact());
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
+// Intervals and spaces on both sides of the lengths where the vector forms change.
+const size_t kIntervals[] = {1, 2, 3, 4, 7, 8, 15, 16, 31, 60, 63, 64, 65, 200, 4096};
+const size_t kSpaces[] = {1, 2, 3, 5, 8, 13, 16, 33, 64, 65, 256};
+
+TEST(EditKernels, InsertSpacedMatchesModel) {
+  std::mt19937 rng(999);
+  for (const ki::Kernels& kernels : LevelsToTest()) {
+    SCOPED_TRACE(LevelTrace(kernels));
+    for (size_t uInterval : kIntervals) {
+      for (size_t uSpace : kSpaces) {
+        for (int lRound = 0; lRound < 6; ++lRound) {
+          const size_t uIntervals = rng() % (uInterval >= 64 ? 6 : 60);
+          const Bytes source = RandomBytes(rng, uIntervals * uInterval, 26);
+          const Bytes space = RandomBytes(rng, uSpace, 26);
+          const bool bUnset = lRound % 3 == 0;
+          SCOPED_TRACE("interval " + std::to_string(uInterval) + ", space " +
+                       std::to_string(uSpace) + ", intervals " + std::to_string(uIntervals) +
+                       (bUnset ? ", unset" : ""));
+          Framed input(source, rng());
+          Framed output(Bytes(uIntervals * (uInterval + uSpace), 0), rng());
+          kernels.edit.pInsertSpaced(output.Start(), input.Start(), uIntervals, uInterval,
+                                     bUnset ? nullptr : space.data(), uSpace);
+          const Bytes result = output.Range();
+          for (size_t k = 0; k < uIntervals; ++k) {
+            const size_t uAt = k * (uInterval + uSpace);
+            EXPECT_TRUE(std::equal(source.begin() + static_cast<ptrdiff_t>(k * uInterval),
+                                   source.begin() + static_cast<ptrdiff_t>((k + 1) * uInterval),
+                                   result.begin() + static_cast<ptrdiff_t>(uAt)))
+                << "interval " << k;
+            // Unset spaces hold unspecified bytes.
+            if (!bUnset) {
+              EXPECT_TRUE(std::equal(space.begin(), space.end(),
+                                     result.begin() + static_cast<ptrdiff_t>(uAt + uInterval)))
+                  << "space " << k;
+            }
+          }
+          EXPECT_TRUE(output.MarginsIntact());
+          EXPECT_EQ(input.Range(), source);
+          if (HasFailure()) return;
+        }
+      }
+    }
+  }
+}
+
+TEST(EditKernels, SuppressSpacedMatchesModel) {
+  std::mt19937 rng(31337);
+  for (const ki::Kernels& kernels : LevelsToTest()) {
+    SCOPED_TRACE(LevelTrace(kernels));
+    for (size_t uInterval : kIntervals) {
+      for (size_t uSpace : kSpaces) {
+        for (int lRound = 0; lRound < 6; ++lRound) {
+          const size_t uIntervals = rng() % (uInterval >= 64 ? 6 : 60);
+          // A leading part already compacted (the write cursor trails the read cursor by it),
+          // and the range ends with the last interval or with its space.
+          const size_t uLead = rng() % 3 == 0 ? rng() % 40 : 0;
+          const size_t uTail = rng() % 2 ? uSpace : 0;
+          const size_t uSize =
+              uLead + uIntervals * (uInterval + uSpace) - (uIntervals != 0 ? uSpace : 0) + uTail;
+          const Bytes range = RandomBytes(rng, uSize, 26);
+          SCOPED_TRACE("interval " + std::to_string(uInterval) + ", space " +
+                       std::to_string(uSpace) + ", intervals " + std::to_string(uIntervals) +
+                       ", lead " + std::to_string(uLead));
+          Bytes expected;
+          for (size_t k = 0; k < uIntervals; ++k) {
+            const size_t uAt = uLead + k * (uInterval + uSpace);
+            expected.insert(expected.end(), range.begin() + static_cast<ptrdiff_t>(uAt),
+                            range.begin() + static_cast<ptrdiff_t>(uAt + uInterval));
+          }
+          Framed framed(range, rng());
+          kernels.edit.pSuppressSpaced(framed.Start(), framed.Start() + uLead, uIntervals,
+                                       uInterval, uSpace);
+          const Bytes result = framed.Range();
+          EXPECT_EQ(Bytes(result.begin(), result.begin() + static_cast<ptrdiff_t>(expected.size())),
+                    expected);
+          EXPECT_TRUE(framed.MarginsIntact());
+          if (HasFailure()) return;
+        }
+      }
+    }
+  }
+}
+
+// ---- Page edges: nothing read or written outside the range
+
+TEST(EditKernels, NoAccessOutsideTheRangeAtPageEdges) {
+  kmemory_test::GuardedPages pages;
+  ASSERT_TRUE(pages.Valid());
+  std::mt19937 rng(5);
+  for (const ki::Kernels& kernels : LevelsToTest()) {
+    SCOPED_TRACE(LevelTrace(kernels));
+    for (size_t uSize = 0; uSize <= 300; ++uSize) {
+      SCOPED_TRACE("length " + std::to_string(uSize));
+      for (unsigned char* p : {pages.End() - uSize, pages.Begin()}) {
+        const Bytes range = RandomBytes(rng, uSize, 4);
+        std::copy(range.begin(), range.end(), p);
+        ExpectByteEditsMatch(kernels, p, uSize, rng);
+
+        const Bytes pattern = RandomBytes(rng, 1 + rng() % 70, 26);
+        kernels.edit.pFillPattern(p, uSize, pattern.data(), pattern.size());
+        EXPECT_EQ(Bytes(p, p + uSize), ModelFill(uSize, pattern));
+
+        for (size_t uUnit : {1, 2, 4, 8, 16, 32, 5}) {
+          std::copy(range.begin(), range.end(), p);
+          kernels.edit.pSwapMirror(p, uSize, uUnit);
+          EXPECT_EQ(Bytes(p, p + uSize), ModelMirror(range, uUnit));
+          std::copy(range.begin(), range.end(), p);
+          kernels.edit.pSwapAdjacent(p, uSize / uUnit / 2, uUnit);
+          EXPECT_EQ(Bytes(p, p + uSize), ModelAdjacent(range, uSize / uUnit / 2, uUnit));
+        }
+
+        // Spaced copies whose source (insertion) or range (suppression) meets the edge.
+        const size_t uInterval = 1 + rng() % 20;
+        const size_t uSpace = 1 + rng() % 12;
+        const size_t uIntervals = uSize / (uInterval + uSpace);
+        std::copy(range.begin(), range.end(), p);
+        Bytes out(uIntervals * (uInterval + uSpace) + 1);
+        const unsigned char* pSource =
+            p == pages.Begin() ? p : pages.End() - uIntervals * uInterval;
+        kernels.edit.pInsertSpaced(out.data(), pSource, uIntervals, uInterval, pattern.data(),
+                                   std::min(uSpace, pattern.size()));
+        Bytes expectedSuppressed;
+        const size_t uUsed = uIntervals * (uInterval + uSpace) - (uIntervals ? uSpace : 0);
+        unsigned char* pRange = p == pages.Begin() ? p : pages.End() - uUsed;
+        for (size_t k = 0; k < uIntervals; ++k) {
+          const unsigned char* pInterval = pRange + k * (uInterval + uSpace);
+          expectedSuppressed.insert(expectedSuppressed.end(), pInterval, pInterval + uInterval);
+        }
+        kernels.edit.pSuppressSpaced(pRange, pRange, uIntervals, uInterval, uSpace);
+        EXPECT_EQ(Bytes(pRange, pRange + expectedSuppressed.size()), expectedSuppressed);
+
+        // A one-byte block replaced from a source that meets the edge.
+        std::copy(range.begin(), range.end(), p);
+        const Bytes expanded = ModelExpand(range, 'a', pattern);
+        Bytes expandedOut(expanded.size());
+        EXPECT_EQ(kernels.edit.pExpandByte(expandedOut.data(), expandedOut.size(), p, uSize, 'a',
+                                           pattern.data(), pattern.size()),
+                  expanded.size());
+        EXPECT_EQ(expandedOut, expanded);
+      }
+      if (HasFailure()) return;
+    }
+  }
+}
+
+}  // namespace
