@@ -116,8 +116,14 @@ int KMemory::Resize(unsigned long long ullSize, const void* pBlock,
   const size_t uBytes = ullSize != 0 ? static_cast<size_t>(ullSize) : 1;
   unsigned char* pNew = static_cast<unsigned char*>(realloc(m_pBuffer, uBytes));
   if (pNew == nullptr) return ErrorCode_Allocation;
-  // A new or grown block, before its new bytes are first written.
-  if (pNew != m_pBuffer || ullSize > ullOldSize) HugePagesAdvise(pNew, uBytes);
+  // The bytes not yet written, before they are first touched: the whole of a fresh block, the
+  // new end of a grown one. Bytes already in use keep their pages (advising them too made a
+  // growth in place cost twice as much).
+  if (m_pBuffer == nullptr) {
+    HugePagesAdvise(pNew, uBytes);
+  } else if (ullSize > ullOldSize) {
+    HugePagesAdvise(pNew + ullOldSize, static_cast<size_t>(ullSize - ullOldSize));
+  }
   m_pBuffer = pNew;
   m_ullSize = ullSize;
   if (bGrowWithFill) FillWith(m_pBuffer + ullOldSize, ullFillSize, pFill, ullPatternSize);
