@@ -150,8 +150,7 @@ const int kRatioReverseFinds = [] {
       const std::vector<unsigned char> members = AbsentBytes(uMembers);
       ki::ByteSetBuild(members.data(), members.size(), pSet);
       kb::RatioBenchmark(
-          "Ratio/BytesFindLast absent " + std::to_string(uMembers) + "-byte set vs memrchr/" +
-              size,
+          "Ratio/BytesFindLast absent " + std::to_string(uMembers) + "-byte set vs memrchr/" + size,
           uSize,
           [=] {
             unsigned char ucFound = 0;
