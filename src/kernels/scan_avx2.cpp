@@ -295,18 +295,34 @@ KMEMORY_TARGET_AVX2 inline const unsigned char* FindLastAvx2(const unsigned char
 KMEMORY_TARGET_AVX2
 const unsigned char* FindByteLastAvx2(const unsigned char* pStart, size_t uSize,
                                       unsigned char ucByte) {
+#if defined(__GLIBC__)
+  // The C library's memrchr picks its own vector width and is faster than this loop.
+  return FindByteLastGeneric(pStart, uSize, ucByte);
+#else
   if (uSize < 32) return FindByteLastGeneric(pStart, uSize, ucByte);
   const __m256i yNeedle = _mm256_set1_epi8(static_cast<char>(ucByte));
   return FindLastAvx2(pStart, uSize, [yNeedle](const unsigned char* p) KMEMORY_TARGET_AVX2 {
     return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(LoadAvx2(p), yNeedle)));
   });
+#endif
 }
 
 template <bool bHigh>
 KMEMORY_TARGET_AVX2 const unsigned char* FindInSetLastShuffled(const unsigned char* pStart,
                                                                size_t uSize, const ByteSet& set) {
   const SetTablesAvx2 t = SetTablesOf(set);
-  return FindLastAvx2(pStart, uSize, [&t](const unsigned char* p) KMEMORY_TARGET_AVX2 {
+  // Two vectors a step, tested together before their masks are taken.
+  size_t i = uSize;
+  while (i >= 64) {
+    const __m256i yA = SetHitsAvx2<bHigh>(LoadAvx2(pStart + i - 64), t);
+    const __m256i yB = SetHitsAvx2<bHigh>(LoadAvx2(pStart + i - 32), t);
+    const __m256i yAny = _mm256_or_si256(yA, yB);
+    if (!_mm256_testz_si256(yAny, yAny)) break;
+    i -= 64;
+  }
+  if (i == 0) return nullptr;
+  // Fewer than 32 bytes left are taken with the 32 at the start, the later of which held none.
+  return FindLastAvx2(pStart, i < 32 ? 32 : i, [&t](const unsigned char* p) KMEMORY_TARGET_AVX2 {
     return SetMaskAvx2<bHigh>(LoadAvx2(p), t);
   });
 }

@@ -193,12 +193,17 @@ KMEMORY_TARGET_SSE2 inline const unsigned char* FindLastSse2(const unsigned char
 KMEMORY_TARGET_SSE2
 const unsigned char* FindByteLastSse2(const unsigned char* pStart, size_t uSize,
                                       unsigned char ucByte) {
+#if defined(__GLIBC__)
+  // The C library's memrchr picks its own vector width and is faster than this loop.
+  return FindByteLastGeneric(pStart, uSize, ucByte);
+#else
   if (uSize < 16) return FindByteLastGeneric(pStart, uSize, ucByte);
   const __m128i xNeedle = _mm_set1_epi8(static_cast<char>(ucByte));
   return FindLastSse2(pStart, uSize, [xNeedle](const unsigned char* p) KMEMORY_TARGET_SSE2 {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, xNeedle)));
   });
+#endif
 }
 
 template <int N>
