@@ -1,15 +1,19 @@
 // The reverse finds' scans against the standard peers, on 1 MiB and 64 MiB of random text whose
-// only occurrence is at the very start, so the whole text is scanned from its end.
+// only occurrence is at the very start, so the whole text is scanned from its end; and ratios
+// (scripts/bench.sh) against the C library's reverse byte scan and its block find, on text that
+// holds nothing to find.
 
 #include <benchmark/benchmark.h>
 #include <string.h>
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "content/scan.h"
 #include "k_memory.h"
+#include "ratio.h"
 #include "scan_bench_data.h"
 
 namespace {
@@ -108,3 +112,67 @@ BENCHMARK(BM_FindBlockLastPeerFindEnd)->Arg(1 << 20)->Arg(64 << 20);
 BENCHMARK(BM_FindBlocksLast)->Arg(1 << 20)->Arg(64 << 20);
 
 }  // namespace
+
+// ---- Ratios against the peers (scripts/bench.sh)
+
+#if defined(__GLIBC__)
+
+namespace {
+
+const size_t kRatioSizes[] = {size_t{64} << 10, size_t{64} << 20};
+
+// uCount byte values that never occur in the random text, from '0' up.
+std::vector<unsigned char> AbsentBytes(size_t uCount) {
+  std::vector<unsigned char> bytes;
+  for (int v = '0'; v < 256 + '0' && bytes.size() < uCount; ++v) {
+    const unsigned char uc = static_cast<unsigned char>(v % 256);
+    if (uc == ' ' || (uc >= 'a' && uc <= 'z')) continue;
+    bytes.push_back(uc);
+  }
+  return bytes;
+}
+
+const int kRatioReverseFinds = [] {
+  const unsigned char ucAbsent = '#';
+  for (size_t uSize : kRatioSizes) {
+    const kb::Text* pText = &kb::RandomText(uSize);
+    const std::string size = std::to_string(uSize);
+
+    // ByteFindLast: memrchr's speed.
+    kb::RatioBenchmark(
+        "Ratio/ByteFindLast absent vs memrchr/" + size, uSize,
+        [=] { benchmark::DoNotOptimize(ki::FindByteLast(pText->data(), pText->size(), ucAbsent)); },
+        [=] { benchmark::DoNotOptimize(memrchr(pText->data(), ucAbsent, pText->size())); });
+
+    // BytesFindLast: absent sets against memrchr of one absent byte.
+    for (size_t uMembers : {size_t{4}, size_t{16}}) {
+      ki::ByteSet* pSet = new ki::ByteSet;
+      const std::vector<unsigned char> members = AbsentBytes(uMembers);
+      ki::ByteSetBuild(members.data(), members.size(), pSet);
+      kb::RatioBenchmark(
+          "Ratio/BytesFindLast absent " + std::to_string(uMembers) + "-byte set vs memrchr/" + size,
+          uSize,
+          [=] {
+            unsigned char ucFound = 0;
+            benchmark::DoNotOptimize(
+                ki::FindBytesLast(pText->data(), pText->size(), *pSet, &ucFound));
+          },
+          [=] { benchmark::DoNotOptimize(memrchr(pText->data(), ucAbsent, pText->size())); });
+    }
+
+    // BlockFindLast: an absent 8-byte needle against memmem's forward find of it.
+    const char* const pszNeedle = "qzvxjkwb";
+    kb::RatioBenchmark(
+        "Ratio/BlockFindLast absent 8-byte vs memmem/" + size, uSize,
+        [=] {
+          benchmark::DoNotOptimize(
+              ki::FindBlockLast(pText->data(), pText->size(), AsBytes(pszNeedle), 8));
+        },
+        [=] { benchmark::DoNotOptimize(memmem(pText->data(), pText->size(), pszNeedle, 8)); });
+  }
+  return 0;
+}();
+
+}  // namespace
+
+#endif  // __GLIBC__

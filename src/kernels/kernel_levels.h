@@ -13,6 +13,7 @@
 namespace kmemory_internal {
 
 void ScanKernelsGenericFill(ScanKernels* pScan);
+void ScanKernelsReverseGenericFill(ScanKernels* pScan);
 
 // Shared by the levels' kernels.
 
@@ -20,6 +21,14 @@ void ScanKernelsGenericFill(ScanKernels* pScan);
 const unsigned char* FindInSetGeneric(const unsigned char* pStart, size_t uSize,
                                       const ByteSet& set);
 size_t CountInSetGeneric(const unsigned char* pStart, size_t uSize, const ByteSet& set);
+
+// The generic reverse kernels, for the ranges and sets a level has no faster way to scan.
+const unsigned char* FindByteLastGeneric(const unsigned char* pStart, size_t uSize,
+                                         unsigned char ucByte);
+const unsigned char* FindInSetLastGeneric(const unsigned char* pStart, size_t uSize,
+                                          const ByteSet& set);
+const unsigned char* FindBlockLastGeneric(const unsigned char* pStart, size_t uSize,
+                                          const unsigned char* pBlock, size_t uBlock);
 
 // The generic block find, for ranges too short for a level's vectors.
 const unsigned char* FindBlockGeneric(const unsigned char* pStart, size_t uSize,

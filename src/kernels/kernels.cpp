@@ -14,6 +14,7 @@ Kernels KernelsForLevel(int lLevel) {
   Kernels kernels = {};
   kernels.lLevel = lLevel;
   ScanKernelsGenericFill(&kernels.scan);
+  ScanKernelsReverseGenericFill(&kernels.scan);
   EditKernelsGenericFill(&kernels.edit);
 #if KMEMORY_X86
   if (lLevel >= KernelLevel_Sse2) ScanKernelsSse2Fill(&kernels.scan);

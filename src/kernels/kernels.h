@@ -40,6 +40,15 @@ struct ScanKernels {
   // differ only in the positions that pass without a match, which their caller compares away.
   const unsigned char* (*pFindBlocksStart)(const unsigned char* pStart, size_t uSize,
                                            const BlocksStarts& starts);
+  // The reverse finds: the last byte equal to ucByte; the last byte that belongs to the set;
+  // the last position at which the whole pattern lies inside the range and matches
+  // (REQUIRES: uBlockSize >= 1).
+  const unsigned char* (*pFindByteLast)(const unsigned char* pStart, size_t uSize,
+                                        unsigned char ucByte);
+  const unsigned char* (*pFindInSetLast)(const unsigned char* pStart, size_t uSize,
+                                         const ByteSet& set);
+  const unsigned char* (*pFindBlockLast)(const unsigned char* pStart, size_t uSize,
+                                         const unsigned char* pBlock, size_t uBlockSize);
 };
 
 // Edits: write only inside their ranges, and read only inside them (and the small inputs they

@@ -259,6 +259,120 @@ const unsigned char* FindBlocksStartAvx2(const unsigned char* pStart, size_t uSi
   return FindBlocksStartBySet(pStart, uSize, starts, FindInSetGeneric);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Reverse finds: vectors from the range's end down, two a step; the range's first bytes are
+// taken by one more load that begins at the range's start and overlaps positions already
+// examined, whose bytes held nothing, so the highest hit of that load lies below them.
+// ---------------------------------------------------------------------------------------------
+
+inline unsigned HighestBit(unsigned uMask) {
+  return 31u - static_cast<unsigned>(__builtin_clz(uMask));
+}
+
+// The last position of [pStart, pStart + uSize) that hits() marks, where hits gives one bit per
+// byte of the 32 at its pointer. REQUIRES: uSize >= 32.
+template <typename Hits>
+KMEMORY_TARGET_AVX2 inline const unsigned char* FindLastAvx2(const unsigned char* pStart,
+                                                             size_t uSize, Hits hits) {
+  size_t i = uSize;
+  while (i >= 64) {
+    i -= 64;
+    const unsigned uMaskB = hits(pStart + i + 32);
+    const unsigned uMaskA = hits(pStart + i);
+    if ((uMaskA | uMaskB) == 0) continue;
+    return uMaskB != 0 ? pStart + i + 32 + HighestBit(uMaskB) : pStart + i + HighestBit(uMaskA);
+  }
+  if (i >= 32) {
+    i -= 32;
+    const unsigned uMask = hits(pStart + i);
+    if (uMask != 0) return pStart + i + HighestBit(uMask);
+  }
+  if (i == 0) return nullptr;
+  const unsigned uMask = hits(pStart);
+  return uMask != 0 ? pStart + HighestBit(uMask) : nullptr;
+}
+
+KMEMORY_TARGET_AVX2
+const unsigned char* FindByteLastAvx2(const unsigned char* pStart, size_t uSize,
+                                      unsigned char ucByte) {
+#if defined(__GLIBC__)
+  // The C library's memrchr picks its own vector width and is faster than this loop.
+  return FindByteLastGeneric(pStart, uSize, ucByte);
+#else
+  if (uSize < 32) return FindByteLastGeneric(pStart, uSize, ucByte);
+  const __m256i yNeedle = _mm256_set1_epi8(static_cast<char>(ucByte));
+  return FindLastAvx2(pStart, uSize, [yNeedle](const unsigned char* p) KMEMORY_TARGET_AVX2 {
+    return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(LoadAvx2(p), yNeedle)));
+  });
+#endif
+}
+
+template <bool bHigh>
+KMEMORY_TARGET_AVX2 const unsigned char* FindInSetLastShuffled(const unsigned char* pStart,
+                                                               size_t uSize, const ByteSet& set) {
+  const SetTablesAvx2 t = SetTablesOf(set);
+  // Two vectors a step, tested together before their masks are taken.
+  size_t i = uSize;
+  while (i >= 64) {
+    const __m256i yA = SetHitsAvx2<bHigh>(LoadAvx2(pStart + i - 64), t);
+    const __m256i yB = SetHitsAvx2<bHigh>(LoadAvx2(pStart + i - 32), t);
+    const __m256i yAny = _mm256_or_si256(yA, yB);
+    if (!_mm256_testz_si256(yAny, yAny)) break;
+    i -= 64;
+  }
+  if (i == 0) return nullptr;
+  // Fewer than 32 bytes left are taken with the 32 at the start, the later of which held none.
+  return FindLastAvx2(pStart, i < 32 ? 32 : i, [&t](const unsigned char* p) KMEMORY_TARGET_AVX2 {
+    return SetMaskAvx2<bHigh>(LoadAvx2(p), t);
+  });
+}
+
+KMEMORY_TARGET_AVX2
+const unsigned char* FindInSetLastAvx2(const unsigned char* pStart, size_t uSize,
+                                       const ByteSet& set) {
+  if (set.lMembers == 0 || uSize == 0) return nullptr;
+  if (set.lMembers == 1) return FindByteLastAvx2(pStart, uSize, set.aucFew[0]);
+  if (uSize < 32 || !set.bVectorTables) return FindInSetLastGeneric(pStart, uSize, set);
+  return set.bHighMembers ? FindInSetLastShuffled<true>(pStart, uSize, set)
+                          : FindInSetLastShuffled<false>(pStart, uSize, set);
+}
+
+// Positions are candidates when they hold the pattern's first byte and, uBlock - 1 bytes
+// further, its last; those are compared in full, highest first.
+KMEMORY_TARGET_AVX2
+const unsigned char* FindBlockLastAvx2(const unsigned char* pStart, size_t uSize,
+                                       const unsigned char* pBlock, size_t uBlock) {
+  if (uSize < uBlock) return nullptr;
+  if (uBlock == 1) return FindByteLastAvx2(pStart, uSize, pBlock[0]);
+  const size_t uPositions = uSize - uBlock + 1;
+  if (uPositions < 32) return FindBlockLastGeneric(pStart, uSize, pBlock, uBlock);
+  const unsigned char* const pLast = pStart + (uBlock - 1);
+  const __m256i yFirst = _mm256_set1_epi8(static_cast<char>(pBlock[0]));
+  const __m256i yLast = _mm256_set1_epi8(static_cast<char>(pBlock[uBlock - 1]));
+  size_t i = uPositions;
+  for (;;) {
+    bool bFinal = false;
+    if (i >= 32) {
+      i -= 32;
+    } else {
+      if (i == 0) return nullptr;
+      // The first 32 positions, the later of which held nothing.
+      i = 0;
+      bFinal = true;
+    }
+    unsigned uMask = static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(LoadAvx2(pStart + i), yFirst),
+                                              _mm256_cmpeq_epi8(LoadAvx2(pLast + i), yLast))));
+    while (uMask != 0) {
+      const unsigned uBit = HighestBit(uMask);
+      const size_t j = i + uBit;
+      if (memcmp(pStart + j + 1, pBlock + 1, uBlock - 2) == 0) return pStart + j;
+      uMask &= ~(1u << uBit);
+    }
+    if (bFinal || i == 0) return nullptr;
+  }
+}
+
 }  // namespace
 
 void ScanKernelsAvx2Fill(ScanKernels* pScan) {
@@ -267,6 +381,9 @@ void ScanKernelsAvx2Fill(ScanKernels* pScan) {
   pScan->pCountInSet = CountInSetAvx2;
   pScan->pFindBlock = FindBlockAvx2;
   pScan->pFindBlocksStart = FindBlocksStartAvx2;
+  pScan->pFindByteLast = FindByteLastAvx2;
+  pScan->pFindInSetLast = FindInSetLastAvx2;
+  pScan->pFindBlockLast = FindBlockLastAvx2;
 }
 
 }  // namespace kmemory_internal

@@ -465,6 +465,103 @@ const unsigned char* FindBlocksStartAvx512(const unsigned char* pStart, size_t u
   }
 }
 
+// ---------------------------------------------------------------------------------------------
+// Reverse finds: vectors from the range's end down, two a step; the range's first bytes are
+// loaded with a mask.
+// ---------------------------------------------------------------------------------------------
+
+inline unsigned HighestBit(uint64_t uMask) {
+  return 63u - static_cast<unsigned>(__builtin_clzll(uMask));
+}
+
+// The last position of [pStart, pStart + uSize) that hits() marks, where hits(p, kLoad) gives
+// one bit per byte of the 64 at p, among those of kLoad, which it alone loads.
+template <typename Hits>
+KMEMORY_TARGET_AVX512 inline const unsigned char* FindLastAvx512(const unsigned char* pStart,
+                                                                 size_t uSize, Hits hits) {
+  size_t i = uSize;
+  while (i >= 128) {
+    i -= 128;
+    const uint64_t kB = hits(pStart + i + 64, ~0ull);
+    const uint64_t kA = hits(pStart + i, ~0ull);
+    if ((kA | kB) == 0) continue;
+    return kB != 0 ? pStart + i + 64 + HighestBit(kB) : pStart + i + HighestBit(kA);
+  }
+  if (i >= 64) {
+    i -= 64;
+    const uint64_t k = hits(pStart + i, ~0ull);
+    if (k != 0) return pStart + i + HighestBit(k);
+  }
+  if (i == 0) return nullptr;
+  const uint64_t k = hits(pStart, FirstBytes(i));
+  return k != 0 ? pStart + HighestBit(k) : nullptr;
+}
+
+KMEMORY_TARGET_AVX512
+const unsigned char* FindByteLastAvx512(const unsigned char* pStart, size_t uSize,
+                                        unsigned char ucByte) {
+  const __m512i zNeedle = _mm512_set1_epi8(static_cast<char>(ucByte));
+  return FindLastAvx512(
+      pStart, uSize, [zNeedle](const unsigned char* p, __mmask64 kLoad) KMEMORY_TARGET_AVX512 {
+        return static_cast<uint64_t>(
+            _mm512_mask_cmpeq_epi8_mask(kLoad, _mm512_maskz_loadu_epi8(kLoad, p), zNeedle));
+      });
+}
+
+template <bool bHigh>
+KMEMORY_TARGET_AVX512 const unsigned char* FindInSetLastShuffled(const unsigned char* pStart,
+                                                                 size_t uSize, const ByteSet& set) {
+  const SetTablesAvx512 t = SetTablesOf(set);
+  return FindLastAvx512(
+      pStart, uSize, [&t](const unsigned char* p, __mmask64 kLoad) KMEMORY_TARGET_AVX512 {
+        return static_cast<uint64_t>(kLoad &
+                                     SetMaskAvx512<bHigh>(_mm512_maskz_loadu_epi8(kLoad, p), t));
+      });
+}
+
+KMEMORY_TARGET_AVX512
+const unsigned char* FindInSetLastAvx512(const unsigned char* pStart, size_t uSize,
+                                         const ByteSet& set) {
+  if (set.lMembers == 0 || uSize == 0) return nullptr;
+  if (set.lMembers == 1) return FindByteLastAvx512(pStart, uSize, set.aucFew[0]);
+  if (!set.bVectorTables) return FindInSetLastGeneric(pStart, uSize, set);
+  return set.bHighMembers ? FindInSetLastShuffled<true>(pStart, uSize, set)
+                          : FindInSetLastShuffled<false>(pStart, uSize, set);
+}
+
+// The positions that hold the pattern's first, middle and last bytes at their places are
+// compared in full, highest first.
+KMEMORY_TARGET_AVX512
+const unsigned char* FindBlockLastAvx512(const unsigned char* pStart, size_t uSize,
+                                         const unsigned char* pBlock, size_t uBlock) {
+  if (uSize < uBlock) return nullptr;
+  if (uBlock == 1) return FindByteLastAvx512(pStart, uSize, pBlock[0]);
+  const size_t uPositions = uSize - uBlock + 1;
+  const size_t uMid = uBlock / 2;
+  const size_t uLast = uBlock - 1;
+  const __m512i zFirst = _mm512_set1_epi8(static_cast<char>(pBlock[0]));
+  const __m512i zMid = _mm512_set1_epi8(static_cast<char>(pBlock[uMid]));
+  const __m512i zLast = _mm512_set1_epi8(static_cast<char>(pBlock[uLast]));
+  size_t i = uPositions;
+  while (i != 0) {
+    size_t uCount = 64;
+    if (i >= 64) {
+      i -= 64;
+    } else {
+      uCount = i;
+      i = 0;
+    }
+    const __mmask64 kLoad = uCount == 64 ? ~0ull : FirstBytes(uCount);
+    uint64_t k = BlockCandidates(pStart + i, kLoad, uMid, uLast, zFirst, zMid, zLast);
+    while (k != 0) {
+      const unsigned uBit = HighestBit(k);
+      if (memcmp(pStart + i + uBit + 1, pBlock + 1, uBlock - 2) == 0) return pStart + i + uBit;
+      k &= ~(1ull << uBit);
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void ScanKernelsAvx512Fill(ScanKernels* pScan, const CpuFeatures& features) {
@@ -473,6 +570,9 @@ void ScanKernelsAvx512Fill(ScanKernels* pScan, const CpuFeatures& features) {
   pScan->pCountInSet = features.bVbmi ? CountInSetAvx512Vbmi : CountInSetAvx512;
   pScan->pFindBlock = FindBlockAvx512;
   pScan->pFindBlocksStart = FindBlocksStartAvx512;
+  pScan->pFindByteLast = FindByteLastAvx512;
+  pScan->pFindInSetLast = FindInSetLastAvx512;
+  pScan->pFindBlockLast = FindBlockLastAvx512;
 }
 
 }  // namespace kmemory_internal

@@ -164,6 +164,108 @@ const unsigned char* FindBlockSse2(const unsigned char* pStart, size_t uSize,
   return nullptr;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Reverse finds: vectors from the range's end down; the range's first bytes are taken by one
+// more load that begins at the range's start and overlaps positions already examined, whose
+// bytes held nothing, so the highest hit of that load lies below them.
+// ---------------------------------------------------------------------------------------------
+
+inline unsigned HighestBit(unsigned uMask) {
+  return 31u - static_cast<unsigned>(__builtin_clz(uMask));
+}
+
+// The last position of [pStart, pStart + uSize) whose 16-byte vector hits() marks, where hits
+// gives one bit per byte. REQUIRES: uSize >= 16.
+template <typename Hits>
+KMEMORY_TARGET_SSE2 inline const unsigned char* FindLastSse2(const unsigned char* pStart,
+                                                             size_t uSize, Hits hits) {
+  size_t i = uSize;
+  while (i >= 16) {
+    i -= 16;
+    const unsigned uMask = hits(pStart + i);
+    if (uMask != 0) return pStart + i + HighestBit(uMask);
+  }
+  if (i == 0) return nullptr;
+  const unsigned uMask = hits(pStart);
+  return uMask != 0 ? pStart + HighestBit(uMask) : nullptr;
+}
+
+KMEMORY_TARGET_SSE2
+const unsigned char* FindByteLastSse2(const unsigned char* pStart, size_t uSize,
+                                      unsigned char ucByte) {
+#if defined(__GLIBC__)
+  // The C library's memrchr picks its own vector width and is faster than this loop.
+  return FindByteLastGeneric(pStart, uSize, ucByte);
+#else
+  if (uSize < 16) return FindByteLastGeneric(pStart, uSize, ucByte);
+  const __m128i xNeedle = _mm_set1_epi8(static_cast<char>(ucByte));
+  return FindLastSse2(pStart, uSize, [xNeedle](const unsigned char* p) KMEMORY_TARGET_SSE2 {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, xNeedle)));
+  });
+#endif
+}
+
+template <int N>
+KMEMORY_TARGET_SSE2 const unsigned char* FindLastOfFewSse2(const unsigned char* pStart,
+                                                           size_t uSize,
+                                                           const unsigned char* aucFew) {
+  __m128i axFew[N];
+  for (int k = 0; k < N; ++k) axFew[k] = _mm_set1_epi8(static_cast<char>(aucFew[k]));
+  return FindLastSse2(pStart, uSize, [&axFew](const unsigned char* p) KMEMORY_TARGET_SSE2 {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return static_cast<unsigned>(_mm_movemask_epi8(HitsOfFew<N>(x, axFew)));
+  });
+}
+
+KMEMORY_TARGET_SSE2
+const unsigned char* FindInSetLastSse2(const unsigned char* pStart, size_t uSize,
+                                       const ByteSet& set) {
+  if (set.lMembers == 0 || uSize == 0) return nullptr;
+  if (set.lMembers == 1) return FindByteLastSse2(pStart, uSize, set.aucFew[0]);
+  if (uSize < 16 || set.lMembers > kByteSetFew) return FindInSetLastGeneric(pStart, uSize, set);
+  if (set.lMembers == 2) return FindLastOfFewSse2<2>(pStart, uSize, set.aucFew);
+  if (set.lMembers <= 4) return FindLastOfFewSse2<4>(pStart, uSize, set.aucFew);
+  return FindLastOfFewSse2<kByteSetFew>(pStart, uSize, set.aucFew);
+}
+
+// Positions are candidates when they hold the pattern's first byte and, uBlock - 1 bytes
+// further, its last; those are compared in full, highest first.
+KMEMORY_TARGET_SSE2
+const unsigned char* FindBlockLastSse2(const unsigned char* pStart, size_t uSize,
+                                       const unsigned char* pBlock, size_t uBlock) {
+  if (uSize < uBlock) return nullptr;
+  if (uBlock == 1) return FindByteLastSse2(pStart, uSize, pBlock[0]);
+  const size_t uPositions = uSize - uBlock + 1;
+  if (uPositions < 16) return FindBlockLastGeneric(pStart, uSize, pBlock, uBlock);
+  const unsigned char* const pLast = pStart + (uBlock - 1);
+  const __m128i xFirst = _mm_set1_epi8(static_cast<char>(pBlock[0]));
+  const __m128i xLast = _mm_set1_epi8(static_cast<char>(pBlock[uBlock - 1]));
+  size_t i = uPositions;
+  for (;;) {
+    bool bFinal = false;
+    if (i >= 16) {
+      i -= 16;
+    } else {
+      if (i == 0) return nullptr;
+      // The first 16 positions, the later of which held nothing.
+      i = 0;
+      bFinal = true;
+    }
+    const __m128i xA = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pStart + i));
+    const __m128i xB = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pLast + i));
+    unsigned uMask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(xA, xFirst), _mm_cmpeq_epi8(xB, xLast))));
+    while (uMask != 0) {
+      const unsigned uBit = HighestBit(uMask);
+      const size_t j = i + uBit;
+      if (memcmp(pStart + j + 1, pBlock + 1, uBlock - 2) == 0) return pStart + j;
+      uMask &= ~(1u << uBit);
+    }
+    if (bFinal || i == 0) return nullptr;
+  }
+}
+
 const unsigned char* FindBlocksStartSse2(const unsigned char* pStart, size_t uSize,
                                          const BlocksStarts& starts) {
   if (starts.bPrefixHash) return FindBlocksStartByHash(pStart, uSize, starts);
@@ -178,6 +280,9 @@ void ScanKernelsSse2Fill(ScanKernels* pScan) {
   pScan->pCountInSet = CountInSetSse2;
   pScan->pFindBlock = FindBlockSse2;
   pScan->pFindBlocksStart = FindBlocksStartSse2;
+  pScan->pFindByteLast = FindByteLastSse2;
+  pScan->pFindInSetLast = FindInSetLastSse2;
+  pScan->pFindBlockLast = FindBlockLastSse2;
 }
 
 }  // namespace kmemory_internal

@@ -164,6 +164,42 @@ void ExpectListSearchesAgree(const ki::Kernels& kernels, const ki::Kernels& gene
   ExpectWorkFieldsEqual(records, genericRecords);
 }
 
+// The last position of [p, p + uSize) at which bHit holds, by brute force.
+template <typename Hit>
+const unsigned char* ModelFindLast(const unsigned char* p, size_t uSize, Hit hit) {
+  for (size_t i = uSize; i > 0; --i) {
+    if (hit(i - 1)) return p + i - 1;
+  }
+  return nullptr;
+}
+
+// The reverse finds of `kernels` on [p, p + uSize) against the generic level, and the generic
+// level against brute force: the byte and set given, and a block taken from the range, at
+// times with one byte changed so that it may be absent.
+void ExpectReverseFindsAgree(const ki::Kernels& kernels, const ki::Kernels& generic,
+                             const unsigned char* p, size_t uSize, unsigned char ucByte,
+                             const ki::ByteSet& set, std::mt19937& rng) {
+  const unsigned char* pByte = generic.scan.pFindByteLast(p, uSize, ucByte);
+  EXPECT_EQ(pByte, ModelFindLast(p, uSize, [&](size_t i) { return p[i] == ucByte; }));
+  EXPECT_EQ(kernels.scan.pFindByteLast(p, uSize, ucByte), pByte);
+  const unsigned char* pMember = generic.scan.pFindInSetLast(p, uSize, set);
+  EXPECT_EQ(pMember, ModelFindLast(p, uSize, [&](size_t i) { return set.aucMember[p[i]] != 0; }))
+      << set.lMembers << " members";
+  EXPECT_EQ(kernels.scan.pFindInSetLast(p, uSize, set), pMember) << set.lMembers << " members";
+  if (uSize == 0) return;
+  std::uniform_int_distribution<int> byte(0, 255);
+  const size_t uBlock = 1 + static_cast<size_t>(byte(rng)) % (uSize < 12 ? uSize : 12);
+  const size_t uAt = static_cast<size_t>(byte(rng) * 997) % (uSize - uBlock + 1);
+  std::vector<unsigned char> block(p + uAt, p + uAt + uBlock);
+  if (byte(rng) % 3 == 0) block[static_cast<size_t>(byte(rng)) % uBlock] ^= 1;
+  const unsigned char* pBlock = generic.scan.pFindBlockLast(p, uSize, block.data(), uBlock);
+  EXPECT_EQ(pBlock, ModelFindLast(p, uSize, [&](size_t i) {
+              return uBlock <= uSize - i && memcmp(p + i, block.data(), uBlock) == 0;
+            }));
+  EXPECT_EQ(kernels.scan.pFindBlockLast(p, uSize, block.data(), uBlock), pBlock)
+      << "pattern of " << uBlock;
+}
+
 // Runs every scan kernel of `kernels` on [p, p + uSize) and compares with the generic level.
 void ExpectScansAgree(const ki::Kernels& kernels, const ki::Kernels& generic,
                       const unsigned char* p, size_t uSize, std::mt19937& rng) {
@@ -200,6 +236,7 @@ void ExpectScansAgree(const ki::Kernels& kernels, const ki::Kernels& generic,
     EXPECT_EQ(kernels.scan.pFindBlock(p, uSize, block.data(), uBlock),
               generic.scan.pFindBlock(p, uSize, block.data(), uBlock));
   }
+  ExpectReverseFindsAgree(kernels, generic, p, uSize, ucByte, set, rng);
   ExpectListSearchesAgree(kernels, generic, p, uSize, rng);
 }
 
@@ -252,7 +289,8 @@ TEST(Kernels, EveryLevelAgreesWithGenericOnRandomRanges) {
 
 // Text that defeats the first-and-last-byte filters: nearly all 'a', with patterns of 'a' and
 // 'b' whose first and last bytes are common there, long enough that the finds give up
-// filtering and go on with Two-Way. Every level must still give the first occurrence.
+// filtering and go on with Two-Way. Every level must still give the first occurrence, and the
+// last one from the reverse find.
 TEST(Kernels, BlockFindsAgreeWithBruteForceOnAdversarialText) {
   std::mt19937 rng(1313);
   std::uniform_int_distribution<int> pick(0, 999);
@@ -277,10 +315,15 @@ TEST(Kernels, BlockFindsAgreeWithBruteForceOnAdversarialText) {
         expected == text.end() ? nullptr : text.data() + (expected - text.begin());
     SCOPED_TRACE("round " + std::to_string(lRound) + ", pattern " +
                  std::string(block.begin(), block.end()));
+    const auto expectedLast = std::find_end(text.begin(), text.end(), block.begin(), block.end());
+    const unsigned char* pExpectedLast =
+        expectedLast == text.end() ? nullptr : text.data() + (expectedLast - text.begin());
     EXPECT_EQ(ki::FindBlockTwoWay(text.data(), uSize, block.data(), uBlock), pExpected);
     for (const ki::Kernels& kernels : levels) {
       SCOPED_TRACE(LevelTrace(kernels));
       EXPECT_EQ(kernels.scan.pFindBlock(text.data(), uSize, block.data(), uBlock), pExpected);
+      EXPECT_EQ(kernels.scan.pFindBlockLast(text.data(), uSize, block.data(), uBlock),
+                pExpectedLast);
     }
     if (HasFailure()) return;
   }

@@ -1,0 +1,111 @@
+// The generic reverse scan kernels: the last byte equal to a value, the last member of a set
+// and the last occurrence of a block. Where hits are rare the range is examined from its end in
+// runs of kRun bytes, each tested as a whole with fixed-length loops of compares that the
+// compiler turns into vector instructions; only a run that holds a hit is walked byte by byte.
+
+#include <stddef.h>
+#include <string.h>
+
+#include "kernels/kernel_levels.h"
+
+namespace kmemory_internal {
+
+namespace {
+
+constexpr size_t kRun = 64;
+
+// True when one of the kRun bytes at p equals ucByte.
+inline bool RunHoldsByte(const unsigned char* p, unsigned char ucByte) {
+  unsigned char ucAny = 0;
+  for (size_t j = 0; j < kRun; ++j) ucAny |= static_cast<unsigned char>(p[j] == ucByte);
+  return ucAny != 0;
+}
+
+// True when one of the kRun bytes at p may belong to the set: always for a set too large to
+// test this way.
+inline bool RunMayHoldMember(const unsigned char* p, const ByteSet& set) {
+  unsigned char ucAny = 0;
+  switch (ByteSetShapeOf(set)) {
+    case ByteSetShape_One:
+    case ByteSetShape_Four:
+      for (size_t j = 0; j < kRun; ++j) ucAny |= IsOneOfFew<4>(p[j], set.aucFew);
+      return ucAny != 0;
+    case ByteSetShape_Few:
+      for (size_t j = 0; j < kRun; ++j) ucAny |= IsOneOfFew<kByteSetFew>(p[j], set.aucFew);
+      return ucAny != 0;
+    default:
+      return true;
+  }
+}
+
+// The last byte in [pStart, pEnd) for which hit(byte) holds, whole runs that runMay(run)
+// rejects passed over.
+template <typename RunMay, typename Hit>
+const unsigned char* FindLastWith(const unsigned char* pStart, const unsigned char* pEnd,
+                                  RunMay runMay, Hit hit) {
+  const unsigned char* p = pEnd;
+  while (static_cast<size_t>(p - pStart) >= kRun) {
+    if (runMay(p - kRun)) {
+      for (const unsigned char* q = p; q != p - kRun;) {
+        --q;
+        if (hit(*q)) return q;
+      }
+    }
+    p -= kRun;
+  }
+  while (p != pStart) {
+    --p;
+    if (hit(*p)) return p;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const unsigned char* FindByteLastGeneric(const unsigned char* pStart, size_t uSize,
+                                         unsigned char ucByte) {
+  if (uSize == 0) return nullptr;
+#if defined(__GLIBC__)
+  // The C library's own reverse scan, where it has one, as the forward find uses memchr.
+  return static_cast<const unsigned char*>(memrchr(pStart, ucByte, uSize));
+#else
+  return FindLastWith(
+      pStart, pStart + uSize, [ucByte](const unsigned char* p) { return RunHoldsByte(p, ucByte); },
+      [ucByte](unsigned char uc) { return uc == ucByte; });
+#endif
+}
+
+const unsigned char* FindInSetLastGeneric(const unsigned char* pStart, size_t uSize,
+                                          const ByteSet& set) {
+  if (set.lMembers == 0 || uSize == 0) return nullptr;
+  if (ByteSetShapeOf(set) == ByteSetShape_One) {
+    return FindByteLastGeneric(pStart, uSize, set.aucFew[0]);
+  }
+  return FindLastWith(
+      pStart, pStart + uSize, [&set](const unsigned char* p) { return RunMayHoldMember(p, set); },
+      [&set](unsigned char uc) { return set.aucMember[uc] != 0; });
+}
+
+const unsigned char* FindBlockLastGeneric(const unsigned char* pStart, size_t uSize,
+                                          const unsigned char* pBlock, size_t uBlock) {
+  if (uSize < uBlock) return nullptr;
+  // Candidates are the positions whose byte is the pattern's first, from the last position at
+  // which the whole pattern fits down to the start; the pattern's last byte is checked before
+  // the rest is compared.
+  const unsigned char ucLast = pBlock[uBlock - 1];
+  size_t uPositions = uSize - uBlock + 1;
+  for (;;) {
+    const unsigned char* p = FindByteLastGeneric(pStart, uPositions, pBlock[0]);
+    if (p == nullptr) return nullptr;
+    if (p[uBlock - 1] == ucLast && memcmp(p + 1, pBlock + 1, uBlock - 1) == 0) return p;
+    uPositions = static_cast<size_t>(p - pStart);
+  }
+}
+
+void ScanKernelsReverseGenericFill(ScanKernels* pScan) {
+  pScan->pFindByteLast = FindByteLastGeneric;
+  pScan->pFindInSetLast = FindInSetLastGeneric;
+  pScan->pFindBlockLast = FindBlockLastGeneric;
+}
+
+}  // namespace kmemory_internal
