@@ -147,9 +147,12 @@ const unsigned char* FindByHash(const unsigned char* p, const unsigned char* pSt
                                 const BlocksStarts& starts) {
   // Four positions a step, their tests joined so that one branch serves them.
   while (pStop - p >= 4) {
-    const bool bAny =
-        PrefixHashHas(starts, PrefixKey(p, L)) | PrefixHashHas(starts, PrefixKey(p + 1, L)) |
-        PrefixHashHas(starts, PrefixKey(p + 2, L)) | PrefixHashHas(starts, PrefixKey(p + 3, L));
+    // Added as integers: all four are looked up, without the branches that || would add.
+    const int lAny = static_cast<int>(PrefixHashHas(starts, PrefixKey(p, L))) +
+                     static_cast<int>(PrefixHashHas(starts, PrefixKey(p + 1, L))) +
+                     static_cast<int>(PrefixHashHas(starts, PrefixKey(p + 2, L))) +
+                     static_cast<int>(PrefixHashHas(starts, PrefixKey(p + 3, L)));
+    const bool bAny = lAny != 0;
     if (bAny) break;
     p += 4;
   }
