@@ -28,15 +28,6 @@ inline bool RecordMatchesAt(const KMemory::SC_BLOCK& block, const unsigned char*
   return memcmp(p, block.pBlock, Bytes(ullBlockSize)) == 0;
 }
 
-// False when no record can begin at p, judged by its first two bytes (one where only one is
-// left before pEnd).
-inline bool MayBeginAt(const BlocksStarts& starts, const unsigned char* p,
-                       const unsigned char* pEnd) {
-  if (starts.aucSingle[p[0]]) return true;
-  if (p + 1 == pEnd) return false;
-  const unsigned uPair = BlocksPairIndex(p[0], p[1]);
-  return (starts.aucPairs[uPair >> 3] >> (uPair & 7)) & 1;
-}
 
 }  // namespace
 
@@ -75,7 +66,7 @@ const unsigned char* FindBlocksLast(const unsigned char* pStart, unsigned long l
     const unsigned char* p =
         scan.pFindInSetLast(pStart, static_cast<size_t>(pLimit - pStart), starts.first);
     if (p == nullptr) return nullptr;
-    if (MayBeginAt(starts, p, pEnd)) {
+    if (BlocksMayBeginAt(starts, p, pEnd)) {
       unsigned long long ullWinnerSize = 0;
       for (unsigned long long i = 0; i < ullBlocksCount; ++i) {
         KMemory::SC_BLOCK& block = pBlocks[i];

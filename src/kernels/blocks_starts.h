@@ -73,6 +73,16 @@ inline bool PrefixHashHas(const BlocksStarts& starts, uint32_t uKey) {
   return (starts.aucPrefixHash[uBit >> 3] >> (uBit & 7)) & 1;
 }
 
+// False when no record of the list can begin at p, judged by its first byte and, where the
+// range holds one, its second. pEnd is the end of the range.
+inline bool BlocksMayBeginAt(const BlocksStarts& starts, const unsigned char* p,
+                             const unsigned char* pEnd) {
+  if (starts.aucSingle[p[0]]) return true;
+  if (p + 1 == pEnd) return false;
+  const unsigned uPair = BlocksPairIndex(p[0], p[1]);
+  return (starts.aucPairs[uPair >> 3] >> (uPair & 7)) & 1;
+}
+
 // True when the lBytes bytes at p may begin a record, by the nibble masks (REQUIRES:
 // starts.bNibbleMasks and lBytes == starts.lNibbleBytes).
 inline bool NibbleMasksPass(const BlocksStarts& starts, const unsigned char* p, int lBytes) {

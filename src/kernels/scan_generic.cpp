@@ -132,15 +132,6 @@ const unsigned char* FindBlockGeneric(const unsigned char* pStart, size_t uSize,
 
 namespace {
 
-// True when a record of the list may begin at p, judged by its first byte and, where the range
-// holds one, its second. pEnd is the end of the range.
-inline bool MayBeginAt(const BlocksStarts& starts, const unsigned char* p,
-                       const unsigned char* pEnd) {
-  if (starts.aucSingle[p[0]]) return true;
-  if (p + 1 == pEnd) return false;
-  const unsigned uPair = BlocksPairIndex(p[0], p[1]);
-  return (starts.aucPairs[uPair >> 3] >> (uPair & 7)) & 1;
-}
 
 template <int L>
 const unsigned char* FindByHash(const unsigned char* p, const unsigned char* pStop,
@@ -289,7 +280,7 @@ const unsigned char* FindBlocksStartBySet(
   for (const unsigned char* p = pStart; p < pStop; ++p) {
     p = pFindInSet(p, static_cast<size_t>(pStop - p), starts.first);
     if (p == nullptr) return nullptr;
-    if (MayBeginAt(starts, p, pEnd)) return p;
+    if (BlocksMayBeginAt(starts, p, pEnd)) return p;
   }
   return nullptr;
 }
