@@ -9,10 +9,10 @@
 # non-zero on any failure.
 #
 # The 32-bit Windows suites need a machine that can execute 32-bit x86 code (Wine's 32-bit
-# loader is a 32-bit Linux program) and a Wine that starts the test programs. Where either
-# fails, they are built and the DLL is checked, but they are not run (the script says why); set
-# KMEMORY_REQUIRE_WINE32=1 to make that an error. The 64-bit Windows build runs the same
-# suites under Wine on any x86-64 machine, and the 32-bit Linux build runs them as 32-bit code.
+# loader is a 32-bit Linux program). Where it cannot, they are built and the DLL is checked,
+# but they are not run (the script says why); set KMEMORY_REQUIRE_WINE32=1 to make that an
+# error. The 64-bit Windows build runs the same suites under Wine on any x86-64 machine, and the
+# 32-bit Linux build runs them as 32-bit code.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -139,21 +139,9 @@ echo "== Windows 32-bit Unicode Debug DLL (k_memory_udd32.dll)"
 cmake --preset windows-udd32
 cmake --build --preset windows-udd32 -j "$jobs"
 check_dll build/windows-udd32/bin/k_memory_udd32.dll COFF-i386
-# Whether this machine's Wine runs the 32-bit test programs: their test listing must start.
-wine32_runs() {
-  WINEPREFIX="$PWD/build/windows-udd32/wineprefix" WINEDEBUG=-all \
-    WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=" \
-    timeout 300 wine build/windows-udd32/bin/k_memory_internal_tests.exe --gtest_list_tests \
-    </dev/null >/dev/null 2>&1
-  local result=$?
-  WINEPREFIX="$PWD/build/windows-udd32/wineprefix" wineserver -k 2>/dev/null || true
-  return $result
-}
+# Wine's loader for 32-bit programs is itself a 32-bit Linux program.
 if ! wine --version >/dev/null 2>&1; then
   wine32_problem="this machine cannot execute 32-bit x86 code, so Wine's 32-bit loader cannot start"
-elif ! wine32_runs; then
-  wine32_problem="Wine starts 32-bit programs here, but the 32-bit test programs fault during
-      their start-up under it (in GoogleTest's registration, before any test runs)"
 else
   wine32_problem=
 fi
