@@ -44,7 +44,8 @@ class Input {
 };
 
 // The bytes of one read chunk for streaming and loading: KMEM_CHUNK_SIZE from the environment
-// (bytes, for tests), else 16 MiB.
+// (bytes, for tests), else 1 MiB: a chunk that the scan finds still in the processor's cache
+// after the read has written it.
 size_t ChunkSizeGet();
 
 // Loads the whole input into *pkMem. An I/O failure when it cannot be read or held.
