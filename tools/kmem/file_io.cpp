@@ -256,6 +256,8 @@ Input::Input(const std::string& sPath) : m_sPath(sPath) {
     if (m_lFd < 0) IoFail(FileLabel(sPath) + ": " + ErrnoText());
     m_bOwned = true;
   }
+  const char* pszFailAt = getenv("KMEM_READ_FAIL_AT");
+  if (pszFailAt != nullptr && *pszFailAt != '\0') m_ullFailAt = strtoull(pszFailAt, nullptr, 0);
   StatRecord st;
   if (FileStat(m_lFd, &st) == 0) {
     if (IsDirectory(st)) IoFail(FileLabel(sPath) + ": is a folder");
@@ -273,14 +275,21 @@ Input::~Input() {
 size_t Input::Read(void* pBuffer, size_t uSize) {
   size_t uDone = 0;
   while (uDone < uSize) {
-    const long long llRead =
-        FileRead(m_lFd, static_cast<unsigned char*>(pBuffer) + uDone, uSize - uDone);
+    const size_t uAllowed = static_cast<size_t>(
+        std::min<unsigned long long>(uSize - uDone, m_ullFailAt - m_ullReadTotal));
+    long long llRead = -1;
+    if (uAllowed != 0) {
+      llRead = FileRead(m_lFd, static_cast<unsigned char*>(pBuffer) + uDone, uAllowed);
+    } else {
+      errno = EIO;
+    }
     if (llRead < 0) {
       if (errno == EINTR) continue;
       IoFail(FileLabel(m_sPath) + ": cannot read: " + ErrnoText());
     }
     if (llRead == 0) break;
     uDone += static_cast<size_t>(llRead);
+    m_ullReadTotal += static_cast<unsigned long long>(llRead);
   }
   return uDone;
 }
