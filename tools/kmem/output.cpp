@@ -19,6 +19,42 @@ constexpr size_t kFlushSize = 1 << 20;
 constexpr size_t kLineMax = 96;
 constexpr size_t kBufferSize = kFlushSize + kLineMax;
 
+// The number of decimal digits of ullValue. From the bit length: bits * 1233 / 4096 is
+// floor(log10(2^bits)), one less than the digits or the digits themselves; one comparison with
+// a power of ten decides.
+size_t DecimalDigitsCount(unsigned long long ullValue) {
+  if (ullValue < 10) return 1;
+#if defined(__GNUC__)
+  static const unsigned long long kPowersOfTen[20] = {1ull,
+                                                      10ull,
+                                                      100ull,
+                                                      1000ull,
+                                                      10000ull,
+                                                      100000ull,
+                                                      1000000ull,
+                                                      10000000ull,
+                                                      100000000ull,
+                                                      1000000000ull,
+                                                      10000000000ull,
+                                                      100000000000ull,
+                                                      1000000000000ull,
+                                                      10000000000000ull,
+                                                      100000000000000ull,
+                                                      1000000000000000ull,
+                                                      10000000000000000ull,
+                                                      100000000000000000ull,
+                                                      1000000000000000000ull,
+                                                      10000000000000000000ull};
+  const size_t uBits = static_cast<size_t>(64 - __builtin_clzll(ullValue | 1));
+  const size_t uGuess = (uBits * 1233) >> 12;  // at most 19
+  return uGuess + (ullValue >= kPowersOfTen[uGuess] ? 1 : 0);
+#else
+  size_t uCount = 2;
+  for (ullValue /= 10; ullValue >= 10; ullValue /= 10) ++uCount;
+  return uCount;
+#endif
+}
+
 // Writes ullValue in decimal at pcOut; returns the end. The digits are counted first and then
 // written from the back, two at a time.
 char* DecimalPut(char* pcOut, unsigned long long ullValue) {
@@ -26,8 +62,7 @@ char* DecimalPut(char* pcOut, unsigned long long ullValue) {
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
-  size_t uCount = 1;
-  for (unsigned long long ullRest = ullValue; ullRest >= 10; ullRest /= 10) ++uCount;
+  const size_t uCount = DecimalDigitsCount(ullValue);
   char* pcDigit = pcOut + uCount;
   while (ullValue >= 100) {
     const size_t uPair = static_cast<size_t>(ullValue % 100) * 2;
