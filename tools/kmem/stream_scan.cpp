@@ -1,10 +1,11 @@
 // kmem: the chunked scan.
 //
-// The buffer holds the input bytes [ullBase, ullBase + ullHeld). While more chunks follow, an
-// occurrence is decided only where it begins before the limit ullHeld - (longest - 1): there
-// every pattern fits in the buffer, so the search members see each candidate whole and pick the
-// same winner as on the whole range. What begins at or after the limit is left to the next
-// chunk, which starts with those last longest - 1 bytes.
+// The held bytes are the input bytes [ullBase, ullBase + ullHeld): the undecided tail of the
+// chunk before, then the chunk (chunk_reader.h). While more chunks follow, an occurrence is
+// decided only where it begins before the limit ullHeld - (longest - 1): there every pattern
+// fits in the held bytes, so the search members see each candidate whole and pick the same
+// winner as on the whole range. What begins at or after the limit is left to the next chunk,
+// which is held behind those last longest - 1 bytes.
 //
 // Finding all occurrences and counting follow the members' rule (each search resumes behind
 // the previous occurrence), so the scan carries the resume point from chunk to chunk. When no
