@@ -36,11 +36,13 @@ for path, count in ((sys.argv[1], int(sys.argv[2])), (sys.argv[3], int(sys.argv[
             f.write(block)
 PY
 
-# Runs a command three times (its output to a file: grep stops at the first match when its
-# output is /dev/null) and prints the median wall time and the median CPU time (user + system)
-# in seconds. On a loaded machine the CPU time is the steadier figure.
+# Runs a command three times with its output into the file OUT (grep stops at the first match
+# when its output is /dev/null, so the tools write to a file; the cat row writes to /dev/null,
+# the plain read the targets are stated against) and prints the median wall time and the median
+# CPU time (user + system) in seconds. On a loaded machine the CPU time is the steadier figure.
+# Usage: measure OUT COMMAND...
 measure() {
-  python3 - "$work/timed.out" "$@" <<'PY'
+  python3 - "$@" <<'PY'
 import os, resource, subprocess, sys, time
 walls, cpus = [], []
 for _ in range(3):
@@ -55,11 +57,13 @@ print(sorted(walls)[1], sorted(cpus)[1])
 PY
 }
 # Prints a row: name, wall and CPU seconds, and both as ratios to the base row's. A base of
-# "-" makes this row the base: it is measured, printed as 1.00x, and its times are kept.
+# "-" makes this row the base: it is measured, printed as 1.00x, and its times are kept. The
+# command's output goes to $row_out.
+row_out="$work/timed.out"
 row() {
   local name=$1 base_wall=$2 base_cpu=$3 wall cpu
   shift 3
-  read -r wall cpu < <(measure "$@")
+  read -r wall cpu < <(measure "$row_out" "$@")
   if [ "$base_wall" = - ]; then
     base_wall=$wall base_cpu=$cpu
     row_base_wall=$wall row_base_cpu=$cpu
@@ -70,7 +74,9 @@ row() {
 
 cat "$work/big.bin" >/dev/null  # into the page cache
 echo "== count and find, $mib MiB, $("$kmem" count -q -e ERROR42 "$work/big.bin") occurrences (ratios: to cat)"
-row "cat FILE" - - cat "$work/big.bin"
+row_out=/dev/null
+row "cat FILE >/dev/null" - - cat "$work/big.bin"
+row_out="$work/timed.out"
 base_wall=$row_base_wall base_cpu=$row_base_cpu
 row "kmem count" "$base_wall" "$base_cpu" "$kmem" count -q -e ERROR42 "$work/big.bin"
 row "kmem find" "$base_wall" "$base_cpu" "$kmem" find -q -e ERROR42 "$work/big.bin"

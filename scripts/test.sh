@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Builds k_memory and runs every test suite: a Debug build, the receiver suite under
-# ThreadSanitizer, the suites under AddressSanitizer and UndefinedBehaviorSanitizer (both
-# replaying the fuzz corpus), a bounded run of the libFuzzer programs at each kernel level, install
-# and consumer builds, a Release static ASCII build (the other answer of every version query,
-# and a workspace past 4 GiB), the suites as 32-bit x86 Linux programs (natively or under
-# qemu-i386-static), then the Windows DLLs cross-built with clang, lld and mingw-w64, checked,
-# and tested under Wine. Installs what it needs on a fresh Debian machine (as root). Exits
-# non-zero on any failure.
+# Builds k_memory and runs every test suite: a Debug build, the receiver suite and kmem's
+# streaming commands (whose reader thread reads ahead) under ThreadSanitizer, the suites under
+# AddressSanitizer and UndefinedBehaviorSanitizer (both replaying the fuzz corpus), a bounded run
+# of the libFuzzer programs at each kernel level, install and consumer builds, a Release static
+# ASCII build (the other answer of every version query, and a workspace past 4 GiB), the suites
+# as 32-bit x86 Linux programs (natively or under qemu-i386-static), then the Windows DLLs
+# cross-built with clang, lld and mingw-w64, checked, and tested under Wine. Installs what it
+# needs on a fresh Debian machine (as root). Exits non-zero on any failure.
 #
 # The 32-bit Windows suites need a machine that can execute 32-bit x86 code (Wine's 32-bit
 # loader is a 32-bit Linux program). Where it cannot, they are built and the DLL is checked,
@@ -53,7 +53,7 @@ cmake --build --preset debug -j "$jobs"
 ctest --preset debug -j "$jobs"
 ctest_lower_levels debug
 
-echo "== ThreadSanitizer: the debug receiver changed while threads trace"
+echo "== ThreadSanitizer: the debug receiver changed while threads trace; kmem streaming with its reader thread"
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs"
 ctest --preset tsan --timeout 300

@@ -30,7 +30,8 @@ class Input {
   const std::string& PathGet() const { return m_sPath; }
 
   // Reads up to uSize bytes into pBuffer, fewer only at the end; returns how many (0 at the
-  // end). An I/O failure naming the file on a read error.
+  // end). An I/O failure naming the file on a read error. For tests, KMEM_READ_FAIL_AT=N in
+  // the environment makes the read that would pass the input's N-th byte fail (EIO).
   size_t Read(void* pBuffer, size_t uSize);
   // Passes over ullCount bytes (a seek where possible); returns how many there were.
   unsigned long long Skip(unsigned long long ullCount);
@@ -41,10 +42,13 @@ class Input {
   bool m_bOwned = false;
   bool m_bSizeKnown = false;
   unsigned long long m_ullSize = 0;
+  unsigned long long m_ullReadTotal = 0;                // bytes that Read has delivered
+  unsigned long long m_ullFailAt = KMemory::SizeToEnd;  // KMEM_READ_FAIL_AT
 };
 
 // The bytes of one read chunk for streaming and loading: KMEM_CHUNK_SIZE from the environment
-// (bytes, for tests), else 16 MiB.
+// (bytes, for tests), else 1 MiB: a chunk that the scan finds still in the processor's cache
+// after the read has written it.
 size_t ChunkSizeGet();
 
 // Loads the whole input into *pkMem. An I/O failure when it cannot be read or held.

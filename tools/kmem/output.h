@@ -1,8 +1,13 @@
-// kmem: result lines on standard output, as text or as JSON lines, buffered.
+// kmem: result lines on standard output, as text or as JSON lines, gathered in a large buffer
+// that is written in big blocks. Occurrence lines are formatted by hand: find may write tens of
+// millions of them.
 
 #ifndef KMEM_OUTPUT_H_
 #define KMEM_OUTPUT_H_
 
+#include <stddef.h>
+
+#include <memory>
 #include <string>
 
 #include "matcher.h"
@@ -11,7 +16,7 @@ namespace kmem {
 
 class ResultWriter {
  public:
-  explicit ResultWriter(bool bJson) : m_bJson(bJson) {}
+  explicit ResultWriter(bool bJson);
   ~ResultWriter();  // writes what is left, ignoring failures (Flush reports them)
   ResultWriter(const ResultWriter&) = delete;
   ResultWriter& operator=(const ResultWriter&) = delete;
@@ -30,12 +35,14 @@ class ResultWriter {
   void Flush();
 
  private:
-  void Append(const char* pszText);
+  void Append(const char* pText, size_t uSize);
+  void Append(const std::string& sText) { Append(sText.data(), sText.size()); }
   void FieldWrite(const char* pszName, const std::string& sText, bool bNumber);
 
   bool m_bJson;
   bool m_bLineOpen = false;
-  std::string m_sBuffer;
+  std::unique_ptr<char[]> m_pBuffer;  // kBufferSize bytes, of which m_uUsed hold output
+  size_t m_uUsed = 0;
 };
 
 // A JSON string literal for sText.

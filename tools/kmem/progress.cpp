@@ -56,8 +56,7 @@ void Progress::Draw() {
   m_bDrawn = true;
 }
 
-void Progress::Clear() {
-  if (!m_bDrawn) return;
+void Progress::ClearLine() {
   fprintf(stderr, "\r%*s\r", kBarWidth + 30, "");
   fflush(stderr);
   m_bDrawn = false;

@@ -20,11 +20,14 @@ class Progress {
   void Stage(const char* pszLabel, unsigned long long ullTotal);
   // ullDone bytes of the stage are done; redraws at most a few times a second.
   void Update(unsigned long long ullDone);
-  // Clears the bar's line.
-  void Clear();
+  // Clears the bar's line (cheap when none is drawn: find calls it before each result).
+  void Clear() {
+    if (m_bDrawn) ClearLine();
+  }
 
  private:
   void Draw();
+  void ClearLine();
 
   bool m_bShown;
   bool m_bDrawn = false;

@@ -1,10 +1,11 @@
 // kmem: the chunked scan.
 //
-// The buffer holds the input bytes [ullBase, ullBase + ullHeld). While more chunks follow, an
-// occurrence is decided only where it begins before the limit ullHeld - (longest - 1): there
-// every pattern fits in the buffer, so the search members see each candidate whole and pick the
-// same winner as on the whole range. What begins at or after the limit is left to the next
-// chunk, which starts with those last longest - 1 bytes.
+// The held bytes are the input bytes [ullBase, ullBase + ullHeld): the undecided tail of the
+// chunk before, then the chunk (chunk_reader.h). While more chunks follow, an occurrence is
+// decided only where it begins before the limit ullHeld - (longest - 1): there every pattern
+// fits in the held bytes, so the search members see each candidate whole and pick the same
+// winner as on the whole range. What begins at or after the limit is left to the next chunk,
+// which is held behind those last longest - 1 bytes.
 //
 // Finding all occurrences and counting follow the members' rule (each search resumes behind
 // the previous occurrence), so the scan carries the resume point from chunk to chunk. When no
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <string>
 
+#include "chunk_reader.h"
 #include "failure.h"
 
 namespace kmem {
@@ -88,61 +90,62 @@ unsigned long long StreamScan::Count() {
 
 void StreamScan::Run(Mode mode, const std::function<bool(const Hit&)>& onHit, Hit* pLast,
                      bool* pbLast, unsigned long long* pullCount) {
-  const std::string sLabel = FileLabel(m_pInput->PathGet());
   const unsigned long long ullOffset = m_range.ullOffset;
   bool bEmpty = false;
-  unsigned long long ullLeft = StreamRangeOpen(m_pInput, m_range, &bEmpty);
+  const unsigned long long ullLeft = StreamRangeOpen(m_pInput, m_range, &bEmpty);
   if (bEmpty) return;
 
   const unsigned long long ullLongest = m_matcher.LongestGet();
   const size_t uChunk = ChunkSizeGet();
-  KMemory kBuffer;
-  if (kBuffer.SizeSet(uChunk + ullLongest - 1) != KMemory::ErrorCode_None) {
-    IoFail(sLabel + ": no memory for a read buffer of " + std::to_string(uChunk + ullLongest - 1) +
-           " bytes");
-  }
+  // Each chunk is read behind a head that receives the undecided tail of the chunk before: at
+  // most longest - 1 bytes (see below).
+  const size_t uHead = static_cast<size_t>(ullLongest - 1);
+  ChunkReader reader(m_pInput, ullLeft, uChunk, uHead);
   m_pProgress->Stage("scanning", m_pInput->SizeKnown() ? ullLeft : 0);
   unsigned long long ullRead = 0;
-  unsigned long long ullBase = ullOffset;    // input offset of the buffer's first byte
-  unsigned long long ullHeld = 0;            // bytes in the buffer
+  unsigned long long ullBase = ullOffset;    // input offset of the held bytes' first
+  unsigned long long ullKept = 0;            // bytes of the tail in the head
   unsigned long long ullResume = ullOffset;  // where the next search may begin
   bool bStop = false;
   while (!bStop) {
-    const size_t uWanted = static_cast<size_t>(std::min<unsigned long long>(uChunk, ullLeft));
-    const size_t uGot =
-        uWanted == 0 ? 0 : m_pInput->Read(kBuffer.PointerUCharGet(ullHeld), uWanted);
-    ullHeld += uGot;
-    if (ullLeft != KMemory::SizeToEnd) ullLeft -= uGot;
-    ullRead += uGot;
+    const ChunkReader::Chunk chunk = reader.Next();
+    const KMemory& kBuffer = *chunk.pkBuffer;
+    // The held bytes: the kept tail and the chunk, [ullStart, ullStart + ullHeld) of the buffer.
+    // Offsets below are relative to ullStart.
+    const unsigned long long ullStart = uHead - ullKept;
+    const unsigned long long ullHeld = ullKept + chunk.uGot;
+    ullRead += chunk.uGot;
     m_pProgress->Update(ullRead);
-    const bool bFinal = uGot < uWanted || ullLeft == 0;
-    if (bFinal && ullLeft != 0 && ullLeft != KMemory::SizeToEnd) {
+    const bool bFinal = chunk.uGot < chunk.uWanted || ullRead == ullLeft;
+    if (bFinal && ullRead != ullLeft && ullLeft != KMemory::SizeToEnd) {
       StreamRangeShortFail(m_pInput, m_range);
     }
-    // Occurrences that begin before ullLimit (buffer-relative) are decided in this chunk.
+    // Occurrences that begin before ullLimit are decided in this chunk.
     const unsigned long long ullLimit =
         bFinal ? ullHeld : (ullHeld > ullLongest - 1 ? ullHeld - (ullLongest - 1) : 0);
     const unsigned long long ullFrom = ullResume - ullBase;
-    unsigned long long ullNext = ullFrom;  // buffer-relative resume point after this chunk
+    unsigned long long ullNext = ullFrom;  // the resume point after this chunk
 
     if (mode == Mode::kLast) {
       Hit hit;
-      if (ullHeld != 0 && m_matcher.FindLast(kBuffer, 0, ullHeld, &hit)) {
-        hit.ullOffset += ullBase;
+      if (ullHeld != 0 && m_matcher.FindLast(kBuffer, ullStart, ullHeld, &hit)) {
+        hit.ullOffset = hit.ullOffset - ullStart + ullBase;
         *pLast = hit;
         *pbLast = true;
       }
     } else if (mode == Mode::kCount && m_matcher.DisjointGet()) {
       if (ullFrom < ullLimit) {
-        *pullCount += m_matcher.Count(kBuffer, ullFrom, ullHeld - ullFrom);
+        *pullCount += m_matcher.Count(kBuffer, ullStart + ullFrom, ullHeld - ullFrom);
         if (ullLimit < ullHeld)
-          *pullCount -= m_matcher.Count(kBuffer, ullLimit, ullHeld - ullLimit);
+          *pullCount -= m_matcher.Count(kBuffer, ullStart + ullLimit, ullHeld - ullLimit);
         ullNext = ullLimit;
       }
     } else {
       Hit hit;
-      while (ullNext < ullLimit && m_matcher.FindFirst(kBuffer, ullNext, ullHeld - ullNext, &hit) &&
-             hit.ullOffset < ullLimit) {
+      while (ullNext < ullLimit &&
+             m_matcher.FindFirst(kBuffer, ullStart + ullNext, ullHeld - ullNext, &hit) &&
+             hit.ullOffset - ullStart < ullLimit) {
+        hit.ullOffset -= ullStart;
         ullNext = hit.ullOffset + hit.ullLength;
         if (mode == Mode::kCount) {
           ++*pullCount;
@@ -158,16 +161,16 @@ void StreamScan::Run(Mode mode, const std::function<bool(const Hit&)>& onHit, Hi
     if (bFinal) break;
     // The next search begins behind the last occurrence, or at the limit when that is further.
     ullResume = ullBase + std::max(ullNext, ullLimit);
-    // Keep the undecided tail: the bytes from the limit on (at most longest - 1 of them), and
-    // never less than what the next search still has to see.
+    // Keep the undecided tail: the bytes from the limit on (at most longest - 1 of them, as the
+    // limit is at most that far from the end), and never less than what the next search still
+    // has to see. It goes into the head of the buffer the next chunk is read into.
     const unsigned long long ullKeepFrom = std::min(ullLimit, ullResume - ullBase);
-    const unsigned long long ullKeep = ullHeld - ullKeepFrom;
-    if (ullKeep != 0 && ullKeepFrom != 0) {
-      memmove(kBuffer.PointerUCharGet(0), kBuffer.PointerUCharGet(ullKeepFrom),
-              static_cast<size_t>(ullKeep));
+    ullKept = ullHeld - ullKeepFrom;
+    if (ullKept != 0) {
+      memmove(reader.FollowingGet().PointerUCharGet(uHead - ullKept),
+              kBuffer.PointerUCharGet(ullStart + ullKeepFrom), static_cast<size_t>(ullKept));
     }
     ullBase += ullKeepFrom;
-    ullHeld = ullKeep;
   }
 }
 

@@ -127,6 +127,13 @@ class FindCount(Files):
         else:
             want = "".join(f"{o}\n" for o, _, _ in hits)
         self.assertEqual((rc, out.decode()), (0 if hits else 1, want), trace + err)
+        # The same from standard input: a pipe is read chunk by chunk without the reader thread
+        # that reads ahead in a file.
+        if not start and length is None:
+            rc, out, err = run(["count", "-q"] + pats + ["-"], data=data, env=env)
+            self.assertEqual((rc, out), (0 if hits else 1, b"%d\n" % len(hits)), trace + err)
+            rc, out, err = run(["find", "-q"] + pats + ["-"], data=data, env=env)
+            self.assertEqual((rc, out.decode()), (0 if hits else 1, want), trace + err)
         # find --first and --last
         rc, out, _ = run(["find", "-q", "--first", "--json"] + pats + rng + [path], env=env)
         if hits:
@@ -185,6 +192,66 @@ class FindCount(Files):
                          b"%d\n" % data.count(b"NEEDLE!"))
         self.assertEqual(run(["count", "-q", "-e", "aa", path],
                              env={"KMEM_CHUNK_SIZE": "4093"})[1], b"%d\n" % data.count(b"aa"))
+
+    def test_read_failure_part_way_reports_what_came_before(self):
+        # A read that fails part way (KMEM_READ_FAIL_AT) while the reader thread reads ahead:
+        # the occurrences decided in the chunks read before it are written, in order, then the
+        # one error line; the same as from a pipe, read without the thread.
+        chunk, needle = 4096, b"NEEDLE"
+        data = bytearray(b"." * (16 * chunk))
+        for k in range(100, len(data) - len(needle), 997):
+            data[k:k + len(needle)] = needle
+        for k in range(chunk, len(data), chunk):  # straddling every boundary
+            data[k - 3:k + 3] = needle
+        data = bytes(data)
+        path = self.write("d.bin", data)
+        hits = greedy(data, [needle])
+        for fail_at in (0, 1, chunk - 1, chunk, 5 * chunk + 17, len(data) - 1):
+            env = {"KMEM_CHUNK_SIZE": str(chunk), "KMEM_READ_FAIL_AT": str(fail_at)}
+            # The failing read is that of chunk fail_at // chunk; the chunks before it decide
+            # the occurrences that begin before their last chunk's end less len(needle) - 1.
+            limit = (fail_at // chunk) * chunk - (len(needle) - 1)
+            want = "".join(f"{o}\n" for o, _, _ in hits if o < limit)
+            for source, data_in in ((path, None), ("-", data)):
+                trace = (fail_at, source)
+                rc, out, err = run(["find", "-q", "-e", "NEEDLE", source], data=data_in, env=env)
+                self.assertEqual((rc, out.decode()), (3, want), trace)
+                self.assertIn("cannot read: Input/output error", err, trace)
+                self.assertEqual(err.count("\n"), 1, trace)
+                rc, out, err = run(["count", "-q", "-e", "NEEDLE", source], data=data_in, env=env)
+                self.assertEqual((rc, out), (3, b""), trace)
+                self.assertIn("cannot read", err, trace)
+        # Failing at the end of a file is never reached: every byte is read before it.
+        env = {"KMEM_CHUNK_SIZE": str(chunk), "KMEM_READ_FAIL_AT": str(len(data))}
+        self.assertEqual(run(["count", "-q", "-e", "NEEDLE", path], env=env)[:2],
+                         (0, b"%d\n" % len(hits)))
+        self.assertEqual(self.read(path), data)
+
+    def test_many_results_and_large_offsets(self):
+        # More result lines than the output buffer holds, in each form.
+        data = b"ab" * 200000
+        path = self.write("d.bin", data)
+        offsets = range(0, len(data), 2)
+        for args, line in ((["-e", "ab"], "{}\n"), (["--hex", "-e", "ab"], "0x{:X}\n"),
+                           (["--json", "-e", "ab"], '{{"offset":{}}}\n'),
+                           (["--json", "-e", "ab", "-e", "b"], '{{"offset":{},"index":0}}\n'),
+                           (["--set", "-e", "a"], "{} 61\n")):
+            rc, out, _ = run(["find", "-q"] + args + [path], env={"KMEM_CHUNK_SIZE": "65536"})
+            self.assertEqual((rc, out.decode()), (0, "".join(line.format(o) for o in offsets)), args)
+        # Offsets of many digits, in decimal and in hexadecimal: a sparse file of 2^40 + 16 bytes,
+        # read only at its end.
+        big = os.path.join(self.dir, "sparse.bin")
+        with open(big, "wb") as f:
+            f.seek((1 << 40) + 9)
+            f.write(b"\x01\x00\x00\x00\x00\x00\xff")
+        start = str((1 << 40) - 16)
+        rc, out, _ = run(["find", "-q", "--set", "-x", "01 FF", "--offset", start, big])
+        self.assertEqual(out, b"1099511627785 01\n1099511627791 FF\n")
+        rc, out, _ = run(["find", "-q", "--hex", "-x", "00 00", "--offset", start, big])
+        self.assertEqual(out.splitlines()[-2:], [b"0x1000000000A", b"0x1000000000C"])
+        rc, out, _ = run(["find", "-q", "--json", "--last", "-x", "00", big, "--offset", start])
+        self.assertEqual(out, b'{"offset":1099511627790}\n')
+        os.unlink(big)
 
     def test_progress_bar_only_on_a_terminal(self):
         import pty
