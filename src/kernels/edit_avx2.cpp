@@ -307,6 +307,11 @@ KMEMORY_TARGET_AVX2 inline void Exchange(unsigned char* pFirst, unsigned char* p
   }
 }
 
+KMEMORY_TARGET_AVX2
+void ExchangeAvx2(unsigned char* pFirst, unsigned char* pSecond, size_t uSize) {
+  Exchange(pFirst, pSecond, uSize);
+}
+
 template <int U>
 KMEMORY_TARGET_AVX2 inline __m256i UnitsReversed(__m256i y) {
   if (U == 1 || U == 2) {
@@ -500,6 +505,7 @@ void EditKernelsAvx2Fill(EditKernels* pEdit) {
   pEdit->pExpandByte = ExpandByteAvx2;
   pEdit->pFillPattern = FillPatternAvx2;
   pEdit->pSwapMirror = SwapMirrorAvx2;
+  pEdit->pExchange = ExchangeAvx2;
   pEdit->pSwapAdjacent = SwapAdjacentAvx2;
   pEdit->pInsertSpaced = InsertSpacedAvx2;
   pEdit->pSuppressSpaced = SuppressSpacedAvx2;

@@ -123,7 +123,7 @@ size_t SuppressWith(unsigned char* pStart, size_t uSize, const Match& match) {
 }
 
 // Exchanges uSize bytes between two ranges that do not overlap, through a stack buffer.
-void ExchangeBytes(unsigned char* pFirst, unsigned char* pSecond, size_t uSize) {
+inline void ExchangeBytes(unsigned char* pFirst, unsigned char* pSecond, size_t uSize) {
   if (uSize <= 16) {
     for (size_t i = 0; i < uSize; ++i) std::swap(pFirst[i], pSecond[i]);
     return;
@@ -272,6 +272,10 @@ void FillPatternGeneric(unsigned char* pDestination, size_t uSize, const unsigne
   }
 }
 
+void ExchangeGeneric(unsigned char* pFirst, unsigned char* pSecond, size_t uSize) {
+  ExchangeBytes(pFirst, pSecond, uSize);
+}
+
 void SwapMirrorGeneric(unsigned char* pStart, size_t uSize, size_t uUnit) {
   size_t uPairs = uSize / uUnit / 2;
   if (uPairs == 0) return;
@@ -323,6 +327,7 @@ void EditKernelsGenericFill(EditKernels* pEdit) {
   pEdit->pExpandByte = ExpandByteGeneric;
   pEdit->pFillPattern = FillPatternGeneric;
   pEdit->pSwapMirror = SwapMirrorGeneric;
+  pEdit->pExchange = ExchangeGeneric;
   pEdit->pSwapAdjacent = SwapAdjacentGeneric;
   pEdit->pInsertSpaced = InsertSpacedGeneric;
   pEdit->pSuppressSpaced = SuppressSpacedGeneric;

@@ -220,6 +220,11 @@ KMEMORY_TARGET_SSE2 inline void Exchange(unsigned char* pFirst, unsigned char* p
 }
 
 KMEMORY_TARGET_SSE2
+void ExchangeSse2(unsigned char* pFirst, unsigned char* pSecond, size_t uSize) {
+  Exchange(pFirst, pSecond, uSize);
+}
+
+KMEMORY_TARGET_SSE2
 void SwapMirrorSse2(unsigned char* pStart, size_t uSize, size_t uUnit) {
   switch (uUnit) {
     case 1:
@@ -288,6 +293,7 @@ void EditKernelsSse2Fill(EditKernels* pEdit) {
   pEdit->pSuppressInSet = SuppressInSetSse2;
   pEdit->pFillPattern = FillPatternSse2;
   pEdit->pSwapMirror = SwapMirrorSse2;
+  pEdit->pExchange = ExchangeSse2;
   pEdit->pSwapAdjacent = SwapAdjacentSse2;
 }
 
