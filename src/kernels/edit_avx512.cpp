@@ -396,7 +396,17 @@ KMEMORY_TARGET_AVX512 inline void Exchange(unsigned char* pFirst, unsigned char*
 
 KMEMORY_TARGET_AVX512
 void ExchangeAvx512(unsigned char* pFirst, unsigned char* pSecond, size_t uSize) {
-  Exchange(pFirst, pSecond, uSize);
+  // A long exchange first takes the bytes up to a 64-byte boundary of the first range with a
+  // mask, so that at least that range's loads and stores do not straddle cache lines.
+  const size_t uHead = HeadBytes(pFirst, uSize);
+  if (uHead != 0) {
+    const __mmask64 k = LowBits(uHead);
+    const __m512i zFirst = _mm512_maskz_loadu_epi8(k, pFirst);
+    const __m512i zSecond = _mm512_maskz_loadu_epi8(k, pSecond);
+    _mm512_mask_storeu_epi8(pFirst, k, zSecond);
+    _mm512_mask_storeu_epi8(pSecond, k, zFirst);
+  }
+  Exchange(pFirst + uHead, pSecond + uHead, uSize - uHead);
 }
 
 // The units of U bytes of a register in reverse order.

@@ -207,6 +207,33 @@ TEST(EditKernels, ByteEditsMatchModelsOnRandomRanges) {
   }
 }
 
+// Counts kept in registers across many steps (byte lanes summed now and then, masks joined):
+// long ranges of hits only, and of hits among other bytes.
+TEST(EditKernels, SubstitutionCountsLongRanges) {
+  std::mt19937 rng(77);
+  const Bytes set = {'a', 'b', 'c', 'd', 'e'};
+  ki::ByteSet byteSet;
+  ki::ByteSetBuild(set.data(), set.size(), &byteSet);
+  for (const ki::Kernels& kernels : LevelsToTest()) {
+    SCOPED_TRACE(LevelTrace(kernels));
+    for (size_t uSize : {size_t{65536}, size_t{100003}}) {
+      for (unsigned uSpread : {1u, 5u, 9u}) {
+        const Bytes range = RandomBytes(rng, uSize, uSpread);
+        Framed framed(range, rng());
+        Bytes expected = range;
+        const size_t uExpected = ModelSubstitute(expected, 'a', Bytes(1, 'a'));
+        EXPECT_EQ(kernels.edit.pSubstituteByte(framed.Start(), uSize, 'a', 'a'), uExpected);
+        EXPECT_EQ(framed.Range(), expected);
+        expected = range;
+        const size_t uExpectedSet = ModelSubstitute(expected, 'z', set);
+        EXPECT_EQ(kernels.edit.pSubstituteInSet(framed.Start(), uSize, 'z', byteSet), uExpectedSet);
+        EXPECT_EQ(framed.Range(), expected);
+        EXPECT_TRUE(framed.MarginsIntact());
+      }
+    }
+  }
+}
+
 // ---- One-byte block replacement
 
 Bytes ModelExpand(const Bytes& bytes, unsigned char ucByte, const Bytes& replacement) {
