@@ -61,7 +61,10 @@ inline size_t RewriteRun(unsigned char* p, size_t uSize, unsigned char ucByteNew
 
 template <typename Match>
 size_t SubstituteWith(unsigned char* pStart, size_t uSize, unsigned char ucByteNew,
-                      const Match& match) {
+                      const Match& matchFrom) {
+  // A local copy, which the byte stores cannot alias: the compiler keeps it in registers and
+  // vectorizes the runs, where through the reference it reloads it after every store.
+  const Match match = matchFrom;
   size_t uCount = 0;
   size_t i = 0;
   for (; uSize - i >= kRun; i += kRun) {
