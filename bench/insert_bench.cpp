@@ -108,7 +108,7 @@ const int kRatioInsertEach = [] {
           },
           fReload);
     }
-    // A gap at the start: the whole workspace moves up once.
+    // A gap at the start: the whole workspace moves up once. Each side puts back its own block.
     auto pPeer = std::make_shared<unsigned char*>(nullptr);
     kb::RatioBenchmark(
         "Ratio/SpaceInsert 16 at 0 vs realloc+memmove" + sSize, uSize,
@@ -119,8 +119,8 @@ const int kRatioInsertEach = [] {
           memset(*pPeer, '-', 16);
           benchmark::DoNotOptimize(*pPeer);
         },
+        fReload,
         [=] {
-          fReload();
           *pPeer = static_cast<unsigned char*>(realloc(*pPeer, uSize));
           memcpy(*pPeer, pText->data(), uSize);
         });

@@ -6,7 +6,10 @@
 // whose name begins with "Ratio/" and prints the ratios beside their targets.
 //
 // Register them as RatioBenchmark("Ratio/<row>/<size>", uBytes, fLibrary, fPeer); a routine
-// that edits its input rebuilds it in fSetUp, which is not timed.
+// that edits its input rebuilds it in fSetUp, which is not timed. Where the two sides edit
+// inputs of their own, each rebuilds its own in its own set-up (fSetUp for the library,
+// fSetUpPeer for the peer), so that each starts with its own bytes the last ones written: a
+// shared set-up that rebuilds both in one order leaves one side's bytes in the nearer cache.
 
 #ifndef K_MEMORY_BENCH_RATIO_H_
 #define K_MEMORY_BENCH_RATIO_H_
@@ -39,9 +42,23 @@ inline double Median(std::vector<double> values) {
   return values.size() % 2 ? values[uMid] : (values[uMid - 1] + values[uMid]) / 2;
 }
 
-// fSetUp (untimed) runs before each timed call, of either side.
+// fSetUp (untimed) runs before each timed call of the library, and before each of the peer
+// too unless fSetUpPeer is given.
 inline void RatioRun(benchmark::State& state, size_t uBytes, const std::function<void()>& fLibrary,
-                     const std::function<void()>& fPeer, const std::function<void()>& fSetUp) {
+                     const std::function<void()>& fPeer, const std::function<void()>& fSetUp,
+                     const std::function<void()>& fSetUpPeer) {
+  // One untimed call of each side first, each after its set-up: what a process pays once (the
+  // first touch of pages the system has not handed out before, huge pages above all, lazy
+  // binding, first-use tables) then weighs on neither side's timed calls, instead of on
+  // whichever side, in whichever row, happens to run first.
+  const auto fSetUpFor = [&](bool bLibrary) {
+    const std::function<void()>& fSide = bLibrary || !fSetUpPeer ? fSetUp : fSetUpPeer;
+    if (fSide) fSide();
+  };
+  for (const bool bLibrary : {true, false}) {
+    fSetUpFor(bLibrary);
+    (bLibrary ? fLibrary : fPeer)();
+  }
   std::vector<double> ratios;
   double dLibraryTotal = 0, dPeerTotal = 0;
   bool bLibraryFirst = true;
@@ -49,7 +66,7 @@ inline void RatioRun(benchmark::State& state, size_t uBytes, const std::function
     double dLibrary = 0, dPeer = 0;
     for (int lSide = 0; lSide < 2; ++lSide) {
       const bool bLibrary = (lSide == 0) == bLibraryFirst;
-      if (fSetUp) fSetUp();
+      fSetUpFor(bLibrary);
       const double d = SecondsOf(bLibrary ? fLibrary : fPeer);
       (bLibrary ? dLibrary : dPeer) = d;
     }
@@ -67,10 +84,11 @@ inline void RatioRun(benchmark::State& state, size_t uBytes, const std::function
 
 // Registers one ratio benchmark under `name` (it should begin with "Ratio/").
 inline void RatioBenchmark(const std::string& name, size_t uBytes, std::function<void()> fLibrary,
-                           std::function<void()> fPeer, std::function<void()> fSetUp = nullptr) {
+                           std::function<void()> fPeer, std::function<void()> fSetUp = nullptr,
+                           std::function<void()> fSetUpPeer = nullptr) {
   benchmark::RegisterBenchmark(name.c_str(),
                                [=](benchmark::State& state) {
-                                 RatioRun(state, uBytes, fLibrary, fPeer, fSetUp);
+                                 RatioRun(state, uBytes, fLibrary, fPeer, fSetUp, fSetUpPeer);
                                })
       ->UseManualTime()
       ->Unit(benchmark::kMicrosecond);

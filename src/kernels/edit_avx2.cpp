@@ -92,11 +92,47 @@ KMEMORY_TARGET_AVX2 inline __m256i Hits(const MatchNibbles& match, __m256i y) {
   return _mm256_cmpeq_epi8(_mm256_and_si256(yRow, yBit), yBit);
 }
 
+// A set with no member from 0x80 up: the byte itself indexes the low row, since the shuffle
+// gives 0 for an index whose top bit is set, which is no member; the high row, the mask of the
+// low nibble and the blend are not needed.
+struct MatchNibblesLow {
+  __m256i yLow, yBits, yNibble;
+  const unsigned char* aucMember;
+  unsigned Has(unsigned char ucValue) const { return aucMember[ucValue]; }
+};
+
+KMEMORY_TARGET_AVX2 inline MatchNibblesLow MatchNibblesLowMake(const ByteSet& set) {
+  NibbleTables tables;
+  NibbleTablesBuild(set, &tables);
+  MatchNibblesLow match;
+  match.yLow = Broadcast16(tables.aucLow);
+  match.yBits = Broadcast16(kNibbleBits);
+  match.yNibble = _mm256_set1_epi8(0x0F);
+  match.aucMember = set.aucMember;
+  return match;
+}
+
+KMEMORY_TARGET_AVX2 inline __m256i Hits(const MatchNibblesLow& match, __m256i y) {
+  const __m256i yHighNibble = _mm256_and_si256(_mm256_srli_epi16(y, 4), match.yNibble);
+  const __m256i yRow = _mm256_shuffle_epi8(match.yLow, y);
+  const __m256i yBit = _mm256_shuffle_epi8(match.yBits, yHighNibble);
+  return _mm256_cmpeq_epi8(_mm256_and_si256(yRow, yBit), yBit);
+}
+
+// Whether some member of the set lies at 0x80 or above.
+inline bool HighMembers(const ByteSet& set) {
+  unsigned char ucAny = 0;
+  for (int v = 128; v < 256; ++v) ucAny |= set.aucMember[v];
+  return ucAny != 0;
+}
+
 KMEMORY_TARGET_AVX2 inline unsigned MaskOf(__m256i y) {
   return static_cast<unsigned>(_mm256_movemask_epi8(y));
 }
 
-// ---- Substitution: compare and blend; a step without a hit is not stored.
+// ---- Substitution: compare and blend, two vectors a step; a step without a hit is not
+// stored. A long range first goes byte by byte up to a 32-byte boundary, so that no load or
+// store of the loop straddles cache lines.
 
 template <typename Match>
 KMEMORY_TARGET_AVX2 size_t SubstituteWith(unsigned char* pStart, size_t uSize,
@@ -105,14 +141,34 @@ KMEMORY_TARGET_AVX2 size_t SubstituteWith(unsigned char* pStart, size_t uSize,
   const Match match = matchFrom;
   const __m256i yNew = _mm256_set1_epi8(static_cast<char>(ucByteNew));
   size_t uCount = 0;
+  const size_t uHead =
+      uSize < 256 ? 0 : static_cast<size_t>(-reinterpret_cast<uintptr_t>(pStart) & 31);
   size_t i = 0;
-  for (; uSize - i >= 32; i += 32) {
+  for (; i < uHead; ++i) {
+    const unsigned uHit = match.Has(pStart[i]);
+    pStart[i] = uHit ? ucByteNew : pStart[i];
+    uCount += uHit;
+  }
+  for (; uSize - i >= 64; i += 64) {
+    const __m256i y0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pStart + i));
+    const __m256i y1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pStart + i + 32));
+    const __m256i yHits0 = Hits(match, y0);
+    const __m256i yHits1 = Hits(match, y1);
+    const unsigned long long ullMask =
+        MaskOf(yHits0) | static_cast<unsigned long long>(MaskOf(yHits1)) << 32;
+    if (ullMask == 0) continue;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pStart + i),
+                        _mm256_blendv_epi8(y0, yNew, yHits0));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pStart + i + 32),
+                        _mm256_blendv_epi8(y1, yNew, yHits1));
+    uCount += static_cast<size_t>(__builtin_popcountll(ullMask));
+  }
+  if (uSize - i >= 32) {
     const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pStart + i));
     const __m256i yHits = Hits(match, y);
-    const unsigned uMask = MaskOf(yHits);
-    if (uMask == 0) continue;
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(pStart + i), _mm256_blendv_epi8(y, yNew, yHits));
-    uCount += Ones(uMask);
+    uCount += Ones(MaskOf(yHits));
+    i += 32;
   }
   for (; i < uSize; ++i) {
     const unsigned uHit = match.Has(pStart[i]);
@@ -135,6 +191,9 @@ size_t SubstituteInSetAvx2(unsigned char* pStart, size_t uSize, unsigned char uc
   if (set.lMembers == 1)
     return SubstituteWith(pStart, uSize, ucByteNew, MatchOneMake(set.aucFew[0]));
   if (set.lMembers <= 4) return SubstituteWith(pStart, uSize, ucByteNew, MatchFewMake<4>(set));
+  if (!HighMembers(set)) {
+    return SubstituteWith(pStart, uSize, ucByteNew, MatchNibblesLowMake(set));
+  }
   return SubstituteWith(pStart, uSize, ucByteNew, MatchNibblesMake(set));
 }
 
@@ -198,6 +257,7 @@ size_t SuppressInSetAvx2(unsigned char* pStart, size_t uSize, const ByteSet& set
   if (set.lMembers == 0) return 0;
   if (set.lMembers == 1) return SuppressWith(pStart, uSize, MatchOneMake(set.aucFew[0]));
   if (set.lMembers <= 4) return SuppressWith(pStart, uSize, MatchFewMake<4>(set));
+  if (!HighMembers(set)) return SuppressWith(pStart, uSize, MatchNibblesLowMake(set));
   return SuppressWith(pStart, uSize, MatchNibblesMake(set));
 }
 
@@ -305,6 +365,11 @@ KMEMORY_TARGET_AVX2 inline void Exchange(unsigned char* pFirst, unsigned char* p
     pFirst[i] = pSecond[i];
     pSecond[i] = uc;
   }
+}
+
+KMEMORY_TARGET_AVX2
+void ExchangeAvx2(unsigned char* pFirst, unsigned char* pSecond, size_t uSize) {
+  Exchange(pFirst, pSecond, uSize);
 }
 
 template <int U>
@@ -500,6 +565,7 @@ void EditKernelsAvx2Fill(EditKernels* pEdit) {
   pEdit->pExpandByte = ExpandByteAvx2;
   pEdit->pFillPattern = FillPatternAvx2;
   pEdit->pSwapMirror = SwapMirrorAvx2;
+  pEdit->pExchange = ExchangeAvx2;
   pEdit->pSwapAdjacent = SwapAdjacentAvx2;
   pEdit->pInsertSpaced = InsertSpacedAvx2;
   pEdit->pSuppressSpaced = SuppressSpacedAvx2;

@@ -102,7 +102,16 @@ KMEMORY_TARGET_AVX512 inline __mmask64 Hits(const MatchNibbles& match, __m512i z
   return _mm512_test_epi8_mask(zRow, _mm512_shuffle_epi8(match.zBits, zHighNibble));
 }
 
-// ---- Substitution: the hits of each step stored with a mask.
+// ---- Substitution: the hits of each step stored with a mask. The substitution reads and
+// writes the same bytes: a masked first step up to a 64-byte boundary keeps the loop's loads
+// and stores from straddling cache lines (a masked store across two lines costs nearly as
+// much as two), the loop takes two vectors a step, and masked steps take the rest.
+
+// The bytes from p to the next multiple of 64 (0 when p is one); none for a short range, which
+// gains nothing from it.
+inline size_t HeadBytes(const unsigned char* p, size_t uSize) {
+  return uSize < 256 ? 0 : static_cast<size_t>(-reinterpret_cast<uintptr_t>(p) & 63);
+}
 
 template <typename Match>
 KMEMORY_TARGET_AVX512 size_t SubstituteWith(unsigned char* pStart, size_t uSize,
@@ -111,7 +120,14 @@ KMEMORY_TARGET_AVX512 size_t SubstituteWith(unsigned char* pStart, size_t uSize,
   const Match match = matchFrom;
   const __m512i zNew = _mm512_set1_epi8(static_cast<char>(ucByteNew));
   size_t uCount = 0;
-  size_t i = 0;
+  const size_t uHead = HeadBytes(pStart, uSize);
+  if (uHead != 0) {
+    const __mmask64 k =
+        Hits(match, _mm512_maskz_loadu_epi8(LowBits(uHead), pStart)) & LowBits(uHead);
+    _mm512_mask_storeu_epi8(pStart, k, zNew);
+    uCount += Ones(k);
+  }
+  size_t i = uHead;
   for (; uSize - i >= 128; i += 128) {
     const __mmask64 k0 = Hits(match, _mm512_loadu_si512(pStart + i));
     const __mmask64 k1 = Hits(match, _mm512_loadu_si512(pStart + i + 64));
@@ -140,8 +156,95 @@ size_t SubstituteInSetAvx512(unsigned char* pStart, size_t uSize, unsigned char 
   if (set.lMembers == 0) return 0;
   if (set.lMembers == 1)
     return SubstituteWith(pStart, uSize, ucByteNew, MatchOneMake(set.aucFew[0]));
+  if (set.lMembers == 2) return SubstituteWith(pStart, uSize, ucByteNew, MatchFewMake<2>(set));
   if (set.lMembers <= 4) return SubstituteWith(pStart, uSize, ucByteNew, MatchFewMake<4>(set));
   return SubstituteWith(pStart, uSize, ucByteNew, MatchNibblesMake(set));
+}
+
+// ---- Substitution with VBMI: a set of three values or more through one two-register byte
+// permute a vector, where the compares with each member, or the nibble tables, take three
+// shuffle-port operations or more (two values stay with the compares). The table has an entry
+// per value of a byte's low 7 bits, which is all the permute reads of its index. For a set
+// below 0x80, the entry's bit 7 tells whether that value is a member, and a byte is one when
+// that bit is set and its own top bit is not. For any other set, bit 6 tells whether the value
+// is a member and bit 7 whether it is one with the top bit set: adding the entry to itself
+// brings bit 6 up to bit 7, and a bitwise select by the byte keeps the entry's bit 7 where the
+// byte's top bit is set and the doubled entry's elsewhere. Either way each byte's top bit ends
+// up telling its membership.
+
+struct MatchHalves {
+  __m512i zLow, zHigh;  // table entries 0 to 63 and 64 to 127
+};
+
+// aucMember holds 0 or 1: 16-bit shifts by 6 and 7 keep each byte's bit within its byte.
+template <bool bHigh>
+KMEMORY_TARGET_AVX512_VBMI inline MatchHalves MatchHalvesMake(const unsigned char* aucMember) {
+  MatchHalves match;
+  if (bHigh) {
+    match.zLow = _mm512_or_si512(_mm512_slli_epi16(_mm512_loadu_si512(aucMember), 6),
+                                 _mm512_slli_epi16(_mm512_loadu_si512(aucMember + 128), 7));
+    match.zHigh = _mm512_or_si512(_mm512_slli_epi16(_mm512_loadu_si512(aucMember + 64), 6),
+                                  _mm512_slli_epi16(_mm512_loadu_si512(aucMember + 192), 7));
+  } else {
+    match.zLow = _mm512_slli_epi16(_mm512_loadu_si512(aucMember), 7);
+    match.zHigh = _mm512_slli_epi16(_mm512_loadu_si512(aucMember + 64), 7);
+  }
+  return match;
+}
+
+template <bool bHigh>
+KMEMORY_TARGET_AVX512_VBMI inline __mmask64 HitsHalves(const MatchHalves& match, __m512i z) {
+  const __m512i zEntry = _mm512_permutex2var_epi8(match.zLow, z, match.zHigh);
+  if (!bHigh) return _mm512_movepi8_mask(_mm512_andnot_si512(z, zEntry));
+  // Bitwise z ? zEntry : zEntry + zEntry.
+  return _mm512_movepi8_mask(
+      _mm512_ternarylogic_epi32(z, zEntry, _mm512_add_epi8(zEntry, zEntry), 0xCA));
+}
+
+// SubstituteWith's steps for this matcher, compiled with VBMI.
+template <bool bHigh>
+KMEMORY_TARGET_AVX512_VBMI size_t SubstituteHalves(unsigned char* pStart, size_t uSize,
+                                                   unsigned char ucByteNew,
+                                                   const unsigned char* aucMember) {
+  const MatchHalves match = MatchHalvesMake<bHigh>(aucMember);
+  const __m512i zNew = _mm512_set1_epi8(static_cast<char>(ucByteNew));
+  size_t uCount = 0;
+  const size_t uHead = HeadBytes(pStart, uSize);
+  if (uHead != 0) {
+    const __mmask64 k =
+        HitsHalves<bHigh>(match, _mm512_maskz_loadu_epi8(LowBits(uHead), pStart)) & LowBits(uHead);
+    _mm512_mask_storeu_epi8(pStart, k, zNew);
+    uCount += Ones(k);
+  }
+  size_t i = uHead;
+  for (; uSize - i >= 128; i += 128) {
+    const __mmask64 k0 = HitsHalves<bHigh>(match, _mm512_loadu_si512(pStart + i));
+    const __mmask64 k1 = HitsHalves<bHigh>(match, _mm512_loadu_si512(pStart + i + 64));
+    _mm512_mask_storeu_epi8(pStart + i, k0, zNew);
+    _mm512_mask_storeu_epi8(pStart + i + 64, k1, zNew);
+    uCount += Ones(k0) + Ones(k1);
+  }
+  for (; i < uSize; i += 64) {
+    const __mmask64 kRange = LowBits(uSize - i);
+    const __mmask64 k =
+        HitsHalves<bHigh>(match, _mm512_maskz_loadu_epi8(kRange, pStart + i)) & kRange;
+    _mm512_mask_storeu_epi8(pStart + i, k, zNew);
+    uCount += Ones(k);
+  }
+  return uCount;
+}
+
+KMEMORY_TARGET_AVX512_VBMI
+size_t SubstituteInSetVbmi(unsigned char* pStart, size_t uSize, unsigned char ucByteNew,
+                           const ByteSet& set) {
+  if (set.lMembers <= 2) return SubstituteInSetAvx512(pStart, uSize, ucByteNew, set);
+  // Whether a member lies at 0x80 or above, from the upper half of the membership table.
+  const __m512i zUpper = _mm512_or_si512(_mm512_loadu_si512(set.aucMember + 128),
+                                         _mm512_loadu_si512(set.aucMember + 192));
+  if (_mm512_test_epi8_mask(zUpper, zUpper) != 0) {
+    return SubstituteHalves<true>(pStart, uSize, ucByteNew, set.aucMember);
+  }
+  return SubstituteHalves<false>(pStart, uSize, ucByteNew, set.aucMember);
 }
 
 // ---- Suppression with VBMI2: each step's kept bytes compressed to the front of a register.
@@ -289,6 +392,21 @@ KMEMORY_TARGET_AVX512 inline void Exchange(unsigned char* pFirst, unsigned char*
     _mm512_mask_storeu_epi8(pFirst + i, k, zSecond);
     _mm512_mask_storeu_epi8(pSecond + i, k, zFirst);
   }
+}
+
+KMEMORY_TARGET_AVX512
+void ExchangeAvx512(unsigned char* pFirst, unsigned char* pSecond, size_t uSize) {
+  // A long exchange first takes the bytes up to a 64-byte boundary of the first range with a
+  // mask, so that at least that range's loads and stores do not straddle cache lines.
+  const size_t uHead = HeadBytes(pFirst, uSize);
+  if (uHead != 0) {
+    const __mmask64 k = LowBits(uHead);
+    const __m512i zFirst = _mm512_maskz_loadu_epi8(k, pFirst);
+    const __m512i zSecond = _mm512_maskz_loadu_epi8(k, pSecond);
+    _mm512_mask_storeu_epi8(pFirst, k, zSecond);
+    _mm512_mask_storeu_epi8(pSecond, k, zFirst);
+  }
+  Exchange(pFirst + uHead, pSecond + uHead, uSize - uHead);
 }
 
 // The units of U bytes of a register in reverse order.
@@ -511,10 +629,11 @@ void SuppressSpacedVbmi2(unsigned char* pWrite, const unsigned char* pRead, size
 
 void EditKernelsAvx512Fill(EditKernels* pEdit, const CpuFeatures& features) {
   pEdit->pSubstituteByte = SubstituteByteAvx512;
-  pEdit->pSubstituteInSet = SubstituteInSetAvx512;
+  pEdit->pSubstituteInSet = features.bVbmi ? SubstituteInSetVbmi : SubstituteInSetAvx512;
   pEdit->pExpandByte = ExpandByteAvx512;
   pEdit->pFillPattern = FillPatternAvx512;
   pEdit->pSwapMirror = SwapMirrorAvx512;
+  pEdit->pExchange = ExchangeAvx512;
   pEdit->pSwapAdjacent = SwapAdjacentAvx512;
   if (features.bVbmi2) {
     pEdit->pSuppressByte = SuppressByteVbmi2;

@@ -61,7 +61,10 @@ inline size_t RewriteRun(unsigned char* p, size_t uSize, unsigned char ucByteNew
 
 template <typename Match>
 size_t SubstituteWith(unsigned char* pStart, size_t uSize, unsigned char ucByteNew,
-                      const Match& match) {
+                      const Match& matchFrom) {
+  // A local copy, which the byte stores cannot alias: the compiler keeps it in registers and
+  // vectorizes the runs, where through the reference it reloads it after every store.
+  const Match match = matchFrom;
   size_t uCount = 0;
   size_t i = 0;
   for (; uSize - i >= kRun; i += kRun) {
@@ -123,7 +126,7 @@ size_t SuppressWith(unsigned char* pStart, size_t uSize, const Match& match) {
 }
 
 // Exchanges uSize bytes between two ranges that do not overlap, through a stack buffer.
-void ExchangeBytes(unsigned char* pFirst, unsigned char* pSecond, size_t uSize) {
+inline void ExchangeBytes(unsigned char* pFirst, unsigned char* pSecond, size_t uSize) {
   if (uSize <= 16) {
     for (size_t i = 0; i < uSize; ++i) std::swap(pFirst[i], pSecond[i]);
     return;
@@ -272,6 +275,10 @@ void FillPatternGeneric(unsigned char* pDestination, size_t uSize, const unsigne
   }
 }
 
+void ExchangeGeneric(unsigned char* pFirst, unsigned char* pSecond, size_t uSize) {
+  ExchangeBytes(pFirst, pSecond, uSize);
+}
+
 void SwapMirrorGeneric(unsigned char* pStart, size_t uSize, size_t uUnit) {
   size_t uPairs = uSize / uUnit / 2;
   if (uPairs == 0) return;
@@ -323,6 +330,7 @@ void EditKernelsGenericFill(EditKernels* pEdit) {
   pEdit->pExpandByte = ExpandByteGeneric;
   pEdit->pFillPattern = FillPatternGeneric;
   pEdit->pSwapMirror = SwapMirrorGeneric;
+  pEdit->pExchange = ExchangeGeneric;
   pEdit->pSwapAdjacent = SwapAdjacentGeneric;
   pEdit->pInsertSpaced = InsertSpacedGeneric;
   pEdit->pSuppressSpaced = SuppressSpacedGeneric;

@@ -49,22 +49,58 @@ KMEMORY_TARGET_SSE2 inline __m128i Hits(const MatchFew<N>& match, __m128i x) {
   return xHits;
 }
 
-// ---- Substitution: compare and blend; a step without a hit is not stored.
+// ---- Substitution: compare and blend, a cache line's 64 bytes a step (one branch for four
+// vectors, which predicts well on dense hits and on sparse ones alike); a step without a hit
+// is not stored. SSE2 has no popcount instruction (the builtin becomes a library call): each
+// hit's 0xFF is subtracted from a byte lane of counts, and the lanes are summed before any of
+// them can wrap.
+
+// The sum of the 16 byte lanes.
+KMEMORY_TARGET_SSE2 inline size_t LanesSum(__m128i xCounts) {
+  const __m128i xSums = _mm_sad_epu8(xCounts, _mm_setzero_si128());
+  return static_cast<size_t>(_mm_cvtsi128_si32(xSums)) +
+         static_cast<size_t>(_mm_cvtsi128_si32(_mm_srli_si128(xSums, 8)));
+}
+
+KMEMORY_TARGET_SSE2 inline __m128i Blend(__m128i xHits, __m128i xNew, __m128i x) {
+  return _mm_or_si128(_mm_and_si128(xHits, xNew), _mm_andnot_si128(xHits, x));
+}
 
 template <int N>
 KMEMORY_TARGET_SSE2 size_t SubstituteWith(unsigned char* pStart, size_t uSize,
                                           unsigned char ucByteNew, const MatchFew<N>& match) {
   const __m128i xNew = _mm_set1_epi8(static_cast<char>(ucByteNew));
   size_t uCount = 0;
+  // Each lane gains at most 4 a step: summed every 63 steps.
+  __m128i xCounts = _mm_setzero_si128();
+  unsigned uSteps = 0;
   size_t i = 0;
+  for (; uSize - i >= 64; i += 64) {
+    const __m128i x0 = Load(pStart + i), x1 = Load(pStart + i + 16);
+    const __m128i x2 = Load(pStart + i + 32), x3 = Load(pStart + i + 48);
+    const __m128i xHits0 = Hits(match, x0), xHits1 = Hits(match, x1);
+    const __m128i xHits2 = Hits(match, x2), xHits3 = Hits(match, x3);
+    const __m128i xAny = _mm_or_si128(_mm_or_si128(xHits0, xHits1), _mm_or_si128(xHits2, xHits3));
+    if (_mm_movemask_epi8(xAny) == 0) continue;
+    Store(pStart + i, Blend(xHits0, xNew, x0));
+    Store(pStart + i + 16, Blend(xHits1, xNew, x1));
+    Store(pStart + i + 32, Blend(xHits2, xNew, x2));
+    Store(pStart + i + 48, Blend(xHits3, xNew, x3));
+    xCounts = _mm_sub_epi8(
+        xCounts, _mm_add_epi8(_mm_add_epi8(xHits0, xHits1), _mm_add_epi8(xHits2, xHits3)));
+    if (++uSteps == 63) {
+      uCount += LanesSum(xCounts);
+      xCounts = _mm_setzero_si128();
+      uSteps = 0;
+    }
+  }
   for (; uSize - i >= 16; i += 16) {
     const __m128i x = Load(pStart + i);
     const __m128i xHits = Hits(match, x);
-    const unsigned uMask = static_cast<unsigned>(_mm_movemask_epi8(xHits));
-    if (uMask == 0) continue;
-    Store(pStart + i, _mm_or_si128(_mm_and_si128(xHits, xNew), _mm_andnot_si128(xHits, x)));
-    uCount += static_cast<size_t>(__builtin_popcount(uMask));
+    Store(pStart + i, Blend(xHits, xNew, x));
+    xCounts = _mm_sub_epi8(xCounts, xHits);
   }
+  uCount += LanesSum(xCounts);
   for (; i < uSize; ++i) {
     const unsigned uHit = match.Has(pStart[i]);
     pStart[i] = uHit ? ucByteNew : pStart[i];
@@ -220,6 +256,11 @@ KMEMORY_TARGET_SSE2 inline void Exchange(unsigned char* pFirst, unsigned char* p
 }
 
 KMEMORY_TARGET_SSE2
+void ExchangeSse2(unsigned char* pFirst, unsigned char* pSecond, size_t uSize) {
+  Exchange(pFirst, pSecond, uSize);
+}
+
+KMEMORY_TARGET_SSE2
 void SwapMirrorSse2(unsigned char* pStart, size_t uSize, size_t uUnit) {
   switch (uUnit) {
     case 1:
@@ -288,6 +329,7 @@ void EditKernelsSse2Fill(EditKernels* pEdit) {
   pEdit->pSuppressInSet = SuppressInSetSse2;
   pEdit->pFillPattern = FillPatternSse2;
   pEdit->pSwapMirror = SwapMirrorSse2;
+  pEdit->pExchange = ExchangeSse2;
   pEdit->pSwapAdjacent = SwapAdjacentSse2;
 }
 

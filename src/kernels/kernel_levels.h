@@ -65,6 +65,7 @@ size_t ExpandByteGeneric(unsigned char* pWrite, size_t uRoom, const unsigned cha
                          size_t uNewSize);
 void FillPatternGeneric(unsigned char* pDestination, size_t uSize, const unsigned char* pBlock,
                         size_t uBlockSize);
+void ExchangeGeneric(unsigned char* pFirst, unsigned char* pSecond, size_t uSize);
 void SwapMirrorGeneric(unsigned char* pStart, size_t uSize, size_t uUnit);
 void SwapAdjacentGeneric(unsigned char* pStart, size_t uPairs, size_t uUnit);
 void InsertSpacedGeneric(unsigned char* pWrite, const unsigned char* pRead, size_t uIntervals,

@@ -82,6 +82,9 @@ struct EditKernels {
   // uSize / uUnit / 2; the middle (an odd unit, the bytes that make no whole unit) stays.
   // REQUIRES: uUnit >= 1.
   void (*pSwapMirror)(unsigned char* pStart, size_t uSize, size_t uUnit);
+  // The uSize bytes at pFirst and those at pSecond trade places. REQUIRES: the two ranges do
+  // not overlap.
+  void (*pExchange)(unsigned char* pFirst, unsigned char* pSecond, size_t uSize);
   // Units 2k and 2k + 1 of uUnit bytes from pStart trade places, for k below uPairs.
   // REQUIRES: uUnit >= 1; the 2 * uPairs units lie in memory the caller may write.
   void (*pSwapAdjacent)(unsigned char* pStart, size_t uPairs, size_t uUnit);

@@ -13,7 +13,8 @@
 namespace {
 
 // Exchanges ullSize bytes between two ranges that do not overlap: a plain loop for a few
-// bytes, chunks through a stack buffer for more. Nothing is allocated.
+// bytes, the kernel for more. Nothing is allocated. REQUIRES: ullSize fits size_t (both
+// ranges lie in the workspace).
 void ExchangeBytes(unsigned char* pFirst, unsigned char* pSecond, unsigned long long ullSize) {
   constexpr unsigned long long kLoopSize = 16;
   if (ullSize <= kLoopSize) {
@@ -24,17 +25,7 @@ void ExchangeBytes(unsigned char* pFirst, unsigned char* pSecond, unsigned long 
     }
     return;
   }
-  constexpr unsigned long long kChunkSize = 512;
-  unsigned char ucBuf[kChunkSize];
-  while (ullSize != 0) {
-    const unsigned long long ullChunk = ullSize < kChunkSize ? ullSize : kChunkSize;
-    kmemory_internal::CopyForward(ucBuf, pFirst, ullChunk);
-    kmemory_internal::CopyForward(pFirst, pSecond, ullChunk);
-    kmemory_internal::CopyForward(pSecond, ucBuf, ullChunk);
-    pFirst += ullChunk;
-    pSecond += ullChunk;
-    ullSize -= ullChunk;
-  }
+  kmemory_internal::KernelsGet().edit.pExchange(pFirst, pSecond, kmemory_internal::Bytes(ullSize));
 }
 
 // The checks the two unit members share, in their order, after their own test of a zero unit.

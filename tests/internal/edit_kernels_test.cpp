@@ -13,6 +13,7 @@
 
 #include "content/scan.h"
 #include "kernels/cpu_level.h"
+#include "kernels/kernel_levels.h"
 #include "kernels/kernels.h"
 #include "support/guarded_pages.h"
 
@@ -24,11 +25,25 @@ using Bytes = std::vector<unsigned char>;
 constexpr size_t kMargin = 80;
 constexpr unsigned char kCanary = 0xC5;
 
+// The levels up to the one this process runs at (KMEMORY_CPU caps it), each once; at AVX-512,
+// also the table of a CPU without its optional extensions, whose kernels this CPU can run too.
 std::vector<ki::Kernels> LevelsToTest() {
   std::vector<ki::Kernels> levels;
   for (int l = ki::KernelLevel_Generic; l <= ki::KernelLevelActive(); ++l) {
     levels.push_back(ki::KernelsForLevel(l));
   }
+#if KMEMORY_X86
+  const ki::CpuFeatures& features = ki::CpuFeaturesGet();
+  if (ki::KernelLevelActive() == ki::KernelLevel_Avx512 && (features.bVbmi || features.bVbmi2)) {
+    ki::Kernels plain = ki::KernelsForLevel(ki::KernelLevel_Avx2);
+    ki::CpuFeatures without = features;
+    without.bVbmi = false;
+    without.bVbmi2 = false;
+    ki::EditKernelsAvx512Fill(&plain.edit, without);
+    plain.lLevel = ki::KernelLevel_Avx512;
+    levels.push_back(plain);
+  }
+#endif
   return levels;
 }
 
@@ -68,11 +83,20 @@ class Framed {
   size_t m_uSize;
 };
 
+// Sets of every shape the kernels tell apart: a few values, up to all 256, and runs of
+// consecutive values (which may cross 0x80 or wrap past 0xFF).
 Bytes RandomSet(std::mt19937& rng) {
-  static const size_t auSizes[] = {1, 2, 3, 4, 5, 8, 9, 20, 255, 256};
-  Bytes set(auSizes[rng() % (sizeof auSizes / sizeof auSizes[0])]);
-  if (set.size() == 256) {
+  static const size_t auSizes[] = {1, 2, 3, 4, 5, 8, 9, 16, 17, 20, 255, 256};
+  const size_t uPick = rng() % (sizeof auSizes / sizeof auSizes[0] + 2);
+  const size_t uSize =
+      uPick < sizeof auSizes / sizeof auSizes[0] ? auSizes[uPick] : 1 + rng() % 256;
+  Bytes set(uSize);
+  if (uSize == 256) {
     for (size_t i = 0; i < 256; ++i) set[i] = static_cast<unsigned char>(i);
+  } else if (rng() % 4 == 0) {
+    // A run starting at a letter, or anywhere.
+    const unsigned uFirst = rng() % 2 ? 'a' + rng() % 26 : rng() % 256;
+    for (size_t i = 0; i < uSize; ++i) set[i] = static_cast<unsigned char>(uFirst + i);
   } else {
     // Mostly letters, so that hits occur, sometimes any value (high bit included).
     for (auto& uc : set) uc = static_cast<unsigned char>(rng() % 3 ? 'a' + rng() % 26 : rng());
@@ -169,13 +193,43 @@ TEST(EditKernels, ByteEditsMatchModelsOnRandomRanges) {
     SCOPED_TRACE(LevelTrace(kernels));
     for (int lRound = 0; lRound < 1500; ++lRound) {
       const size_t uSize = rng() % (lRound % 10 == 0 ? 3000 : 300);
-      // Small spreads make hits dense, large ones sparse.
-      const Bytes range = RandomBytes(rng, uSize, 1 + rng() % 26);
+      // Small spreads make hits dense, large ones sparse; some ranges hold any byte value.
+      Bytes range = RandomBytes(rng, uSize, 1 + rng() % 26);
+      if (lRound % 4 == 1) {
+        for (auto& uc : range) uc = static_cast<unsigned char>(rng());
+      }
       Framed framed(range, rng());
       SCOPED_TRACE("length " + std::to_string(uSize));
       ExpectByteEditsMatch(kernels, framed.Start(), uSize, rng);
       EXPECT_TRUE(framed.MarginsIntact());
       if (HasFailure()) return;
+    }
+  }
+}
+
+// Counts kept in registers across many steps (byte lanes summed now and then, masks joined):
+// long ranges of hits only, and of hits among other bytes.
+TEST(EditKernels, SubstitutionCountsLongRanges) {
+  std::mt19937 rng(77);
+  const Bytes set = {'a', 'b', 'c', 'd', 'e'};
+  ki::ByteSet byteSet;
+  ki::ByteSetBuild(set.data(), set.size(), &byteSet);
+  for (const ki::Kernels& kernels : LevelsToTest()) {
+    SCOPED_TRACE(LevelTrace(kernels));
+    for (size_t uSize : {size_t{65536}, size_t{100003}}) {
+      for (unsigned uSpread : {1u, 5u, 9u}) {
+        const Bytes range = RandomBytes(rng, uSize, uSpread);
+        Framed framed(range, rng());
+        Bytes expected = range;
+        const size_t uExpected = ModelSubstitute(expected, 'a', Bytes(1, 'a'));
+        EXPECT_EQ(kernels.edit.pSubstituteByte(framed.Start(), uSize, 'a', 'a'), uExpected);
+        EXPECT_EQ(framed.Range(), expected);
+        expected = range;
+        const size_t uExpectedSet = ModelSubstitute(expected, 'z', set);
+        EXPECT_EQ(kernels.edit.pSubstituteInSet(framed.Start(), uSize, 'z', byteSet), uExpectedSet);
+        EXPECT_EQ(framed.Range(), expected);
+        EXPECT_TRUE(framed.MarginsIntact());
+      }
     }
   }
 }
@@ -289,6 +343,19 @@ TEST(EditKernels, SwapsMatchModels) {
         kernels.edit.pSwapAdjacent(adjacent.Start(), uPairs, uUnit);
         EXPECT_EQ(adjacent.Range(), ModelAdjacent(range, uPairs, uUnit));
         EXPECT_TRUE(adjacent.MarginsIntact());
+
+        // Two ranges of one length anywhere in the range, apart or touching.
+        const size_t uLength = rng() % (uSize / 2 + 1);
+        const size_t uFirst = rng() % (uSize - 2 * uLength + 1);
+        const size_t uSecond = uFirst + uLength + rng() % (uSize - uFirst - 2 * uLength + 1);
+        Bytes expected = range;
+        std::swap_ranges(expected.begin() + static_cast<ptrdiff_t>(uFirst),
+                         expected.begin() + static_cast<ptrdiff_t>(uFirst + uLength),
+                         expected.begin() + static_cast<ptrdiff_t>(uSecond));
+        Framed exchanged(range, rng());
+        kernels.edit.pExchange(exchanged.Start() + uFirst, exchanged.Start() + uSecond, uLength);
+        EXPECT_EQ(exchanged.Range(), expected);
+        EXPECT_TRUE(exchanged.MarginsIntact());
         if (HasFailure()) return;
       }
     }
@@ -405,6 +472,13 @@ TEST(EditKernels, NoAccessOutsideTheRangeAtPageEdges) {
           kernels.edit.pSwapAdjacent(p, uSize / uUnit / 2, uUnit);
           EXPECT_EQ(Bytes(p, p + uSize), ModelAdjacent(range, uSize / uUnit / 2, uUnit));
         }
+        // The two halves exchanged: one meets the edge.
+        std::copy(range.begin(), range.end(), p);
+        kernels.edit.pExchange(p, p + uSize - uSize / 2, uSize / 2);
+        Bytes halves = range;
+        std::swap_ranges(halves.begin(), halves.begin() + static_cast<ptrdiff_t>(uSize / 2),
+                         halves.end() - static_cast<ptrdiff_t>(uSize / 2));
+        EXPECT_EQ(Bytes(p, p + uSize), halves);
 
         // Spaced copies whose source (insertion) or range (suppression) meets the edge.
         const size_t uInterval = 1 + rng() % 20;
