@@ -164,44 +164,57 @@ size_t CountInSetAvx2(const unsigned char* pStart, size_t uSize, const ByteSet& 
 // ---------------------------------------------------------------------------------------------
 
 // Positions 0 to uSize - uBlock are candidates when they hold the pattern's first byte and,
-// uBlock - 1 bytes further, its last; those are compared in full, lowest first. Text on which
-// too many fail goes on with Two-Way.
+// uBlock - 1 bytes further, its last; those are compared in full, lowest first, leaving out
+// the ones that begin inside the last occurrence found (before uNext), and the vectors wholly
+// before uNext are passed over. The range's last positions are taken by one more vector that
+// ends at the last position, the positions it shares with those examined left out. Text on
+// which too many candidates fail goes on with Two-Way.
+KMEMORY_TARGET_AVX2
+size_t FindBlockEachAvx2(const unsigned char* pStart, size_t uSize, const unsigned char* pBlock,
+                         size_t uBlock, size_t* puOffsets, size_t uMax) {
+  if (uSize < uBlock || uMax == 0) return 0;
+  const size_t uPositions = uSize - uBlock + 1;
+  if (uBlock == 1 || uPositions < 32) {
+    return FindBlockEachGeneric(pStart, uSize, pBlock, uBlock, puOffsets, uMax);
+  }
+  const unsigned char* const pLast = pStart + (uBlock - 1);
+  const __m256i yFirst = _mm256_set1_epi8(static_cast<char>(pBlock[0]));
+  const __m256i yLast = _mm256_set1_epi8(static_cast<char>(pBlock[uBlock - 1]));
+  size_t uFound = 0, uNext = 0, uFailedBytes = 0;
+  for (size_t i = 0;;) {
+    if (uNext > i) i = uNext;
+    if (i >= uPositions) return uFound;
+    if (uPositions - i < 32) {
+      uNext = i;  // the positions below were examined
+      i = uPositions - 32;
+    }
+    const uint64_t uMask = static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(LoadAvx2(pStart + i), yFirst),
+                                              _mm256_cmpeq_epi8(LoadAvx2(pLast + i), yLast))));
+    if (uMask != 0 && BlockEachVerify(pStart, i, uMask, pBlock, uBlock, puOffsets, &uFound, uMax,
+                                      &uNext, &uFailedBytes)) {
+      return uFound;
+    }
+    if (i + 32 == uPositions) return uFound;
+    if (uFailedBytes != 0 && TooManyFailures(uFailedBytes, i)) {
+      return FindBlockEachTwoWay(pStart, uSize, pBlock, uBlock, puOffsets, uFound, uMax,
+                                 uNext > i + 32 ? uNext : i + 32);
+    }
+    i += 32;
+  }
+}
+
+// The first occurrence: the each-occurrence find stopped at one.
 KMEMORY_TARGET_AVX2
 const unsigned char* FindBlockAvx2(const unsigned char* pStart, size_t uSize,
                                    const unsigned char* pBlock, size_t uBlock) {
-  if (uSize < uBlock) return nullptr;
-  if (uBlock == 1) return static_cast<const unsigned char*>(memchr(pStart, pBlock[0], uSize));
-  const size_t uPositions = uSize - uBlock + 1;
-  const unsigned char* const pLast = pStart + (uBlock - 1);
-  size_t i = 0;
-  if (uPositions >= 32) {
-    const __m256i yFirst = _mm256_set1_epi8(static_cast<char>(pBlock[0]));
-    const __m256i yLast = _mm256_set1_epi8(static_cast<char>(pBlock[uBlock - 1]));
-    size_t uFailedBytes = 0;
-    for (;; i += 32) {
-      if (uPositions - i < 32) i = uPositions - 32;  // the last 32, the earlier of which failed
-      unsigned uMask = static_cast<unsigned>(
-          _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(LoadAvx2(pStart + i), yFirst),
-                                                _mm256_cmpeq_epi8(LoadAvx2(pLast + i), yLast))));
-      while (uMask != 0) {
-        const size_t j = i + LowestBit(uMask);
-        if (memcmp(pStart + j + 1, pBlock + 1, uBlock - 2) == 0) return pStart + j;
-        uFailedBytes += uBlock;
-        uMask &= uMask - 1;
-      }
-      if (i + 32 == uPositions) return nullptr;
-      if (uFailedBytes != 0 && TooManyFailures(uFailedBytes, i)) {
-        return FindBlockTwoWay(pStart + i + 32, uSize - i - 32, pBlock, uBlock);
-      }
-    }
+  if (uBlock == 1) {
+    return uSize == 0 ? nullptr
+                      : static_cast<const unsigned char*>(memchr(pStart, pBlock[0], uSize));
   }
-  for (; i < uPositions; ++i) {
-    if (pStart[i] == pBlock[0] && pLast[i] == pBlock[uBlock - 1] &&
-        memcmp(pStart + i + 1, pBlock + 1, uBlock - 2) == 0) {
-      return pStart + i;
-    }
-  }
-  return nullptr;
+  size_t uOffset = 0;
+  return FindBlockEachAvx2(pStart, uSize, pBlock, uBlock, &uOffset, 1) != 0 ? pStart + uOffset
+                                                                            : nullptr;
 }
 
 // The nibble masks of the records' first L bytes: a position passes when some bucket has the
@@ -380,6 +393,7 @@ void ScanKernelsAvx2Fill(ScanKernels* pScan) {
   pScan->pFindInSet = FindInSetAvx2;
   pScan->pCountInSet = CountInSetAvx2;
   pScan->pFindBlock = FindBlockAvx2;
+  pScan->pFindBlockEach = FindBlockEachAvx2;
   pScan->pFindBlocksStart = FindBlocksStartAvx2;
   pScan->pFindByteLast = FindByteLastAvx2;
   pScan->pFindInSetLast = FindInSetLastAvx2;

@@ -120,48 +120,58 @@ size_t CountInSetSse2(const unsigned char* pStart, size_t uSize, const ByteSet& 
 }
 
 // Positions 0 to uSize - uBlock are candidates when they hold the pattern's first byte and,
-// uBlock - 1 bytes further, its last; those are compared in full, lowest first. Text on which
-// too many fail goes on with Two-Way.
+// uBlock - 1 bytes further, its last; those are compared in full, lowest first, leaving out
+// the ones that begin inside the last occurrence found (before uNext), and the vectors wholly
+// before uNext are passed over. The range's last positions are taken by one more vector that
+// ends at the last position, the positions it shares with those examined left out. Text on
+// which too many candidates fail goes on with Two-Way.
+KMEMORY_TARGET_SSE2
+size_t FindBlockEachSse2(const unsigned char* pStart, size_t uSize, const unsigned char* pBlock,
+                         size_t uBlock, size_t* puOffsets, size_t uMax) {
+  if (uSize < uBlock || uMax == 0) return 0;
+  const size_t uPositions = uSize - uBlock + 1;
+  if (uBlock == 1 || uPositions < 16) {
+    return FindBlockEachGeneric(pStart, uSize, pBlock, uBlock, puOffsets, uMax);
+  }
+  const unsigned char* const pLast = pStart + (uBlock - 1);
+  const __m128i xFirst = _mm_set1_epi8(static_cast<char>(pBlock[0]));
+  const __m128i xLast = _mm_set1_epi8(static_cast<char>(pBlock[uBlock - 1]));
+  size_t uFound = 0, uNext = 0, uFailedBytes = 0;
+  for (size_t i = 0;;) {
+    if (uNext > i) i = uNext;
+    if (i >= uPositions) return uFound;
+    if (uPositions - i < 16) {
+      uNext = i;  // the positions below were examined
+      i = uPositions - 16;
+    }
+    const __m128i xA = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pStart + i));
+    const __m128i xB = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pLast + i));
+    const uint64_t uMask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(xA, xFirst), _mm_cmpeq_epi8(xB, xLast))));
+    if (uMask != 0 && BlockEachVerify(pStart, i, uMask, pBlock, uBlock, puOffsets, &uFound, uMax,
+                                      &uNext, &uFailedBytes)) {
+      return uFound;
+    }
+    if (i + 16 == uPositions) return uFound;
+    if (uFailedBytes != 0 && TooManyFailures(uFailedBytes, i)) {
+      return FindBlockEachTwoWay(pStart, uSize, pBlock, uBlock, puOffsets, uFound, uMax,
+                                 uNext > i + 16 ? uNext : i + 16);
+    }
+    i += 16;
+  }
+}
+
+// The first occurrence: the each-occurrence find stopped at one.
 KMEMORY_TARGET_SSE2
 const unsigned char* FindBlockSse2(const unsigned char* pStart, size_t uSize,
                                    const unsigned char* pBlock, size_t uBlock) {
-  if (uSize < uBlock) return nullptr;
-  if (uBlock == 1) return static_cast<const unsigned char*>(memchr(pStart, pBlock[0], uSize));
-  const size_t uPositions = uSize - uBlock + 1;
-  const unsigned char* const pLast = pStart + (uBlock - 1);
-  size_t i = 0;
-  if (uPositions >= 16) {
-    const __m128i xFirst = _mm_set1_epi8(static_cast<char>(pBlock[0]));
-    const __m128i xLast = _mm_set1_epi8(static_cast<char>(pBlock[uBlock - 1]));
-    size_t uFailedBytes = 0;
-    for (;; i += 16) {
-      if (uPositions - i < 16) {
-        if (i == uPositions) return nullptr;
-        i = uPositions - 16;  // the last 16 positions, the earlier ones of which held nothing
-      }
-      const __m128i xA = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pStart + i));
-      const __m128i xB = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pLast + i));
-      unsigned uMask = static_cast<unsigned>(
-          _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(xA, xFirst), _mm_cmpeq_epi8(xB, xLast))));
-      while (uMask != 0) {
-        const size_t j = i + LowestBit(uMask);
-        if (memcmp(pStart + j + 1, pBlock + 1, uBlock - 2) == 0) return pStart + j;
-        uFailedBytes += uBlock;
-        uMask &= uMask - 1;
-      }
-      if (i + 16 == uPositions) return nullptr;
-      if (TooManyFailures(uFailedBytes, i)) {
-        return FindBlockTwoWay(pStart + i + 16, uSize - i - 16, pBlock, uBlock);
-      }
-    }
+  if (uBlock == 1) {
+    return uSize == 0 ? nullptr
+                      : static_cast<const unsigned char*>(memchr(pStart, pBlock[0], uSize));
   }
-  for (; i < uPositions; ++i) {
-    if (pStart[i] == pBlock[0] && pLast[i] == pBlock[uBlock - 1] &&
-        memcmp(pStart + i + 1, pBlock + 1, uBlock - 2) == 0) {
-      return pStart + i;
-    }
-  }
-  return nullptr;
+  size_t uOffset = 0;
+  return FindBlockEachSse2(pStart, uSize, pBlock, uBlock, &uOffset, 1) != 0 ? pStart + uOffset
+                                                                            : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -279,6 +289,7 @@ void ScanKernelsSse2Fill(ScanKernels* pScan) {
   pScan->pFindInSet = FindInSetSse2;
   pScan->pCountInSet = CountInSetSse2;
   pScan->pFindBlock = FindBlockSse2;
+  pScan->pFindBlockEach = FindBlockEachSse2;
   pScan->pFindBlocksStart = FindBlocksStartSse2;
   pScan->pFindByteLast = FindByteLastSse2;
   pScan->pFindInSetLast = FindInSetLastSse2;
