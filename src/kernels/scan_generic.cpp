@@ -147,33 +147,32 @@ size_t FindBlockEachGeneric(const unsigned char* pStart, size_t uSize, const uns
     }
     return uFound;
   }
-  // The runs of FindBlockGeneric, with the candidates that begin inside the last occurrence
-  // found (before uNext) left out; a run wholly inside it is passed over.
+  // The runs of FindBlockGeneric; behind an occurrence found, the next run begins at the byte
+  // behind it.
   const unsigned char ucFirst = pBlock[0];
   const unsigned char ucLast = pBlock[uBlock - 1];
   const size_t uPositions = uSize - uBlock + 1;
   size_t i = 0;
-  size_t uNext = 0;
   size_t uFailedBytes = 0;
   while (uPositions - i >= kRun) {
     const unsigned char* const p = pStart + i;
     const unsigned char* const pTail = p + (uBlock - 1);
     unsigned char ucAny = 0;
     for (size_t j = 0; j < kRun; ++j) ucAny |= (p[j] == ucFirst) & (pTail[j] == ucLast);
+    size_t uNext = i + kRun;
     if (ucAny) {
       for (size_t j = 0; j < kRun; ++j) {
-        if (i + j < uNext || p[j] != ucFirst || pTail[j] != ucLast) continue;
+        if (p[j] != ucFirst || pTail[j] != ucLast) continue;
         if (memcmp(p + j + 1, pBlock + 1, uBlock - 2) == 0) {
           puOffsets[uFound++] = i + j;
           if (uFound == uMax) return uFound;
           uNext = i + j + uBlock;
-        } else {
-          uFailedBytes += uBlock;
+          break;
         }
+        uFailedBytes += uBlock;
       }
     }
-    i += kRun;
-    if (uNext > i) i = uNext < uPositions ? uNext : uPositions;
+    i = uNext < uPositions ? uNext : uPositions;
     if (uFailedBytes != 0 && TooManyFailures(uFailedBytes, i)) {
       return FindBlockEachTwoWay(pStart, uSize, pBlock, uBlock, puOffsets, uFound, uMax, i);
     }
