@@ -223,17 +223,45 @@ size_t FindBlockEachAvx2(const unsigned char* pStart, size_t uSize, const unsign
   }
 }
 
-// The first occurrence: the each-occurrence find stopped at one.
+// Positions 0 to uSize - uBlock are candidates when they hold the pattern's first byte and,
+// uBlock - 1 bytes further, its last; those are compared in full, lowest first. Text on which
+// too many fail goes on with Two-Way.
 KMEMORY_TARGET_AVX2
 const unsigned char* FindBlockAvx2(const unsigned char* pStart, size_t uSize,
                                    const unsigned char* pBlock, size_t uBlock) {
-  if (uBlock == 1) {
-    return uSize == 0 ? nullptr
-                      : static_cast<const unsigned char*>(memchr(pStart, pBlock[0], uSize));
+  if (uSize < uBlock) return nullptr;
+  if (uBlock == 1) return static_cast<const unsigned char*>(memchr(pStart, pBlock[0], uSize));
+  const size_t uPositions = uSize - uBlock + 1;
+  const unsigned char* const pLast = pStart + (uBlock - 1);
+  size_t i = 0;
+  if (uPositions >= 32) {
+    const __m256i yFirst = _mm256_set1_epi8(static_cast<char>(pBlock[0]));
+    const __m256i yLast = _mm256_set1_epi8(static_cast<char>(pBlock[uBlock - 1]));
+    size_t uFailedBytes = 0;
+    for (;; i += 32) {
+      if (uPositions - i < 32) i = uPositions - 32;  // the last 32, the earlier of which failed
+      unsigned uMask = static_cast<unsigned>(
+          _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(LoadAvx2(pStart + i), yFirst),
+                                                _mm256_cmpeq_epi8(LoadAvx2(pLast + i), yLast))));
+      while (uMask != 0) {
+        const size_t j = i + LowestBit(uMask);
+        if (memcmp(pStart + j + 1, pBlock + 1, uBlock - 2) == 0) return pStart + j;
+        uFailedBytes += uBlock;
+        uMask &= uMask - 1;
+      }
+      if (i + 32 == uPositions) return nullptr;
+      if (uFailedBytes != 0 && TooManyFailures(uFailedBytes, i)) {
+        return FindBlockTwoWay(pStart + i + 32, uSize - i - 32, pBlock, uBlock);
+      }
+    }
   }
-  size_t uOffset = 0;
-  return FindBlockEachAvx2(pStart, uSize, pBlock, uBlock, &uOffset, 1) != 0 ? pStart + uOffset
-                                                                            : nullptr;
+  for (; i < uPositions; ++i) {
+    if (pStart[i] == pBlock[0] && pLast[i] == pBlock[uBlock - 1] &&
+        memcmp(pStart + i + 1, pBlock + 1, uBlock - 2) == 0) {
+      return pStart + i;
+    }
+  }
+  return nullptr;
 }
 
 // The nibble masks of the records' first L bytes: a position passes when some bucket has the

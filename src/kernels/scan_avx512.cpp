@@ -353,17 +353,77 @@ size_t FindBlockEachAvx512(const unsigned char* pStart, size_t uSize, const unsi
   }
 }
 
-// The first occurrence: the each-occurrence find stopped at one.
+// The first candidate of k (positions from p) at which the whole pattern lies; each one that
+// fails adds the pattern's size to *puFailedBytes.
+inline const unsigned char* BlockVerify(const unsigned char* p, uint64_t k,
+                                        const unsigned char* pBlock, size_t uBlock,
+                                        size_t* puFailedBytes) {
+  for (; k != 0; k &= k - 1) {
+    const unsigned char* const pCandidate = p + LowestBit(k);
+    if (memcmp(pCandidate + 1, pBlock + 1, uBlock - 2) == 0) return pCandidate;
+    *puFailedBytes += uBlock;
+  }
+  return nullptr;
+}
+
+// Two vectors of positions a step after a first one that ends at a multiple of 64; text on
+// which too many candidates fail goes on with Two-Way.
 KMEMORY_TARGET_AVX512
 const unsigned char* FindBlockAvx512(const unsigned char* pStart, size_t uSize,
                                      const unsigned char* pBlock, size_t uBlock) {
-  if (uBlock == 1) {
-    return uSize == 0 ? nullptr
-                      : static_cast<const unsigned char*>(memchr(pStart, pBlock[0], uSize));
+  if (uSize < uBlock) return nullptr;
+  if (uBlock == 1) return static_cast<const unsigned char*>(memchr(pStart, pBlock[0], uSize));
+  const size_t uPositions = uSize - uBlock + 1;
+  // Too few positions to pay for setting up the vectors.
+  if (uPositions < 64) return FindBlockGeneric(pStart, uSize, pBlock, uBlock);
+  // A caller finding every occurrence in turn often has the next one close: the first 32
+  // positions are tested with two 256-bit loads before the set-up of the 512-bit loop.
+  {
+    const __m256i yFirst = _mm256_set1_epi8(static_cast<char>(pBlock[0]));
+    const __m256i yLast = _mm256_set1_epi8(static_cast<char>(pBlock[uBlock - 1]));
+    unsigned uMask = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(
+        _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pStart)), yFirst),
+        _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pStart + uBlock - 1)),
+                          yLast))));
+    for (; uMask != 0; uMask &= uMask - 1) {
+      const unsigned char* const pCandidate = pStart + LowestBit(uMask);
+      if (memcmp(pCandidate + 1, pBlock + 1, uBlock - 2) == 0) return pCandidate;
+    }
   }
-  size_t uOffset = 0;
-  return FindBlockEachAvx512(pStart, uSize, pBlock, uBlock, &uOffset, 1) != 0 ? pStart + uOffset
-                                                                              : nullptr;
+  const size_t uMid = uBlock / 2;
+  const size_t uLast = uBlock - 1;
+  const __m512i zFirst = _mm512_set1_epi8(static_cast<char>(pBlock[0]));
+  const __m512i zMid = _mm512_set1_epi8(static_cast<char>(pBlock[uMid]));
+  const __m512i zLast = _mm512_set1_epi8(static_cast<char>(pBlock[uLast]));
+  size_t uFailedBytes = 0;
+  size_t i = HeadBytes(pStart, uPositions);
+  if (i != 0) {
+    const uint64_t k = BlockCandidates(pStart, FirstBytes(i), uMid, uLast, zFirst, zMid, zLast);
+    const unsigned char* pFound = BlockVerify(pStart, k, pBlock, uBlock, &uFailedBytes);
+    if (pFound != nullptr) return pFound;
+  }
+  while (uPositions - i >= 128) {
+    const uint64_t kA = BlockCandidates(pStart + i, uMid, uLast, zFirst, zMid, zLast);
+    const uint64_t kB = BlockCandidates(pStart + i + 64, uMid, uLast, zFirst, zMid, zLast);
+    if ((kA | kB) != 0) {
+      const unsigned char* pFound = BlockVerify(pStart + i, kA, pBlock, uBlock, &uFailedBytes);
+      if (pFound == nullptr) {
+        pFound = BlockVerify(pStart + i + 64, kB, pBlock, uBlock, &uFailedBytes);
+      }
+      if (pFound != nullptr) return pFound;
+      if (TooManyFailures(uFailedBytes, i)) {
+        return FindBlockTwoWay(pStart + i + 128, uSize - i - 128, pBlock, uBlock);
+      }
+    }
+    i += 128;
+  }
+  for (; i < uPositions; i += 64) {
+    const __mmask64 kLoad = uPositions - i >= 64 ? ~0ull : FirstBytes(uPositions - i);
+    const uint64_t k = BlockCandidates(pStart + i, kLoad, uMid, uLast, zFirst, zMid, zLast);
+    const unsigned char* pFound = BlockVerify(pStart + i, k, pBlock, uBlock, &uFailedBytes);
+    if (pFound != nullptr) return pFound;
+  }
+  return nullptr;
 }
 
 // The nibble masks of the records' first L bytes: a position passes when some bucket has the

@@ -185,17 +185,49 @@ size_t FindBlockEachSse2(const unsigned char* pStart, size_t uSize, const unsign
   }
 }
 
-// The first occurrence: the each-occurrence find stopped at one.
+// Positions 0 to uSize - uBlock are candidates when they hold the pattern's first byte and,
+// uBlock - 1 bytes further, its last; those are compared in full, lowest first. Text on which
+// too many fail goes on with Two-Way.
 KMEMORY_TARGET_SSE2
 const unsigned char* FindBlockSse2(const unsigned char* pStart, size_t uSize,
                                    const unsigned char* pBlock, size_t uBlock) {
-  if (uBlock == 1) {
-    return uSize == 0 ? nullptr
-                      : static_cast<const unsigned char*>(memchr(pStart, pBlock[0], uSize));
+  if (uSize < uBlock) return nullptr;
+  if (uBlock == 1) return static_cast<const unsigned char*>(memchr(pStart, pBlock[0], uSize));
+  const size_t uPositions = uSize - uBlock + 1;
+  const unsigned char* const pLast = pStart + (uBlock - 1);
+  size_t i = 0;
+  if (uPositions >= 16) {
+    const __m128i xFirst = _mm_set1_epi8(static_cast<char>(pBlock[0]));
+    const __m128i xLast = _mm_set1_epi8(static_cast<char>(pBlock[uBlock - 1]));
+    size_t uFailedBytes = 0;
+    for (;; i += 16) {
+      if (uPositions - i < 16) {
+        if (i == uPositions) return nullptr;
+        i = uPositions - 16;  // the last 16 positions, the earlier ones of which held nothing
+      }
+      const __m128i xA = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pStart + i));
+      const __m128i xB = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pLast + i));
+      unsigned uMask = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(xA, xFirst), _mm_cmpeq_epi8(xB, xLast))));
+      while (uMask != 0) {
+        const size_t j = i + LowestBit(uMask);
+        if (memcmp(pStart + j + 1, pBlock + 1, uBlock - 2) == 0) return pStart + j;
+        uFailedBytes += uBlock;
+        uMask &= uMask - 1;
+      }
+      if (i + 16 == uPositions) return nullptr;
+      if (TooManyFailures(uFailedBytes, i)) {
+        return FindBlockTwoWay(pStart + i + 16, uSize - i - 16, pBlock, uBlock);
+      }
+    }
   }
-  size_t uOffset = 0;
-  return FindBlockEachSse2(pStart, uSize, pBlock, uBlock, &uOffset, 1) != 0 ? pStart + uOffset
-                                                                            : nullptr;
+  for (; i < uPositions; ++i) {
+    if (pStart[i] == pBlock[0] && pLast[i] == pBlock[uBlock - 1] &&
+        memcmp(pStart + i + 1, pBlock + 1, uBlock - 2) == 0) {
+      return pStart + i;
+    }
+  }
+  return nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
