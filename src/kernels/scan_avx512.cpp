@@ -376,20 +376,6 @@ const unsigned char* FindBlockAvx512(const unsigned char* pStart, size_t uSize,
   const size_t uPositions = uSize - uBlock + 1;
   // Too few positions to pay for setting up the vectors.
   if (uPositions < 64) return FindBlockGeneric(pStart, uSize, pBlock, uBlock);
-  // A caller finding every occurrence in turn often has the next one close: the first 32
-  // positions are tested with two 256-bit loads before the set-up of the 512-bit loop.
-  {
-    const __m256i yFirst = _mm256_set1_epi8(static_cast<char>(pBlock[0]));
-    const __m256i yLast = _mm256_set1_epi8(static_cast<char>(pBlock[uBlock - 1]));
-    unsigned uMask = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(
-        _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pStart)), yFirst),
-        _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pStart + uBlock - 1)),
-                          yLast))));
-    for (; uMask != 0; uMask &= uMask - 1) {
-      const unsigned char* const pCandidate = pStart + LowestBit(uMask);
-      if (memcmp(pCandidate + 1, pBlock + 1, uBlock - 2) == 0) return pCandidate;
-    }
-  }
   const size_t uMid = uBlock / 2;
   const size_t uLast = uBlock - 1;
   const __m512i zFirst = _mm512_set1_epi8(static_cast<char>(pBlock[0]));
