@@ -232,6 +232,21 @@ const int kRatioByteCount = [] {
           benchmark::DoNotOptimize(uCount);
         });
 
+    // BlockCountGet of a 7-byte pattern that occurs once in every 64-byte line, against memmem
+    // restarted behind each occurrence: the cost of meeting occurrences close together.
+    const kb::Text* pDense = &kb::DenseText(uSize);
+    kb::RatioBenchmark(
+        "Ratio/BlockCountGet 7-byte once per 64-byte line vs memmem loop/" + std::to_string(uSize),
+        uSize,
+        [=] {
+          benchmark::DoNotOptimize(ki::CountBlock(pDense->data(), pDense->size(),
+                                                  AsBytes(kb::kDenseBlock), kb::kDenseBlockSize));
+        },
+        [=] {
+          benchmark::DoNotOptimize(kb::MemmemLoopCount(pDense->data(), pDense->size(),
+                                                       kb::kDenseBlock, kb::kDenseBlockSize));
+        });
+
     // BlocksCountGet, 8 blocks of 2 to 5 bytes that occur in the text.
     static const std::vector<std::string> kPresent = {"qu",  "th",   "ing",  "ion",
                                                       "the", "tion", "ment", "ab"};

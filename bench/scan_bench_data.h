@@ -39,6 +39,38 @@ inline Text TextEndingWith(size_t uSize, const char* psz) {
   return text;
 }
 
+// The pattern of the dense texts: 7 bytes that the random text never holds.
+constexpr const char* kDenseBlock = "[hit42]";
+constexpr size_t kDenseBlockSize = 7;
+
+// RandomText cut in lines of 64 bytes, each holding kDenseBlock once at a random place: an
+// occurrence every 64 bytes, at every alignment (uSize a multiple of 64).
+inline const Text& DenseText(size_t uSize) {
+  static std::map<size_t, Text> texts;
+  Text& text = texts[uSize];
+  if (text.size() != uSize) {
+    text = RandomText(uSize);
+    std::mt19937 random(4242);
+    for (size_t uLine = 0; uLine + 64 <= uSize; uLine += 64) {
+      memcpy(text.data() + uLine + random() % (64 - kDenseBlockSize + 1), kDenseBlock,
+             kDenseBlockSize);
+    }
+  }
+  return text;
+}
+
+// How many times memmem finds the pattern restarted behind each occurrence.
+inline size_t MemmemLoopCount(const unsigned char* p, size_t u, const char* pBlock,
+                              size_t uBlockSize) {
+  size_t uCount = 0;
+  const unsigned char* const pEnd = p + u;
+  while (const void* pFound = memmem(p, static_cast<size_t>(pEnd - p), pBlock, uBlockSize)) {
+    ++uCount;
+    p = static_cast<const unsigned char*>(pFound) + uBlockSize;
+  }
+  return uCount;
+}
+
 // The byte-by-byte scans: each byte compared in turn, with no library routine or table.
 
 inline const unsigned char* LoopFindByte(const unsigned char* pStart, size_t uSize,

@@ -315,6 +315,32 @@ const int kRatioFinds = [] {
                        fLibrary(pLarge), fLibrary(&kb::FilledText(size_t{64} << 20, 'a')));
   }
 
+  // BlockFind called once per occurrence (a caller finding them all), a 7-byte pattern once
+  // in every 64-byte line, against memmem called the same way: the cost of a find whose hit
+  // is near.
+  for (size_t uSize : kRatioSizes) {
+    const kb::Text* pDense = &kb::DenseText(uSize);
+    kb::RatioBenchmark(
+        "Ratio/BlockFind each 7-byte once per 64-byte line vs memmem loop/" + SizeName(uSize),
+        uSize,
+        [=] {
+          size_t uCount = 0;
+          const unsigned char* p = pDense->data();
+          const unsigned char* const pEnd = p + pDense->size();
+          while (const unsigned char* pFound =
+                     ki::FindBlock(p, static_cast<unsigned long long>(pEnd - p),
+                                   AsBytes(kb::kDenseBlock), kb::kDenseBlockSize)) {
+            ++uCount;
+            p = pFound + kb::kDenseBlockSize;
+          }
+          benchmark::DoNotOptimize(uCount);
+        },
+        [=] {
+          benchmark::DoNotOptimize(kb::MemmemLoopCount(pDense->data(), pDense->size(),
+                                                       kb::kDenseBlock, kb::kDenseBlockSize));
+        });
+  }
+
   // BlocksFind, absent lists of 8 and 64 blocks of 8 bytes.
   for (size_t uBlocks : {size_t{8}, size_t{64}}) {
     const std::vector<std::string>* pBlocks = new std::vector<std::string>(AbsentBlocks(uBlocks));

@@ -210,6 +210,22 @@ const int kRatioRebuild = [] {
       {"BlockSubstitute dense e->EE", {"e"}, "EE"},
       {"BlocksSubstitute 4 blocks->#", {"th", "he", "an", "in"}, "#"},
   };
+  // A 7-byte pattern that occurs once in every 64-byte line, replaced by one byte.
+  static const RebuildRow dense = {
+      "BlockSubstitute 7-byte once per 64-byte line->#", {kb::kDenseBlock}, "#"};
+  for (size_t uSize : kb::RatioSizes()) {
+    const kb::Text* pDense = &kb::DenseText(uSize);
+    KMemory* pkMem = new KMemory();
+    kb::RatioBenchmark(
+        std::string("Ratio/") + dense.pszName + " vs C rebuild/" + std::to_string(uSize), uSize,
+        [=] {
+          pkMem->BlockSubstitute(nullptr, dense.to.data(), dense.to.size(),
+                                 dense.patterns[0].data(), dense.patterns[0].size(), 0,
+                                 KMemory::SizeToEnd);
+        },
+        [=] { kb::PeerRebuild(pDense->data(), uSize, dense.patterns, dense.to); },
+        [=] { pkMem->BlockCopyExact(pDense->data(), pDense->size()); });
+  }
   for (size_t uSize : kb::RatioSizes()) {
     const kb::Text* pText = &kb::RandomText(uSize);
     KMemory* pkMem = new KMemory();

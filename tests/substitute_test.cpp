@@ -587,6 +587,70 @@ TEST(Substitute, MatchesTheModelsOnRandomWorkspaces) {
   }
 }
 
+// Long workspaces in which one block occurs densely, more often than the offsets a count keeps
+// for its rebuild, or seldom enough that they are all kept: the count, the substitution and
+// the suppression of every occurrence or of the first ullCountMax, against the models. The
+// pattern and the replacement at times lie inside the workspace.
+TEST(Substitute, MatchesTheModelsOnLongDenseWorkspaces) {
+  const unsigned uSeed = 20261216;
+  kmemory_test::RandomInputs random(uSeed);
+  for (int lCase = 0; lCase < 300; ++lCase) {
+    const size_t uAlphabet = 2 + random.Below(2);
+    const size_t uLength = 1 + random.Below(20000);
+    const Bytes text = random.Text(uLength, uAlphabet);
+    const size_t uOffset = random.Below(uLength);
+    const unsigned long long ullSize =
+        random.Below(3) == 0 ? KMemory::SizeToEnd : 1 + random.Below(uLength - uOffset);
+    const size_t uEnd = ullSize == KMemory::SizeToEnd ? uLength : uOffset + ullSize;
+    const size_t uBlockMax = random.Below(4) == 0 ? 70 : 9;
+    size_t uBlockFrom = random.Below(uLength);
+    const size_t uBlockSize = 1 + random.Below(std::min(uBlockMax, uLength - uBlockFrom));
+    const bool bBlockInside = random.Below(3) == 0;
+    const Bytes block(text.begin() + uBlockFrom, text.begin() + uBlockFrom + uBlockSize);
+    const Bytes replacement = random.Text(random.Below(4), uAlphabet + 1);
+    const bool bReplacementInside = !replacement.empty() && random.Below(3) == 0;
+    const size_t uReplacementFrom = random.Below(uLength - std::min(uLength, size_t{3}) + 1);
+    const Bytes inside(text.begin() + uReplacementFrom,
+                       text.begin() + std::min(uLength, uReplacementFrom + replacement.size()));
+    const Bytes& newBlock = bReplacementInside ? inside : replacement;
+    const unsigned long long ullCountMax = random.Below(2) ? ~0ull : 1 + random.Below(3000);
+    const bool bSuppress = random.Below(3) == 0;
+    SCOPED_TRACE(testing::Message()
+                 << "seed " << uSeed << " case " << lCase << " length " << uLength << " offset "
+                 << uOffset << " size " << ullSize << " pattern "
+                 << std::string(block.begin(), block.end()) << " max " << ullCountMax);
+    KMemory kMem;
+    Load(kMem, text);
+    const void* pBlock = bBlockInside ? kMem.PointerUCharGet(uBlockFrom) : block.data();
+    const void* pNew = bReplacementInside ? kMem.PointerUCharGet(uReplacementFrom)
+                                          : static_cast<const void*>(replacement.data());
+    unsigned long long ullModel = 0;
+    const Bytes expected = kmemory_test::ModelReplaceBlock(
+        text, uOffset, uEnd, block, bSuppress ? Bytes() : newBlock, &ullModel, ullCountMax);
+    unsigned long long ullCount = 99;
+    if (ullCountMax == ~0ull) {
+      ASSERT_EQ(kMem.BlockCountGet(&ullCount, pBlock, uBlockSize, uOffset, ullSize), kNone);
+      ASSERT_EQ(ullCount, ullModel);
+    }
+    int lCode = 0;
+    if (bSuppress) {
+      lCode = ullCountMax == ~0ull
+                  ? kMem.BlockSuppress(&ullCount, pBlock, uBlockSize, uOffset, ullSize)
+                  : kMem.BlockSuppressFirst(&ullCount, ullCountMax, pBlock, uBlockSize, uOffset,
+                                            ullSize);
+    } else {
+      lCode = ullCountMax == ~0ull
+                  ? kMem.BlockSubstitute(&ullCount, pNew, newBlock.size(), pBlock, uBlockSize,
+                                         uOffset, ullSize)
+                  : kMem.BlockSubstituteFirst(&ullCount, ullCountMax, pNew, newBlock.size(), pBlock,
+                                              uBlockSize, uOffset, ullSize);
+    }
+    ASSERT_EQ(lCode, kNone);
+    ASSERT_EQ(ullCount, ullModel);
+    ASSERT_EQ(BytesOf(kMem), expected);
+  }
+}
+
 #if KMEMORY_TEST_ADDRESS_SPACE_CAP
 // Run in a child process with a capped address space: a set that overlaps the range and is too
 // large to copy, and a rebuilt block the heap refuses. The exit code says which check failed.

@@ -338,20 +338,27 @@ unsigned long long CountBytes(const unsigned char* pStart, unsigned long long ul
 
 unsigned long long CountBlock(const unsigned char* pStart, unsigned long long ullSize,
                               const unsigned char* pBlock, unsigned long long ullBlockSize,
-                              unsigned long long ullCountMax) {
+                              unsigned long long ullCountMax, BlockOffsetsKept* pKept) {
   assert(ullBlockSize >= 1);
+  if (pKept != nullptr) {
+    pKept->uCount = 0;
+    pKept->bAll = false;
+  }
   // Occurrences of one byte cannot overlap: every equal byte counts.
   if (ullBlockSize == 1 && ullCountMax == ~0ull) return CountByte(pStart, ullSize, pBlock[0]);
-  unsigned long long ullCount = 0;
-  const unsigned char* pCursor = pStart;
-  unsigned long long ullRemaining = ullSize;
-  while (ullCount < ullCountMax) {
-    const unsigned char* pFound = FindBlock(pCursor, ullRemaining, pBlock, ullBlockSize);
-    if (pFound == nullptr) return ullCount;
-    ++ullCount;
-    const unsigned long long ullPassed = static_cast<unsigned long long>(pFound - pCursor);
-    ullRemaining -= ullPassed + ullBlockSize;
-    pCursor = pFound + Bytes(ullBlockSize);
+  size_t auBatch[kBlockOffsetsKept];
+  size_t* const puOffsets = pKept != nullptr ? pKept->auOffsets : auBatch;
+  // The first batch is the whole count when it is the only one.
+  int lBatches = 0;
+  const unsigned long long ullCount =
+      BlockBatches(pStart, ullSize, pBlock, ullBlockSize, ullCountMax, puOffsets, kBlockOffsetsKept,
+                   [&lBatches](const size_t*, size_t) {
+                     ++lBatches;
+                     return true;
+                   });
+  if (pKept != nullptr && lBatches <= 1) {
+    pKept->uCount = static_cast<size_t>(ullCount);
+    pKept->bAll = true;
   }
   return ullCount;
 }

@@ -139,12 +139,36 @@ unsigned long long CountBytes(const unsigned char* pStart, unsigned long long ul
 unsigned long long CountBytes(const unsigned char* pStart, unsigned long long ullSize,
                               const ByteSet& set);
 
+// The occurrences of one block, found in batches: the offsets from pStart of the occurrences
+// without overlap (FindBlock from the start of the range, then from the byte behind each
+// occurrence found), at most ullCountMax of them, handed on in increasing order in batches of
+// at most uRoom: fBatch(puOffsets, uCount) for each batch (uCount >= 1), which answers false
+// to stop. Returns how many occurrences the batches handed on. REQUIRES: ullBlockSize >= 1,
+// pBlock is not null, uRoom >= 1.
+template <typename Batch>
+unsigned long long BlockBatches(const unsigned char* pStart, unsigned long long ullSize,
+                                const unsigned char* pBlock, unsigned long long ullBlockSize,
+                                unsigned long long ullCountMax, size_t* puOffsets, size_t uRoom,
+                                Batch fBatch);
+
+// The room of the offsets that a count keeps for the rebuild after it: the rebuild uses them
+// instead of scanning again when they are all the occurrences the count met.
+constexpr size_t kBlockOffsetsKept = 512;
+struct BlockOffsetsKept {
+  // From the range's start, increasing; the first uCount hold offsets.
+  size_t auOffsets[kBlockOffsetsKept];
+  size_t uCount;
+  // They are every occurrence the count met (only then are they kept).
+  bool bAll;
+};
+
 // Occurrences of the pattern without overlap: FindBlock from the start of the range, then from
-// the byte behind each occurrence found; the count stops at ullCountMax. REQUIRES:
-// ullBlockSize >= 1 and pBlock is not null.
+// the byte behind each occurrence found; the count stops at ullCountMax. With pKept, their
+// offsets are kept there when they fit. REQUIRES: ullBlockSize >= 1 and pBlock is not null.
 unsigned long long CountBlock(const unsigned char* pStart, unsigned long long ullSize,
                               const unsigned char* pBlock, unsigned long long ullBlockSize,
-                              unsigned long long ullCountMax = ~0ull);
+                              unsigned long long ullCountMax = ~0ull,
+                              BlockOffsetsKept* pKept = nullptr);
 
 // Occurrences of the list's blocks without overlap: FindBlocks from the start of the range,
 // then from the byte behind each occurrence found. *pullBlockWeightAccrued receives the sum of
@@ -173,6 +197,35 @@ unsigned long long CountBlocksWith(const ScanKernels& scan, const unsigned char*
                                    unsigned long long ullBlocksCount, const BlocksStarts& starts,
                                    unsigned long long* pullBlockWeightAccrued,
                                    unsigned long long ullCountMax = ~0ull);
+
+// ---------------------------------------------------------------------------------------------
+// Inline definitions
+// ---------------------------------------------------------------------------------------------
+
+template <typename Batch>
+unsigned long long BlockBatches(const unsigned char* pStart, unsigned long long ullSize,
+                                const unsigned char* pBlock, unsigned long long ullBlockSize,
+                                unsigned long long ullCountMax, size_t* puOffsets, size_t uRoom,
+                                Batch fBatch) {
+  const ScanKernels& scan = KernelsGet().scan;
+  const size_t uSize = static_cast<size_t>(ullSize);
+  const size_t uBlock = static_cast<size_t>(ullBlockSize);
+  if (ullSize < ullBlockSize) return 0;
+  unsigned long long ullCount = 0;
+  size_t uFrom = 0;  // where the batch begins: behind the last occurrence handed on
+  while (ullCount < ullCountMax && uSize - uFrom >= uBlock) {
+    const unsigned long long ullLeft = ullCountMax - ullCount;
+    const size_t uMax = ullLeft < uRoom ? static_cast<size_t>(ullLeft) : uRoom;
+    const size_t uFound =
+        scan.pFindBlockEach(pStart + uFrom, uSize - uFrom, pBlock, uBlock, puOffsets, uMax);
+    if (uFound == 0) break;
+    for (size_t k = 0; k < uFound; ++k) puOffsets[k] += uFrom;
+    ullCount += uFound;
+    if (!fBatch(static_cast<const size_t*>(puOffsets), uFound) || uFound < uMax) break;
+    uFrom = puOffsets[uFound - 1] + uBlock;
+  }
+  return ullCount;
+}
 
 }  // namespace kmemory_internal
 

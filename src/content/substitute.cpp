@@ -23,16 +23,35 @@ namespace kmemory_internal {
 
 namespace {
 
-// How a rebuild meets the occurrences: one block.
+// How a rebuild meets the occurrences: one block, in batches, or from the offsets its count
+// kept when they were all of them.
 struct OneBlock {
   const unsigned char* pBlock;
   unsigned long long ullBlockSize;
   bool bEveryOccurrence;  // every occurrence in the range is replaced (no limit cut the count)
+  const BlockOffsetsKept* pKept;
 
-  const unsigned char* Find(const unsigned char* pStart, unsigned long long ullSize,
-                            unsigned long long* pullLength) const {
-    *pullLength = ullBlockSize;
-    return FindBlock(pStart, ullSize, pBlock, ullBlockSize);
+  // fMeet(pFound, ullLength) for each of the first ullToMeet occurrences in the range, in
+  // order, until it answers false.
+  template <typename Meet>
+  void ForEach(const unsigned char* pStart, unsigned long long ullSize,
+               unsigned long long ullToMeet, Meet fMeet) const {
+    if (pKept->bAll) {
+      const size_t uCount =
+          ullToMeet < pKept->uCount ? static_cast<size_t>(ullToMeet) : pKept->uCount;
+      for (size_t k = 0; k < uCount; ++k) {
+        if (!fMeet(pStart + pKept->auOffsets[k], ullBlockSize)) return;
+      }
+      return;
+    }
+    size_t auOffsets[kBlockOffsetsKept];
+    BlockBatches(pStart, ullSize, pBlock, ullBlockSize, ullToMeet, auOffsets, kBlockOffsetsKept,
+                 [&](const size_t* puOffsets, size_t uCount) {
+                   for (size_t k = 0; k < uCount; ++k) {
+                     if (!fMeet(pStart + puOffsets[k], ullBlockSize)) return false;
+                   }
+                   return true;
+                 });
   }
   // A one-byte block is replaced in one pass by the expanding kernel, when no limit stops the
   // replacement before the end of the range.
@@ -46,13 +65,21 @@ struct BlockList {
   unsigned long long ullBlocksCount;
   const BlocksStarts& starts;
 
-  const unsigned char* Find(const unsigned char* pStart, unsigned long long ullSize,
-                            unsigned long long* pullLength) const {
-    unsigned long long ullBlockFoundIdx = 0;
-    const unsigned char* pFound =
-        FindBlocks(pStart, ullSize, pBlocks, ullBlocksCount, starts, &ullBlockFoundIdx);
-    if (pFound != nullptr) *pullLength = pBlocks[ullBlockFoundIdx].ullBlockSize;
-    return pFound;
+  template <typename Meet>
+  void ForEach(const unsigned char* pStart, unsigned long long ullSize,
+               unsigned long long ullToMeet, Meet fMeet) const {
+    const unsigned char* pCursor = pStart;
+    unsigned long long ullRemaining = ullSize;
+    for (unsigned long long ullMet = 0; ullMet < ullToMeet; ++ullMet) {
+      unsigned long long ullBlockFoundIdx = 0;
+      const unsigned char* pFound =
+          FindBlocks(pCursor, ullRemaining, pBlocks, ullBlocksCount, starts, &ullBlockFoundIdx);
+      if (pFound == nullptr) return;
+      const unsigned long long ullLength = pBlocks[ullBlockFoundIdx].ullBlockSize;
+      if (!fMeet(pFound, ullLength)) return;
+      ullRemaining -= static_cast<unsigned long long>(pFound - pCursor) + ullLength;
+      pCursor = pFound + Bytes(ullLength);
+    }
   }
   bool ByteOnly() const { return false; }
   unsigned char Byte() const { return 0; }
@@ -102,11 +129,11 @@ int Rebuild(KMemory& kMem, unsigned long long* pullCount,
   pRead += Bytes(ullOffset);
 
   // The same scan from the same positions over the same bytes meets exactly the occurrences
-  // counted, and the last of them ends the search: the rest of the range is not scanned again.
+  // counted (or the offsets the count kept are used), and the last of them ends the search: the
+  // rest of the range is not scanned again.
   // The room checks are defensive: they keep every write inside the new block even if the two
   // passes ever disagreed (say, the search's writes into records that a caller left in the
   // range changed what it reads).
-  unsigned long long ullRemaining = ullSize;
   unsigned long long ullToMeet = ullCount;
   if (occurrences.ByteOnly()) {
     // Every byte of the value is an occurrence: the whole range is copied in one pass with
@@ -117,27 +144,25 @@ int Rebuild(KMemory& kMem, unsigned long long* pullCount,
     pRead += Bytes(ullSize);
     ullToMeet = 0;
   }
-  for (unsigned long long ullMet = 0; ullMet < ullToMeet; ++ullMet) {
-    unsigned long long ullLength = 0;
-    const unsigned char* pFound = occurrences.Find(pRead, ullRemaining, &ullLength);
-    if (pFound == nullptr) break;
-    const unsigned long long ullGap = static_cast<unsigned long long>(pFound - pRead);
-    const unsigned long long ullRoom = static_cast<unsigned long long>(pWriteEnd - pWrite);
-    if (ullGap > ullRoom || ullBlockNewSize > ullRoom - ullGap) {
-      assert(!"the build met an occurrence that the count did not");
-      break;
-    }
-    CopyForward(pWrite, pRead, ullGap);
-    pWrite += Bytes(ullGap);
-    if (ullBlockNewSize == 1) {
-      *pWrite = *pBlockNew;
-    } else {
-      CopyForward(pWrite, pBlockNew, ullBlockNewSize);
-    }
-    pWrite += Bytes(ullBlockNewSize);
-    ullRemaining -= ullGap + ullLength;
-    pRead = pFound + Bytes(ullLength);
-  }
+  occurrences.ForEach(
+      pRead, ullSize, ullToMeet, [&](const unsigned char* pFound, unsigned long long ullLength) {
+        const unsigned long long ullGap = static_cast<unsigned long long>(pFound - pRead);
+        const unsigned long long ullRoom = static_cast<unsigned long long>(pWriteEnd - pWrite);
+        if (ullGap > ullRoom || ullBlockNewSize > ullRoom - ullGap) {
+          assert(!"the build met an occurrence that the count did not");
+          return false;
+        }
+        CopyForward(pWrite, pRead, ullGap);
+        pWrite += Bytes(ullGap);
+        if (ullBlockNewSize == 1) {
+          *pWrite = *pBlockNew;
+        } else {
+          CopyForward(pWrite, pBlockNew, ullBlockNewSize);
+        }
+        pWrite += Bytes(ullBlockNewSize);
+        pRead = pFound + Bytes(ullLength);
+        return true;
+      });
 
   // The rest of the range after the last occurrence, then everything behind the range.
   unsigned long long ullRest = static_cast<unsigned long long>(pReadEnd - pRead);
@@ -187,10 +212,13 @@ int BlockReplace(KMemory& kMem, unsigned long long* pullCount, const void* pBloc
   if (!range.bWork) return range.lResult;
 
   const unsigned char* const pucBlock = static_cast<const unsigned char*>(pBlock);
-  const unsigned long long ullCount = CountBlock(kMem.PointerUCharGet(range.ullOffset),
-                                                 range.ullSize, pucBlock, ullBlockSize, ullCountMax);
+  // The offsets the count meets are kept for the build when they are few enough.
+  BlockOffsetsKept kept;
+  const unsigned long long ullCount =
+      CountBlock(kMem.PointerUCharGet(range.ullOffset), range.ullSize, pucBlock, ullBlockSize,
+                 ullCountMax, &kept);
   if (ullCount == 0) return KMemory::ErrorCode_None;
-  const OneBlock occurrences = {pucBlock, ullBlockSize, ullCount < ullCountMax};
+  const OneBlock occurrences = {pucBlock, ullBlockSize, ullCount < ullCountMax, &kept};
   // Occurrences do not overlap and lie inside the range: the product stays below ullSize.
   return Rebuild(kMem, pullCount, nullptr, static_cast<const unsigned char*>(pBlockNew),
                  ullBlockNewSize, occurrences, ullCount, ullCount * ullBlockSize, range.ullOffset,

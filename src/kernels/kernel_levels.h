@@ -6,6 +6,8 @@
 #define K_MEMORY_SRC_KERNELS_KERNEL_LEVELS_H_
 
 #include <stddef.h>
+#include <stdint.h>
+#include <string.h>
 
 #include "kernels/cpu_level.h"
 #include "kernels/kernels.h"
@@ -33,6 +35,16 @@ const unsigned char* FindBlockLastGeneric(const unsigned char* pStart, size_t uS
 // The generic block find, for ranges too short for a level's vectors.
 const unsigned char* FindBlockGeneric(const unsigned char* pStart, size_t uSize,
                                       const unsigned char* pBlock, size_t uBlock);
+
+// The generic each-occurrence find, for ranges too short for a level's vectors.
+size_t FindBlockEachGeneric(const unsigned char* pStart, size_t uSize, const unsigned char* pBlock,
+                            size_t uBlock, size_t* puOffsets, size_t uMax);
+
+// An each-occurrence find gone over to Two-Way: uFound offsets already stored (uFound < uMax),
+// the next occurrence sought from offset uFrom on. Returns the offsets stored in all.
+size_t FindBlockEachTwoWay(const unsigned char* pStart, size_t uSize, const unsigned char* pBlock,
+                           size_t uBlock, size_t* puOffsets, size_t uFound, size_t uMax,
+                           size_t uFrom);
 
 // The first occurrence of the pattern in [pStart, pStart + uSize) by the Two-Way algorithm:
 // linear time and constant space whatever the bytes, for the finds whose vector filter lets
@@ -100,6 +112,36 @@ void PatternRunBuild(const unsigned char* pBlock, size_t uBlockSize, size_t uWid
                      PatternRun* pRun);
 
 #if KMEMORY_X86
+// The bits of a vector's positions i + b (bit b) from uNext on.
+inline uint64_t PositionsFrom(size_t uNext, size_t i) {
+  if (uNext <= i) return ~0ull;
+  return uNext - i >= 64 ? 0 : ~0ull << (uNext - i);
+}
+
+// The step of the each-occurrence finds for one vector of candidates k, positions i + b for
+// bit b (those whose first, last and perhaps other bytes are in place): from the lowest, the
+// candidates from *puNext on are compared in full; a match is stored and moves *puNext behind
+// it, which drops the candidates that begin inside it; a failure adds the pattern's size to
+// *puFailedBytes. True when the uMax-th offset was stored.
+inline bool BlockEachVerify(const unsigned char* pStart, size_t i, uint64_t k,
+                            const unsigned char* pBlock, size_t uBlock, size_t* puOffsets,
+                            size_t* puFound, size_t uMax, size_t* puNext, size_t* puFailedBytes) {
+  k &= PositionsFrom(*puNext, i);
+  while (k != 0) {
+    const size_t j = i + static_cast<size_t>(__builtin_ctzll(k));
+    if (memcmp(pStart + j + 1, pBlock + 1, uBlock - 2) == 0) {
+      puOffsets[(*puFound)++] = j;
+      if (*puFound == uMax) return true;
+      *puNext = j + uBlock;
+      k &= PositionsFrom(*puNext, i);
+    } else {
+      *puFailedBytes += uBlock;
+      k &= k - 1;
+    }
+  }
+  return false;
+}
+
 void ScanKernelsSse2Fill(ScanKernels* pScan);
 void ScanKernelsAvx2Fill(ScanKernels* pScan);
 void ScanKernelsAvx512Fill(ScanKernels* pScan, const CpuFeatures& features);

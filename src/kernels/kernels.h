@@ -33,6 +33,13 @@ struct ScanKernels {
   // lying wholly inside the range. REQUIRES: uBlockSize >= 1.
   const unsigned char* (*pFindBlock)(const unsigned char* pStart, size_t uSize,
                                      const unsigned char* pBlock, size_t uBlockSize);
+  // The occurrences of the pattern without overlap, in order: the first one, then the first
+  // one from the byte behind it, and so on (what pFindBlock restarted behind each occurrence
+  // meets). Stores the offsets from pStart of at most uMax of them in puOffsets, increasing,
+  // writes no other entry, and returns how many it stored; when that is uMax, the caller goes
+  // on from the byte behind the last. REQUIRES: uBlockSize >= 1.
+  size_t (*pFindBlockEach)(const unsigned char* pStart, size_t uSize, const unsigned char* pBlock,
+                           size_t uBlockSize, size_t* puOffsets, size_t uMax);
   // A filter for the list searches: a position p of the range from which the shortest record
   // fits (p + starts.ullShortest <= pStart + uSize) and at which some record may begin, judged
   // by the records' first bytes; null when there is none before that end. Every position at

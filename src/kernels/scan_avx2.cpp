@@ -164,6 +164,66 @@ size_t CountInSetAvx2(const unsigned char* pStart, size_t uSize, const ByteSet& 
 // ---------------------------------------------------------------------------------------------
 
 // Positions 0 to uSize - uBlock are candidates when they hold the pattern's first byte and,
+// uBlock - 1 bytes further, its last. They are tested 64 a step, from the lowest: the
+// candidates are compared in full, leaving out the ones that begin inside the last occurrence
+// found (before uNext), and the steps wholly before uNext are passed over. The last positions
+// are taken by vectors of 32, the last of which ends at the last position (the positions it
+// shares with those examined left out). Text on which too many candidates fail goes on with
+// Two-Way.
+KMEMORY_TARGET_AVX2
+size_t FindBlockEachAvx2(const unsigned char* pStart, size_t uSize, const unsigned char* pBlock,
+                         size_t uBlock, size_t* puOffsets, size_t uMax) {
+  if (uSize < uBlock || uMax == 0) return 0;
+  const size_t uPositions = uSize - uBlock + 1;
+  if (uBlock == 1 || uPositions < 32) {
+    return FindBlockEachGeneric(pStart, uSize, pBlock, uBlock, puOffsets, uMax);
+  }
+  const unsigned char* const pLast = pStart + (uBlock - 1);
+  const __m256i yFirst = _mm256_set1_epi8(static_cast<char>(pBlock[0]));
+  const __m256i yLast = _mm256_set1_epi8(static_cast<char>(pBlock[uBlock - 1]));
+  size_t uFound = 0, uNext = 0, uFailedBytes = 0;
+  size_t i = 0;
+  for (;;) {
+    if (uNext > i) i += (uNext - i) & ~size_t{63};
+    if (i >= uPositions || uNext >= uPositions) return uFound;
+    if (uPositions - i < 64) break;
+    const uint64_t k0 = static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(LoadAvx2(pStart + i), yFirst),
+                                              _mm256_cmpeq_epi8(LoadAvx2(pLast + i), yLast))));
+    const uint64_t k1 = static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(LoadAvx2(pStart + i + 32), yFirst),
+                                              _mm256_cmpeq_epi8(LoadAvx2(pLast + i + 32), yLast))));
+    const uint64_t k = k0 | (k1 << 32);
+    if (k != 0) {
+      if (BlockEachVerify(pStart, i, k, pBlock, uBlock, puOffsets, &uFound, uMax, &uNext,
+                          &uFailedBytes)) {
+        return uFound;
+      }
+      if (uFailedBytes != 0 && TooManyFailures(uFailedBytes, i)) {
+        return FindBlockEachTwoWay(pStart, uSize, pBlock, uBlock, puOffsets, uFound, uMax,
+                                   uNext > i + 64 ? uNext : i + 64);
+      }
+    }
+    i += 64;
+  }
+  for (;;) {
+    if (uPositions - i < 32) {
+      if (uNext < i) uNext = i;  // the positions below were examined
+      i = uPositions - 32;
+    }
+    const uint64_t k = static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(LoadAvx2(pStart + i), yFirst),
+                                              _mm256_cmpeq_epi8(LoadAvx2(pLast + i), yLast))));
+    if (k != 0 && BlockEachVerify(pStart, i, k, pBlock, uBlock, puOffsets, &uFound, uMax, &uNext,
+                                  &uFailedBytes)) {
+      return uFound;
+    }
+    i += 32;
+    if (i >= uPositions) return uFound;
+  }
+}
+
+// Positions 0 to uSize - uBlock are candidates when they hold the pattern's first byte and,
 // uBlock - 1 bytes further, its last; those are compared in full, lowest first. Text on which
 // too many fail goes on with Two-Way.
 KMEMORY_TARGET_AVX2
@@ -380,6 +440,7 @@ void ScanKernelsAvx2Fill(ScanKernels* pScan) {
   pScan->pFindInSet = FindInSetAvx2;
   pScan->pCountInSet = CountInSetAvx2;
   pScan->pFindBlock = FindBlockAvx2;
+  pScan->pFindBlockEach = FindBlockEachAvx2;
   pScan->pFindBlocksStart = FindBlocksStartAvx2;
   pScan->pFindByteLast = FindByteLastAvx2;
   pScan->pFindInSetLast = FindInSetLastAvx2;

@@ -296,6 +296,63 @@ KMEMORY_TARGET_AVX512 inline __mmask64 BlockCandidates(const unsigned char* p, s
   return _mm512_mask_cmpeq_epi8_mask(k, _mm512_loadu_si512(p + uMid), zMid);
 }
 
+// The occurrences without overlap. The first 64 positions are tested at once with unaligned
+// loads (masked when there are fewer), so that a hit near the start costs no alignment set-up;
+// then vectors from a multiple of 64, two a step, with the positions already examined or
+// inside the last occurrence found (before uNext) left out, and those wholly before uNext
+// passed over. Text on which too many candidates fail goes on with Two-Way.
+KMEMORY_TARGET_AVX512
+size_t FindBlockEachAvx512(const unsigned char* pStart, size_t uSize, const unsigned char* pBlock,
+                           size_t uBlock, size_t* puOffsets, size_t uMax) {
+  if (uSize < uBlock || uMax == 0) return 0;
+  if (uBlock == 1) return FindBlockEachGeneric(pStart, uSize, pBlock, uBlock, puOffsets, uMax);
+  const size_t uPositions = uSize - uBlock + 1;
+  const size_t uMid = uBlock / 2;
+  const size_t uLast = uBlock - 1;
+  const __m512i zFirst = _mm512_set1_epi8(static_cast<char>(pBlock[0]));
+  const __m512i zMid = _mm512_set1_epi8(static_cast<char>(pBlock[uMid]));
+  const __m512i zLast = _mm512_set1_epi8(static_cast<char>(pBlock[uLast]));
+  size_t uFound = 0, uNext = 0, uFailedBytes = 0;
+  const __mmask64 kFirst = uPositions >= 64 ? ~0ull : FirstBytes(uPositions);
+  if (BlockEachVerify(pStart, 0, BlockCandidates(pStart, kFirst, uMid, uLast, zFirst, zMid, zLast),
+                      pBlock, uBlock, puOffsets, &uFound, uMax, &uNext, &uFailedBytes)) {
+    return uFound;
+  }
+  if (uPositions <= 64) return uFound;
+  if (uNext < 64) uNext = 64;
+  // The vector from a multiple of 64 that holds position 64.
+  size_t i = 64 - (reinterpret_cast<uintptr_t>(pStart + 64) & 63);
+  for (;;) {
+    if (uNext > i) i += (uNext - i) & ~size_t{63};
+    if (i >= uPositions || uNext >= uPositions) return uFound;
+    if (uPositions - i >= 128) {
+      const uint64_t kA = BlockCandidates(pStart + i, uMid, uLast, zFirst, zMid, zLast);
+      const uint64_t kB = BlockCandidates(pStart + i + 64, uMid, uLast, zFirst, zMid, zLast);
+      if ((kA | kB) != 0) {
+        if (BlockEachVerify(pStart, i, kA, pBlock, uBlock, puOffsets, &uFound, uMax, &uNext,
+                            &uFailedBytes) ||
+            BlockEachVerify(pStart, i + 64, kB, pBlock, uBlock, puOffsets, &uFound, uMax, &uNext,
+                            &uFailedBytes)) {
+          return uFound;
+        }
+        if (uFailedBytes != 0 && TooManyFailures(uFailedBytes, i)) {
+          return FindBlockEachTwoWay(pStart, uSize, pBlock, uBlock, puOffsets, uFound, uMax,
+                                     uNext > i + 128 ? uNext : i + 128);
+        }
+      }
+      i += 128;
+      continue;
+    }
+    const __mmask64 kLoad = uPositions - i >= 64 ? ~0ull : FirstBytes(uPositions - i);
+    if (BlockEachVerify(pStart, i,
+                        BlockCandidates(pStart + i, kLoad, uMid, uLast, zFirst, zMid, zLast),
+                        pBlock, uBlock, puOffsets, &uFound, uMax, &uNext, &uFailedBytes)) {
+      return uFound;
+    }
+    i += 64;
+  }
+}
+
 // The first candidate of k (positions from p) at which the whole pattern lies; each one that
 // fails adds the pattern's size to *puFailedBytes.
 inline const unsigned char* BlockVerify(const unsigned char* p, uint64_t k,
@@ -569,6 +626,7 @@ void ScanKernelsAvx512Fill(ScanKernels* pScan, const CpuFeatures& features) {
   pScan->pFindInSet = features.bVbmi ? FindInSetAvx512Vbmi : FindInSetAvx512;
   pScan->pCountInSet = features.bVbmi ? CountInSetAvx512Vbmi : CountInSetAvx512;
   pScan->pFindBlock = FindBlockAvx512;
+  pScan->pFindBlockEach = FindBlockEachAvx512;
   pScan->pFindBlocksStart = FindBlocksStartAvx512;
   pScan->pFindByteLast = FindByteLastAvx512;
   pScan->pFindInSetLast = FindInSetLastAvx512;

@@ -130,8 +130,85 @@ const unsigned char* FindBlockGeneric(const unsigned char* pStart, size_t uSize,
   return nullptr;
 }
 
-namespace {
+size_t FindBlockEachGeneric(const unsigned char* pStart, size_t uSize, const unsigned char* pBlock,
+                            size_t uBlock, size_t* puOffsets, size_t uMax) {
+  if (uSize < uBlock || uMax == 0) return 0;
+  size_t uFound = 0;
+  if (uBlock == 1) {
+    // Occurrences of one byte cannot overlap: every equal byte is one.
+    const unsigned char* p = pStart;
+    const unsigned char* const pEnd = pStart + uSize;
+    while (p < pEnd) {
+      p = static_cast<const unsigned char*>(memchr(p, pBlock[0], static_cast<size_t>(pEnd - p)));
+      if (p == nullptr) break;
+      puOffsets[uFound++] = static_cast<size_t>(p - pStart);
+      if (uFound == uMax) break;
+      ++p;
+    }
+    return uFound;
+  }
+  // The runs of FindBlockGeneric; behind an occurrence found, the next run begins at the byte
+  // behind it.
+  const unsigned char ucFirst = pBlock[0];
+  const unsigned char ucLast = pBlock[uBlock - 1];
+  const size_t uPositions = uSize - uBlock + 1;
+  size_t i = 0;
+  size_t uFailedBytes = 0;
+  while (uPositions - i >= kRun) {
+    const unsigned char* const p = pStart + i;
+    const unsigned char* const pTail = p + (uBlock - 1);
+    unsigned char ucAny = 0;
+    for (size_t j = 0; j < kRun; ++j) ucAny |= (p[j] == ucFirst) & (pTail[j] == ucLast);
+    size_t uNext = i + kRun;
+    if (ucAny) {
+      for (size_t j = 0; j < kRun; ++j) {
+        if (p[j] != ucFirst || pTail[j] != ucLast) continue;
+        if (memcmp(p + j + 1, pBlock + 1, uBlock - 2) == 0) {
+          puOffsets[uFound++] = i + j;
+          if (uFound == uMax) return uFound;
+          uNext = i + j + uBlock;
+          break;
+        }
+        uFailedBytes += uBlock;
+      }
+    }
+    i = uNext < uPositions ? uNext : uPositions;
+    if (uFailedBytes != 0 && TooManyFailures(uFailedBytes, i)) {
+      return FindBlockEachTwoWay(pStart, uSize, pBlock, uBlock, puOffsets, uFound, uMax, i);
+    }
+  }
+  while (i < uPositions) {
+    const unsigned char* const p =
+        static_cast<const unsigned char*>(memchr(pStart + i, ucFirst, uPositions - i));
+    if (p == nullptr) break;
+    i = static_cast<size_t>(p - pStart);
+    if (p[uBlock - 1] == ucLast && memcmp(p + 1, pBlock + 1, uBlock - 2) == 0) {
+      puOffsets[uFound++] = i;
+      if (uFound == uMax) break;
+      i += uBlock;
+    } else {
+      ++i;
+    }
+  }
+  return uFound;
+}
 
+size_t FindBlockEachTwoWay(const unsigned char* pStart, size_t uSize, const unsigned char* pBlock,
+                           size_t uBlock, size_t* puOffsets, size_t uFound, size_t uMax,
+                           size_t uFrom) {
+  // Each find costs the bytes it passes and one pattern's length, and occurrences do not
+  // overlap: linear in all.
+  while (uFound < uMax && uSize - uFrom >= uBlock) {
+    const unsigned char* const p = FindBlockTwoWay(pStart + uFrom, uSize - uFrom, pBlock, uBlock);
+    if (p == nullptr) break;
+    const size_t uAt = static_cast<size_t>(p - pStart);
+    puOffsets[uFound++] = uAt;
+    uFrom = uAt + uBlock;
+  }
+  return uFound;
+}
+
+namespace {
 
 template <int L>
 const unsigned char* FindByHash(const unsigned char* p, const unsigned char* pStop,
@@ -291,6 +368,7 @@ void ScanKernelsGenericFill(ScanKernels* pScan) {
   pScan->pFindInSet = FindInSetGeneric;
   pScan->pCountInSet = CountInSetGeneric;
   pScan->pFindBlock = FindBlockGeneric;
+  pScan->pFindBlockEach = FindBlockEachGeneric;
   pScan->pFindBlocksStart = FindBlocksStartGeneric;
 }
 

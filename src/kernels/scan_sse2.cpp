@@ -120,6 +120,72 @@ size_t CountInSetSse2(const unsigned char* pStart, size_t uSize, const ByteSet& 
 }
 
 // Positions 0 to uSize - uBlock are candidates when they hold the pattern's first byte and,
+// uBlock - 1 bytes further, its last. They are tested 64 a step, from the lowest: the
+// candidates are compared in full, leaving out the ones that begin inside the last occurrence
+// found (before uNext), and the steps wholly before uNext are passed over. The last positions
+// are taken by vectors of 16, the last of which ends at the last position (the positions it
+// shares with those examined left out). Text on which too many candidates fail goes on with
+// Two-Way.
+KMEMORY_TARGET_SSE2
+size_t FindBlockEachSse2(const unsigned char* pStart, size_t uSize, const unsigned char* pBlock,
+                         size_t uBlock, size_t* puOffsets, size_t uMax) {
+  if (uSize < uBlock || uMax == 0) return 0;
+  const size_t uPositions = uSize - uBlock + 1;
+  if (uBlock == 1 || uPositions < 16) {
+    return FindBlockEachGeneric(pStart, uSize, pBlock, uBlock, puOffsets, uMax);
+  }
+  const unsigned char* const pLast = pStart + (uBlock - 1);
+  const __m128i xFirst = _mm_set1_epi8(static_cast<char>(pBlock[0]));
+  const __m128i xLast = _mm_set1_epi8(static_cast<char>(pBlock[uBlock - 1]));
+  size_t uFound = 0, uNext = 0, uFailedBytes = 0;
+  size_t i = 0;
+  for (;;) {
+    if (uNext > i) i += (uNext - i) & ~size_t{63};
+    if (i >= uPositions || uNext >= uPositions) return uFound;
+    if (uPositions - i < 64) break;
+    const uint64_t k0 = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pStart + i)), xFirst),
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pLast + i)), xLast))));
+    const uint64_t k1 = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pStart + i + 16)), xFirst),
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pLast + i + 16)), xLast))));
+    const uint64_t k2 = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pStart + i + 32)), xFirst),
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pLast + i + 32)), xLast))));
+    const uint64_t k3 = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pStart + i + 48)), xFirst),
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pLast + i + 48)), xLast))));
+    const uint64_t k = k0 | (k1 << 16) | (k2 << 32) | (k3 << 48);
+    if (k != 0) {
+      if (BlockEachVerify(pStart, i, k, pBlock, uBlock, puOffsets, &uFound, uMax, &uNext,
+                          &uFailedBytes)) {
+        return uFound;
+      }
+      if (uFailedBytes != 0 && TooManyFailures(uFailedBytes, i)) {
+        return FindBlockEachTwoWay(pStart, uSize, pBlock, uBlock, puOffsets, uFound, uMax,
+                                   uNext > i + 64 ? uNext : i + 64);
+      }
+    }
+    i += 64;
+  }
+  for (;;) {
+    if (uPositions - i < 16) {
+      if (uNext < i) uNext = i;  // the positions below were examined
+      i = uPositions - 16;
+    }
+    const uint64_t k = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pStart + i)), xFirst),
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pLast + i)), xLast))));
+    if (k != 0 && BlockEachVerify(pStart, i, k, pBlock, uBlock, puOffsets, &uFound, uMax, &uNext,
+                                  &uFailedBytes)) {
+      return uFound;
+    }
+    i += 16;
+    if (i >= uPositions) return uFound;
+  }
+}
+
+// Positions 0 to uSize - uBlock are candidates when they hold the pattern's first byte and,
 // uBlock - 1 bytes further, its last; those are compared in full, lowest first. Text on which
 // too many fail goes on with Two-Way.
 KMEMORY_TARGET_SSE2
@@ -279,6 +345,7 @@ void ScanKernelsSse2Fill(ScanKernels* pScan) {
   pScan->pFindInSet = FindInSetSse2;
   pScan->pCountInSet = CountInSetSse2;
   pScan->pFindBlock = FindBlockSse2;
+  pScan->pFindBlockEach = FindBlockEachSse2;
   pScan->pFindBlocksStart = FindBlocksStartSse2;
   pScan->pFindByteLast = FindByteLastSse2;
   pScan->pFindInSetLast = FindInSetLastSse2;

@@ -1,8 +1,9 @@
 // The kernel table: every level this machine has gives the generic level's answers, on random
 // ranges of many lengths and alignments, and reads nothing outside its range (ranges that end
-// right before an inaccessible page, or begin right after one). The block finds are also held
-// to brute force on text made to defeat their filters, and the list searches, work fields
-// included, are compared level by level.
+// right before an inaccessible page, or begin right after one). The block finds, the
+// each-occurrence one included, are also held to brute force on dense text and on text made to
+// defeat their filters, and the list searches, work fields included, are compared level by
+// level.
 
 #include "kernels/kernels.h"
 
@@ -200,6 +201,47 @@ void ExpectReverseFindsAgree(const ki::Kernels& kernels, const ki::Kernels& gene
       << "pattern of " << uBlock;
 }
 
+// The occurrences of the pattern without overlap by brute force: each position in turn, and
+// behind each match the next one.
+std::vector<size_t> ModelFindEach(const unsigned char* p, size_t uSize, const unsigned char* pBlock,
+                                  size_t uBlock) {
+  std::vector<size_t> offsets;
+  for (size_t i = 0; uBlock <= uSize && i <= uSize - uBlock;) {
+    if (memcmp(p + i, pBlock, uBlock) == 0) {
+      offsets.push_back(i);
+      i += uBlock;
+    } else {
+      ++i;
+    }
+  }
+  return offsets;
+}
+
+// The each-occurrence find of `kernels` on [p, p + uSize) in batches of uMax, each call from
+// the byte behind the last offset of the one before, against `expected`; a call reports at
+// most uMax offsets and writes no entry behind those it reports.
+void ExpectFindEachAgrees(const ki::Kernels& kernels, const unsigned char* p, size_t uSize,
+                          const unsigned char* pBlock, size_t uBlock, size_t uMax,
+                          const std::vector<size_t>& expected) {
+  SCOPED_TRACE("pattern of " + std::to_string(uBlock) + ", batches of " + std::to_string(uMax));
+  constexpr size_t kUntouched = 0xA5A5A5A5u;
+  std::vector<size_t> offsets;
+  std::vector<size_t> batch(uMax + 1);
+  size_t uFrom = 0;
+  for (;;) {
+    std::fill(batch.begin(), batch.end(), kUntouched);
+    const size_t uFound =
+        kernels.scan.pFindBlockEach(p + uFrom, uSize - uFrom, pBlock, uBlock, batch.data(), uMax);
+    ASSERT_LE(uFound, uMax);
+    for (size_t k = uFound; k < batch.size(); ++k) ASSERT_EQ(batch[k], kUntouched);
+    for (size_t k = 0; k < uFound; ++k) offsets.push_back(uFrom + batch[k]);
+    if (uFound < uMax) break;
+    uFrom = offsets.back() + uBlock;
+    ASSERT_LE(offsets.size(), expected.size());
+  }
+  EXPECT_EQ(offsets, expected);
+}
+
 // Runs every scan kernel of `kernels` on [p, p + uSize) and compares with the generic level.
 void ExpectScansAgree(const ki::Kernels& kernels, const ki::Kernels& generic,
                       const unsigned char* p, size_t uSize, std::mt19937& rng) {
@@ -235,6 +277,9 @@ void ExpectScansAgree(const ki::Kernels& kernels, const ki::Kernels& generic,
     const std::vector<unsigned char> block(p + uAt, p + uAt + uBlock);
     EXPECT_EQ(kernels.scan.pFindBlock(p, uSize, block.data(), uBlock),
               generic.scan.pFindBlock(p, uSize, block.data(), uBlock));
+    const size_t auMax[] = {1, 2, 1000};
+    ExpectFindEachAgrees(kernels, p, uSize, block.data(), uBlock, auMax[byte(rng) % 3],
+                         ModelFindEach(p, uSize, block.data(), uBlock));
   }
   ExpectReverseFindsAgree(kernels, generic, p, uSize, ucByte, set, rng);
   ExpectListSearchesAgree(kernels, generic, p, uSize, rng);
@@ -326,6 +371,74 @@ TEST(Kernels, BlockFindsAgreeWithBruteForceOnAdversarialText) {
                 pExpectedLast);
     }
     if (HasFailure()) return;
+  }
+}
+
+// The each-occurrence find at every level against brute force, on ranges that end right
+// before an inaccessible page or begin right after one: patterns of 2 to 70 bytes, periodic
+// ones ("aa", "aba", ...) among them, in text where they occur densely, in random text of a
+// small alphabet, and in nearly all-'a' text that defeats the filters (the finds go on with
+// Two-Way there), with batches of 1, 2 and many offsets.
+TEST(Kernels, BlockFindEachAgreesWithBruteForce) {
+  kmemory_test::GuardedPages pages;
+  ASSERT_TRUE(pages.Valid());
+  std::mt19937 rng(4711);
+  std::uniform_int_distribution<int> pick(0, 999);
+  const std::vector<ki::Kernels> levels = LevelsToTest();
+  for (int lRound = 0; lRound < 600; ++lRound) {
+    // The pattern: random letters, a short piece repeated, or 'a's with one or two 'b's.
+    const size_t uBlock = 2 + static_cast<size_t>(pick(rng)) % (lRound % 4 == 0 ? 69 : 12);
+    std::vector<unsigned char> block;
+    const int lPatternShape = pick(rng) % 3;
+    if (lPatternShape == 0) {
+      block = RandomBytes(rng, uBlock, 3);
+    } else if (lPatternShape == 1) {
+      const std::vector<unsigned char> piece = RandomBytes(rng, 1 + pick(rng) % 3, 2);
+      for (size_t i = 0; i < uBlock; ++i) block.push_back(piece[i % piece.size()]);
+    } else {
+      block.assign(uBlock, 'a');
+      block[static_cast<size_t>(pick(rng)) % uBlock] = 'b';
+      if (pick(rng) % 2) block[static_cast<size_t>(pick(rng)) % uBlock] = 'b';
+    }
+    // The text, at most the pages' size.
+    const size_t uSize = static_cast<size_t>(pick(rng)) * pages.Size() / 1000;
+    std::vector<unsigned char> text;
+    const int lTextShape = pick(rng) % 3;
+    if (lTextShape == 0) {  // copies of the pattern with short random gaps
+      while (text.size() < uSize) {
+        const std::vector<unsigned char> gap = RandomBytes(rng, pick(rng) % 70, 3);
+        text.insert(text.end(), gap.begin(), gap.end());
+        text.insert(text.end(), block.begin(), block.end());
+      }
+      text.resize(uSize);
+    } else if (lTextShape == 1) {
+      text = RandomBytes(rng, uSize, 2);
+    } else {  // nearly all 'a', a 'b' in about lSparse bytes, and a few copies of the pattern
+      const int lSparse = 1 + pick(rng) % 400;
+      text.assign(uSize, 'a');
+      for (auto& uc : text) {
+        if (pick(rng) % lSparse == 0) uc = 'b';
+      }
+      for (int k = pick(rng) % 8; k > 0 && uSize >= uBlock; --k) {
+        const size_t uAt = static_cast<size_t>(pick(rng)) * (uSize - uBlock + 1) / 1000;
+        std::copy(block.begin(), block.end(), text.begin() + static_cast<ptrdiff_t>(uAt));
+      }
+    }
+    SCOPED_TRACE("round " + std::to_string(lRound) + ", length " + std::to_string(uSize) +
+                 ", pattern " + std::string(block.begin(), block.end()));
+    const std::vector<size_t> expected = ModelFindEach(text.data(), uSize, block.data(), uBlock);
+    for (unsigned char* p : {pages.End() - uSize, pages.Begin()}) {
+      std::copy(text.begin(), text.end(), p);
+      for (const ki::Kernels& kernels : levels) {
+        SCOPED_TRACE(LevelTrace(kernels));
+        const unsigned char* pFirst = kernels.scan.pFindBlock(p, uSize, block.data(), uBlock);
+        EXPECT_EQ(pFirst, expected.empty() ? nullptr : p + expected[0]);
+        for (size_t uMax : {size_t{1}, size_t{2}, size_t{5000}}) {
+          ExpectFindEachAgrees(kernels, p, uSize, block.data(), uBlock, uMax, expected);
+        }
+      }
+      if (HasFailure()) return;
+    }
   }
 }
 
