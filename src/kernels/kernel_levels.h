@@ -19,6 +19,32 @@ void ScanKernelsReverseGenericFill(ScanKernels* pScan);
 
 // Shared by the levels' kernels.
 
+// Whether the n bytes at a and at b are equal. Up to 16 bytes this takes two overlapping loads
+// from each side, within the n bytes, instead of a call: the block searches compare the middle
+// of a short pattern at every candidate that passes their vector filter, and on text where the
+// pattern is frequent those calls were a good part of the time.
+inline bool BytesEqual(const unsigned char* a, const unsigned char* b, size_t n) {
+  if (n > 16) return memcmp(a, b, n) == 0;
+  if (n >= 8) {
+    uint64_t a0, a1, b0, b1;
+    memcpy(&a0, a, 8);
+    memcpy(&b0, b, 8);
+    memcpy(&a1, a + n - 8, 8);
+    memcpy(&b1, b + n - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  if (n >= 4) {
+    uint32_t a0, a1, b0, b1;
+    memcpy(&a0, a, 4);
+    memcpy(&b0, b, 4);
+    memcpy(&a1, a + n - 4, 4);
+    memcpy(&b1, b + n - 4, 4);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  if (n == 0) return true;
+  return a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1];
+}
+
 // The generic set kernels, for the sets a level has no faster way to scan.
 const unsigned char* FindInSetGeneric(const unsigned char* pStart, size_t uSize,
                                       const ByteSet& set);
@@ -129,7 +155,7 @@ inline bool BlockEachVerify(const unsigned char* pStart, size_t i, uint64_t k,
   k &= PositionsFrom(*puNext, i);
   while (k != 0) {
     const size_t j = i + static_cast<size_t>(__builtin_ctzll(k));
-    if (memcmp(pStart + j + 1, pBlock + 1, uBlock - 2) == 0) {
+    if (BytesEqual(pStart + j + 1, pBlock + 1, uBlock - 2)) {
       puOffsets[(*puFound)++] = j;
       if (*puFound == uMax) return true;
       *puNext = j + uBlock;

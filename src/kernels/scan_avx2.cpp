@@ -245,7 +245,7 @@ const unsigned char* FindBlockAvx2(const unsigned char* pStart, size_t uSize,
                                                 _mm256_cmpeq_epi8(LoadAvx2(pLast + i), yLast))));
       while (uMask != 0) {
         const size_t j = i + LowestBit(uMask);
-        if (memcmp(pStart + j + 1, pBlock + 1, uBlock - 2) == 0) return pStart + j;
+        if (BytesEqual(pStart + j + 1, pBlock + 1, uBlock - 2)) return pStart + j;
         uFailedBytes += uBlock;
         uMask &= uMask - 1;
       }
@@ -257,7 +257,7 @@ const unsigned char* FindBlockAvx2(const unsigned char* pStart, size_t uSize,
   }
   for (; i < uPositions; ++i) {
     if (pStart[i] == pBlock[0] && pLast[i] == pBlock[uBlock - 1] &&
-        memcmp(pStart + i + 1, pBlock + 1, uBlock - 2) == 0) {
+        BytesEqual(pStart + i + 1, pBlock + 1, uBlock - 2)) {
       return pStart + i;
     }
   }
@@ -426,7 +426,7 @@ const unsigned char* FindBlockLastAvx2(const unsigned char* pStart, size_t uSize
     while (uMask != 0) {
       const unsigned uBit = HighestBit(uMask);
       const size_t j = i + uBit;
-      if (memcmp(pStart + j + 1, pBlock + 1, uBlock - 2) == 0) return pStart + j;
+      if (BytesEqual(pStart + j + 1, pBlock + 1, uBlock - 2)) return pStart + j;
       uMask &= ~(1u << uBit);
     }
     if (bFinal || i == 0) return nullptr;

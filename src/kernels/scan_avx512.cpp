@@ -360,7 +360,7 @@ inline const unsigned char* BlockVerify(const unsigned char* p, uint64_t k,
                                         size_t* puFailedBytes) {
   for (; k != 0; k &= k - 1) {
     const unsigned char* const pCandidate = p + LowestBit(k);
-    if (memcmp(pCandidate + 1, pBlock + 1, uBlock - 2) == 0) return pCandidate;
+    if (BytesEqual(pCandidate + 1, pBlock + 1, uBlock - 2)) return pCandidate;
     *puFailedBytes += uBlock;
   }
   return nullptr;
@@ -612,7 +612,7 @@ const unsigned char* FindBlockLastAvx512(const unsigned char* pStart, size_t uSi
     uint64_t k = BlockCandidates(pStart + i, kLoad, uMid, uLast, zFirst, zMid, zLast);
     while (k != 0) {
       const unsigned uBit = HighestBit(k);
-      if (memcmp(pStart + i + uBit + 1, pBlock + 1, uBlock - 2) == 0) return pStart + i + uBit;
+      if (BytesEqual(pStart + i + uBit + 1, pBlock + 1, uBlock - 2)) return pStart + i + uBit;
       k &= ~(1ull << uBit);
     }
   }

@@ -113,7 +113,7 @@ const unsigned char* FindBlockGeneric(const unsigned char* pStart, size_t uSize,
     if (!ucAny) continue;
     for (size_t j = 0; j < kRun; ++j) {
       if (p[j] != ucFirst || pTail[j] != ucLast) continue;
-      if (memcmp(p + j + 1, pBlock + 1, uBlock - 2) == 0) return p + j;
+      if (BytesEqual(p + j + 1, pBlock + 1, uBlock - 2)) return p + j;
       uFailedBytes += uBlock;
     }
     if (TooManyFailures(uFailedBytes, static_cast<size_t>(p - pStart))) {
@@ -124,7 +124,7 @@ const unsigned char* FindBlockGeneric(const unsigned char* pStart, size_t uSize,
   while (p < pStop) {
     p = static_cast<const unsigned char*>(memchr(p, ucFirst, static_cast<size_t>(pStop - p)));
     if (p == nullptr) return nullptr;
-    if (p[uBlock - 1] == ucLast && memcmp(p + 1, pBlock + 1, uBlock - 2) == 0) return p;
+    if (p[uBlock - 1] == ucLast && BytesEqual(p + 1, pBlock + 1, uBlock - 2)) return p;
     ++p;
   }
   return nullptr;
@@ -163,7 +163,7 @@ size_t FindBlockEachGeneric(const unsigned char* pStart, size_t uSize, const uns
     if (ucAny) {
       for (size_t j = 0; j < kRun; ++j) {
         if (p[j] != ucFirst || pTail[j] != ucLast) continue;
-        if (memcmp(p + j + 1, pBlock + 1, uBlock - 2) == 0) {
+        if (BytesEqual(p + j + 1, pBlock + 1, uBlock - 2)) {
           puOffsets[uFound++] = i + j;
           if (uFound == uMax) return uFound;
           uNext = i + j + uBlock;
@@ -182,7 +182,7 @@ size_t FindBlockEachGeneric(const unsigned char* pStart, size_t uSize, const uns
         static_cast<const unsigned char*>(memchr(pStart + i, ucFirst, uPositions - i));
     if (p == nullptr) break;
     i = static_cast<size_t>(p - pStart);
-    if (p[uBlock - 1] == ucLast && memcmp(p + 1, pBlock + 1, uBlock - 2) == 0) {
+    if (p[uBlock - 1] == ucLast && BytesEqual(p + 1, pBlock + 1, uBlock - 2)) {
       puOffsets[uFound++] = i;
       if (uFound == uMax) break;
       i += uBlock;

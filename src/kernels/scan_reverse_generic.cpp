@@ -97,7 +97,7 @@ const unsigned char* FindBlockLastGeneric(const unsigned char* pStart, size_t uS
   for (;;) {
     const unsigned char* p = FindByteLastGeneric(pStart, uPositions, pBlock[0]);
     if (p == nullptr) return nullptr;
-    if (p[uBlock - 1] == ucLast && memcmp(p + 1, pBlock + 1, uBlock - 1) == 0) return p;
+    if (p[uBlock - 1] == ucLast && BytesEqual(p + 1, pBlock + 1, uBlock - 1)) return p;
     uPositions = static_cast<size_t>(p - pStart);
   }
 }

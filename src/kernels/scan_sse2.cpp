@@ -211,7 +211,7 @@ const unsigned char* FindBlockSse2(const unsigned char* pStart, size_t uSize,
           _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(xA, xFirst), _mm_cmpeq_epi8(xB, xLast))));
       while (uMask != 0) {
         const size_t j = i + LowestBit(uMask);
-        if (memcmp(pStart + j + 1, pBlock + 1, uBlock - 2) == 0) return pStart + j;
+        if (BytesEqual(pStart + j + 1, pBlock + 1, uBlock - 2)) return pStart + j;
         uFailedBytes += uBlock;
         uMask &= uMask - 1;
       }
@@ -223,7 +223,7 @@ const unsigned char* FindBlockSse2(const unsigned char* pStart, size_t uSize,
   }
   for (; i < uPositions; ++i) {
     if (pStart[i] == pBlock[0] && pLast[i] == pBlock[uBlock - 1] &&
-        memcmp(pStart + i + 1, pBlock + 1, uBlock - 2) == 0) {
+        BytesEqual(pStart + i + 1, pBlock + 1, uBlock - 2)) {
       return pStart + i;
     }
   }
@@ -325,7 +325,7 @@ const unsigned char* FindBlockLastSse2(const unsigned char* pStart, size_t uSize
     while (uMask != 0) {
       const unsigned uBit = HighestBit(uMask);
       const size_t j = i + uBit;
-      if (memcmp(pStart + j + 1, pBlock + 1, uBlock - 2) == 0) return pStart + j;
+      if (BytesEqual(pStart + j + 1, pBlock + 1, uBlock - 2)) return pStart + j;
       uMask &= ~(1u << uBit);
     }
     if (bFinal || i == 0) return nullptr;
