@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# Builds k_memory and runs every test suite: a Debug build, the receiver suite and kmem's
-# streaming commands (whose reader thread reads ahead) under ThreadSanitizer, the suites under
-# AddressSanitizer and UndefinedBehaviorSanitizer (both replaying the fuzz corpus), a bounded run
+# Builds k_memory and runs every test suite: a Debug build, the receiver suite under
+# ThreadSanitizer, the suites under AddressSanitizer and UndefinedBehaviorSanitizer (both replaying the fuzz corpus), a bounded run
 # of the libFuzzer programs at each kernel level, install and consumer builds, a Release static
 # ASCII build (the other answer of every version query, and a workspace past 4 GiB), the suites
 # as 32-bit x86 Linux programs (natively or under qemu-i386-static), then the Windows DLLs
@@ -53,7 +52,7 @@ cmake --build --preset debug -j "$jobs"
 ctest --preset debug -j "$jobs"
 ctest_lower_levels debug
 
-echo "== ThreadSanitizer: the debug receiver changed while threads trace; kmem streaming with its reader thread"
+echo "== ThreadSanitizer: the debug receiver changed while threads trace"
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs"
 ctest --preset tsan --timeout 300

@@ -2,19 +2,16 @@
 // a head of uHead bytes that the scan fills with the undecided tail of the chunk before, so that
 // the scan sees the tail and the new bytes side by side without moving the new ones.
 //
-// With a regular file of more than one chunk, a reader thread fills the next of two buffers
-// while the scan works on the current one, so that reading and scanning overlap; otherwise (a
-// pipe or a terminal, whose read may wait for ever, a range of one chunk, or a platform without
-// threads) the chunks are read one by one into one buffer when asked for. Either way the chunks
-// come in file order, and a read failure reaches the scan where it happened: after every chunk
-// read before it.
+// The chunks are read one by one, in file order, into one buffer, on the thread that scans
+// them: the scan then finds the bytes in the cache of the core that has just copied them. (A
+// thread reading ahead into a second buffer was measured slower here, cold file or cached, in
+// wall and in CPU time: every chunk then crossed from one core's cache to the other's.) A read
+// failure reaches the scan where it happened: after every chunk read before it.
 
 #ifndef KMEM_CHUNK_READER_H_
 #define KMEM_CHUNK_READER_H_
 
 #include <stddef.h>
-
-#include <memory>
 
 #include "file_io.h"
 #include "k_memory.h"
@@ -24,10 +21,8 @@ namespace kmem {
 class ChunkReader {
  public:
   // Reads ullLeft bytes of pInput (KMemory::SizeToEnd: up to its end) from where it stands, in
-  // chunks of uChunk bytes. An I/O failure naming the input when the buffers cannot be held.
+  // chunks of uChunk bytes. An I/O failure naming the input when the buffer cannot be held.
   ChunkReader(Input* pInput, unsigned long long ullLeft, size_t uChunk, size_t uHead);
-  // Stops the reader thread (after the read it is in, if any) and waits for it.
-  ~ChunkReader();
   ChunkReader(const ChunkReader&) = delete;
   ChunkReader& operator=(const ChunkReader&) = delete;
 
@@ -40,22 +35,18 @@ class ChunkReader {
     size_t uGot = 0;
   };
 
-  // The next chunk, waiting for it; rethrows the failure of its read. Not called again after
-  // the last chunk.
+  // The next chunk; a failure of its read propagates. Not called again after the last chunk.
   Chunk Next();
   // The buffer that the chunk after the current one will be read into: the scan writes the
   // current chunk's undecided tail into its head, [uHead - tail, uHead), before calling Next.
-  KMemory& FollowingGet();
-  // Whether a reader thread does the reading (for tests and measurements).
-  bool ThreadedGet() const { return m_bThreaded; }
+  KMemory& FollowingGet() { return m_kBuffer; }
 
  private:
-  struct Shared;
-
-  bool m_bThreaded = false;
-  size_t m_uCurrent = 0;  // the buffer of the current chunk
-  bool m_bStarted = false;
-  std::unique_ptr<Shared> m_pShared;
+  Input* m_pInput;
+  unsigned long long m_ullLeft;  // still to read (SizeToEnd: up to the end)
+  size_t m_uChunk;
+  size_t m_uHead;
+  KMemory m_kBuffer;
 };
 
 }  // namespace kmem

@@ -28,7 +28,7 @@ kmem_expect(0 "27\n" find -q --last -e aa sample.bin)
 kmem_expect(1 "" find -q -x "DE AD" sample.bin)
 kmem_expect(2 "" find -q -x "DE AG" sample.bin)
 kmem_expect(3 "" count -q -e a missing.bin)
-# In chunks of 4 bytes: a reader thread reads ahead, and occurrences straddle the boundaries.
+# In chunks of 4 bytes: occurrences straddle the boundaries.
 set(ENV{KMEM_CHUNK_SIZE} 4)
 kmem_expect(0 "2\n" count -q -e aa sample.bin)
 kmem_expect(0 "6 0\n14 1\n22 0\n" find -q -e "\\r\\n" -e "\\n" sample.bin)

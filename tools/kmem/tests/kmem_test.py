@@ -127,8 +127,7 @@ class FindCount(Files):
         else:
             want = "".join(f"{o}\n" for o, _, _ in hits)
         self.assertEqual((rc, out.decode()), (0 if hits else 1, want), trace + err)
-        # The same from standard input: a pipe is read chunk by chunk without the reader thread
-        # that reads ahead in a file.
+        # The same from standard input, a pipe, whose reads may return less than a chunk.
         if not start and length is None:
             rc, out, err = run(["count", "-q"] + pats + ["-"], data=data, env=env)
             self.assertEqual((rc, out), (0 if hits else 1, b"%d\n" % len(hits)), trace + err)
@@ -194,9 +193,8 @@ class FindCount(Files):
                              env={"KMEM_CHUNK_SIZE": "4093"})[1], b"%d\n" % data.count(b"aa"))
 
     def test_read_failure_part_way_reports_what_came_before(self):
-        # A read that fails part way (KMEM_READ_FAIL_AT) while the reader thread reads ahead:
-        # the occurrences decided in the chunks read before it are written, in order, then the
-        # one error line; the same as from a pipe, read without the thread.
+        # A read that fails part way (KMEM_READ_FAIL_AT): the occurrences decided in the chunks
+        # read before it are written, in order, then the one error line; the same from a pipe.
         chunk, needle = 4096, b"NEEDLE"
         data = bytearray(b"." * (16 * chunk))
         for k in range(100, len(data) - len(needle), 997):
