@@ -129,7 +129,10 @@ wine_tests() {
   wineserver -p
   trap 'wineserver -k 2>/dev/null || true' EXIT
   "$loader" wineboot </dev/null >/dev/null 2>&1
-  ctest --preset "$preset" -j "$jobs"
+  # A 32-bit program under Wine was once seen to fault while exiting, after every one of its
+  # tests had passed (once in about 800 runs); a test that fails is run once more, so that only
+  # a failure that repeats fails the run.
+  ctest --preset "$preset" -j "$jobs" --repeat until-pass:2
   wineserver -k
   trap - EXIT
 }
