@@ -16,6 +16,7 @@
 #include "kernels/kernel_levels.h"
 #include "kernels/kernels.h"
 #include "support/guarded_pages.h"
+#include "support/kernel_levels_to_test.h"
 
 namespace {
 
@@ -25,31 +26,8 @@ using Bytes = std::vector<unsigned char>;
 constexpr size_t kMargin = 80;
 constexpr unsigned char kCanary = 0xC5;
 
-// The levels up to the one this process runs at (KMEMORY_CPU caps it), each once; at AVX-512,
-// also the table of a CPU without its optional extensions, whose kernels this CPU can run too.
-std::vector<ki::Kernels> LevelsToTest() {
-  std::vector<ki::Kernels> levels;
-  for (int l = ki::KernelLevel_Generic; l <= ki::KernelLevelActive(); ++l) {
-    levels.push_back(ki::KernelsForLevel(l));
-  }
-#if KMEMORY_X86
-  const ki::CpuFeatures& features = ki::CpuFeaturesGet();
-  if (ki::KernelLevelActive() == ki::KernelLevel_Avx512 && (features.bVbmi || features.bVbmi2)) {
-    ki::Kernels plain = ki::KernelsForLevel(ki::KernelLevel_Avx2);
-    ki::CpuFeatures without = features;
-    without.bVbmi = false;
-    without.bVbmi2 = false;
-    ki::EditKernelsAvx512Fill(&plain.edit, without);
-    plain.lLevel = ki::KernelLevel_Avx512;
-    levels.push_back(plain);
-  }
-#endif
-  return levels;
-}
-
-std::string LevelTrace(const ki::Kernels& kernels) {
-  return std::string("level ") + ki::KernelLevelName(kernels.lLevel);
-}
+using kmemory_test::LevelsToTest;
+using kmemory_test::LevelTrace;
 
 Bytes RandomBytes(std::mt19937& rng, size_t uSize, unsigned uSpread) {
   Bytes bytes(uSize);

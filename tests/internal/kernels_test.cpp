@@ -19,36 +19,14 @@
 #include "kernels/cpu_level.h"
 #include "kernels/kernel_levels.h"
 #include "support/guarded_pages.h"
+#include "support/kernel_levels_to_test.h"
 
 namespace {
 
 namespace ki = kmemory_internal;
 
-// The levels up to the one this process runs at (KMEMORY_CPU caps it), each once; at AVX-512,
-// also the table of a CPU without its optional extensions, whose kernels this CPU can run too.
-std::vector<ki::Kernels> LevelsToTest() {
-  std::vector<ki::Kernels> levels;
-  for (int l = ki::KernelLevel_Generic; l <= ki::KernelLevelActive(); ++l) {
-    levels.push_back(ki::KernelsForLevel(l));
-  }
-#if KMEMORY_X86
-  const ki::CpuFeatures& features = ki::CpuFeaturesGet();
-  if (ki::KernelLevelActive() == ki::KernelLevel_Avx512 && (features.bVbmi || features.bVbmi2)) {
-    ki::Kernels plain = ki::KernelsForLevel(ki::KernelLevel_Avx2);
-    ki::CpuFeatures without = features;
-    without.bVbmi = false;
-    without.bVbmi2 = false;
-    ki::ScanKernelsAvx512Fill(&plain.scan, without);
-    plain.lLevel = ki::KernelLevel_Avx512;
-    levels.push_back(plain);
-  }
-#endif
-  return levels;
-}
-
-std::string LevelTrace(const ki::Kernels& kernels) {
-  return std::string("level ") + ki::KernelLevelName(kernels.lLevel);
-}
+using kmemory_test::LevelsToTest;
+using kmemory_test::LevelTrace;
 
 // Random bytes drawn from a small alphabet, so that finds and counts have hits to report.
 std::vector<unsigned char> RandomBytes(std::mt19937& rng, size_t uSize, int lAlphabet) {
