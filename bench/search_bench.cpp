@@ -341,6 +341,36 @@ const int kRatioFinds = [] {
         });
   }
 
+  // BlockFindEach, the same occurrences gathered 256 a call (offsets stored), against the same
+  // memmem loop.
+  for (size_t uSize : kRatioSizes) {
+    const kb::Text* pDense = &kb::DenseText(uSize);
+    kb::RatioBenchmark(
+        "Ratio/BlockFindEach 7-byte once per 64-byte line 256 a call vs memmem loop/" +
+            SizeName(uSize),
+        uSize,
+        [=] {
+          unsigned long long aullOffsets[256];
+          const unsigned long long ullSize = pDense->size();
+          unsigned long long ullFrom = 0, ullCount = 0;
+          for (;;) {
+            const unsigned long long ullFound =
+                ki::FindBlockEach(pDense->data() + ullFrom, ullSize - ullFrom,
+                                  AsBytes(kb::kDenseBlock), kb::kDenseBlockSize, ullFrom, 256,
+                                  aullOffsets);
+            ullCount += ullFound;
+            if (ullFound < 256) break;
+            ullFrom = aullOffsets[255] + kb::kDenseBlockSize;
+          }
+          benchmark::DoNotOptimize(ullCount);
+          benchmark::DoNotOptimize(aullOffsets);
+        },
+        [=] {
+          benchmark::DoNotOptimize(kb::MemmemLoopCount(pDense->data(), pDense->size(),
+                                                       kb::kDenseBlock, kb::kDenseBlockSize));
+        });
+  }
+
   // BlocksFind, absent lists of 8 and 64 blocks of 8 bytes.
   for (size_t uBlocks : {size_t{8}, size_t{64}}) {
     const std::vector<std::string>* pBlocks = new std::vector<std::string>(AbsentBlocks(uBlocks));

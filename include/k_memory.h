@@ -44,6 +44,12 @@
 //   BytesFind             ullBytesCount 0      1 byte         pBytes             -   yes
 //   BlockFind             ullBlockSize 0       1 byte         pBlock             -   yes
 //   BlocksFind            ullBlocksCount 0     1 byte         pBlocks            yes yes
+//   BytesFindEach         ullBytesCount 0 or   1 byte         pBytes,            -   -
+//                         ullOffsetsMax 0                     pullOffsets
+//   BlockFindEach         ullBlockSize 0 or    1 byte         pBlock,            -   -
+//                         ullOffsetsMax 0                     pullOffsets
+//   BlocksFindEach        ullBlocksCount 0 or  1 byte         pBlocks,           yes -
+//                         ullOffsetsMax 0                     pullOffsets
 //   ByteCountGet          -                    1 byte         -                  -   -
 //   BytesCountGet         ullBytesCount 0      1 byte         pBytes             -   -
 //   BlockCountGet         ullBlockSize 0       1 byte         pBlock             -   -
@@ -491,6 +497,31 @@ class KMEMORY_API KMemory {
                     unsigned long long ullBlockSize, unsigned long long ullOffset,
                     unsigned long long ullSize) const;
   int BlocksFindLast(unsigned long long* pullOffsetFound, unsigned long long* pullBlockIdxFound,
+                     SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
+                     unsigned long long ullOffset, unsigned long long ullSize) const;
+
+  // Every occurrence in the range, in order, up to ullOffsetsMax of them: the ones that the
+  // counts count (each search resuming at the byte behind the occurrence before it; for a set,
+  // every byte that belongs to it). Their offsets go to pullOffsets[0 .. *pullFound), and with
+  // BytesFindEach the bytes found to pucBytesFound[0 .. *pullFound) (may be null), with
+  // BlocksFindEach the winners' indexes to pullBlockIdxsFound[0 .. *pullFound) (may be null).
+  // Fewer than ullOffsetsMax found means the range holds no more; to go on, search again from
+  // behind the last one. One call costs far less than a find for each occurrence. *pullFound
+  // (may be null) holds 0 first. Checks: those of the find of the same kind, with
+  // ullOffsetsMax 0 also nothing to do (step 1) and pullOffsets needed (step 4), and no step 7;
+  // on a failure nothing is written to the arrays. The list's work fields are left as by
+  // BlocksCountGet. REQUIRES: the arrays hold ullOffsetsMax values and do not lie in the range
+  // searched, nor in the list.
+  int BytesFindEach(unsigned long long* pullFound, unsigned long long* pullOffsets,
+                    unsigned char* pucBytesFound, unsigned long long ullOffsetsMax,
+                    const void* pBytes, unsigned long long ullBytesCount,
+                    unsigned long long ullOffset, unsigned long long ullSize) const;
+  int BlockFindEach(unsigned long long* pullFound, unsigned long long* pullOffsets,
+                    unsigned long long ullOffsetsMax, const void* pBlock,
+                    unsigned long long ullBlockSize, unsigned long long ullOffset,
+                    unsigned long long ullSize) const;
+  int BlocksFindEach(unsigned long long* pullFound, unsigned long long* pullOffsets,
+                     unsigned long long* pullBlockIdxsFound, unsigned long long ullOffsetsMax,
                      SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
                      unsigned long long ullOffset, unsigned long long ullSize) const;
 

@@ -46,12 +46,14 @@ measure() {
 import os, resource, subprocess, sys, time
 walls, cpus = [], []
 for _ in range(3):
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    start = time.monotonic()
+    # The output file is emptied before the clock starts: dropping the pages of the run
+    # before's output is no part of this run's work.
     with open(sys.argv[1], "wb") as out:
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
+        start = time.monotonic()
         subprocess.run(sys.argv[2:], stdout=out, check=True)
-    walls.append(time.monotonic() - start)
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        walls.append(time.monotonic() - start)
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
     cpus.append(after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime)
 print(sorted(walls)[1], sorted(cpus)[1])
 PY

@@ -52,7 +52,7 @@ cmake --build --preset debug -j "$jobs"
 ctest --preset debug -j "$jobs"
 ctest_lower_levels debug
 
-echo "== ThreadSanitizer: the debug receiver changed while threads trace"
+echo "== ThreadSanitizer: the debug receiver changed while threads trace; kmem's threaded find and count"
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs"
 ctest --preset tsan --timeout 300

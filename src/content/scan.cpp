@@ -385,24 +385,74 @@ unsigned long long CountBlocksWith(const ScanKernels& scan, const unsigned char*
                                    unsigned long long ullBlocksCount, const BlocksStarts& starts,
                                    unsigned long long* pullBlockWeightAccrued,
                                    unsigned long long ullCountMax) {
-  *pullBlockWeightAccrued = 0;
-  unsigned long long ullCount = 0;
-  const unsigned char* pCursor = pStart;
-  unsigned long long ullRemaining = ullSize;
-  while (ullCount < ullCountMax) {
-    unsigned long long ullIdx = 0;
-    const unsigned char* pFound =
-        FindBlocksWith(scan, pCursor, ullRemaining, pBlocks, ullBlocksCount, starts, &ullIdx);
-    if (pFound == nullptr) return ullCount;
-    const unsigned long long ullBlockSize = pBlocks[ullIdx].ullBlockSize;
-    ++ullCount;
-    // Occurrences do not overlap, so the weight never passes ullSize.
-    *pullBlockWeightAccrued += ullBlockSize;
-    const unsigned long long ullPassed = static_cast<unsigned long long>(pFound - pCursor);
-    ullRemaining -= ullPassed + ullBlockSize;
-    pCursor = pFound + Bytes(ullBlockSize);
-  }
+  // Occurrences do not overlap, so the weight never passes ullSize.
+  unsigned long long ullWeight = 0;
+  const unsigned long long ullCount =
+      BlocksEach(scan, pStart, ullSize, pBlocks, ullBlocksCount, starts, ullCountMax,
+                 [&](const unsigned char*, unsigned long long ullIdx) {
+                   ullWeight += pBlocks[ullIdx].ullBlockSize;
+                   return true;
+                 });
+  *pullBlockWeightAccrued = ullWeight;
   return ullCount;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Every occurrence
+// ---------------------------------------------------------------------------------------------
+
+unsigned long long FindBytesEach(const unsigned char* pStart, unsigned long long ullSize,
+                                 const unsigned char* pBytes, unsigned long long ullBytesCount,
+                                 unsigned long long ullBase, unsigned long long ullCountMax,
+                                 unsigned long long* pullOffsets, unsigned char* pucBytesFound) {
+  ByteSet set;
+  ByteSetBuild(pBytes, ullBytesCount, &set, ByteSetTablesPay(ullSize, ullBytesCount));
+  const unsigned char* pCursor = pStart;
+  const unsigned char* const pEnd = pStart + Bytes(ullSize);
+  unsigned long long ullFound = 0;
+  while (ullFound < ullCountMax && pCursor != pEnd) {
+    unsigned char ucByte = 0;
+    const unsigned char* pFound =
+        FindBytes(pCursor, static_cast<unsigned long long>(pEnd - pCursor), set, &ucByte);
+    if (pFound == nullptr) break;
+    pullOffsets[ullFound] = ullBase + static_cast<unsigned long long>(pFound - pStart);
+    if (pucBytesFound != nullptr) pucBytesFound[ullFound] = ucByte;
+    ++ullFound;
+    pCursor = pFound + 1;
+  }
+  return ullFound;
+}
+
+unsigned long long FindBlockEach(const unsigned char* pStart, unsigned long long ullSize,
+                                 const unsigned char* pBlock, unsigned long long ullBlockSize,
+                                 unsigned long long ullBase, unsigned long long ullCountMax,
+                                 unsigned long long* pullOffsets) {
+  size_t auBatch[kBlockOffsetsKept];
+  unsigned long long ullFound = 0;
+  BlockBatches(pStart, ullSize, pBlock, ullBlockSize, ullCountMax, auBatch, kBlockOffsetsKept,
+               [&](const size_t* puOffsets, size_t uCount) {
+                 for (size_t k = 0; k < uCount; ++k) pullOffsets[ullFound++] = ullBase + puOffsets[k];
+                 return true;
+               });
+  return ullFound;
+}
+
+unsigned long long FindBlocksEach(const unsigned char* pStart, unsigned long long ullSize,
+                                  KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
+                                  unsigned long long ullBase, unsigned long long ullCountMax,
+                                  unsigned long long* pullOffsets,
+                                  unsigned long long* pullBlockIdxs) {
+  BlocksStarts starts;
+  BlocksStartsBuild(pBlocks, ullBlocksCount, &starts, ullSize >= kBlocksFiltersFrom);
+  unsigned long long ullFound = 0;
+  BlocksEach(KernelsGet().scan, pStart, ullSize, pBlocks, ullBlocksCount, starts, ullCountMax,
+             [&](const unsigned char* pFound, unsigned long long ullIdx) {
+               pullOffsets[ullFound] = ullBase + static_cast<unsigned long long>(pFound - pStart);
+               if (pullBlockIdxs != nullptr) pullBlockIdxs[ullFound] = ullIdx;
+               ++ullFound;
+               return true;
+             });
+  return ullFound;
 }
 
 }  // namespace kmemory_internal

@@ -186,6 +186,38 @@ unsigned long long CountBlocks(const unsigned char* pStart, unsigned long long u
                                unsigned long long* pullBlockWeightAccrued,
                                unsigned long long ullCountMax = ~0ull);
 
+// The occurrences of the list's blocks without overlap, in order: FindBlocks (with the kernel
+// table given) from the start of the range, then from the byte behind each occurrence found.
+// fMeet(pFound, ullBlockIdx) for each of the first ullCountMax of them, until it answers false.
+// Returns how many it met. The work fields are rewritten by every search. REQUIRES: as
+// CountBlocks.
+template <typename Meet>
+unsigned long long BlocksEach(const ScanKernels& scan, const unsigned char* pStart,
+                              unsigned long long ullSize, KMemory::SC_BLOCK* pBlocks,
+                              unsigned long long ullBlocksCount, const BlocksStarts& starts,
+                              unsigned long long ullCountMax, Meet fMeet);
+
+// ---------------------------------------------------------------------------------------------
+// Every occurrence
+// ---------------------------------------------------------------------------------------------
+// The first ullCountMax occurrences in the range, in order, as the counts meet them (for a
+// set, every byte that belongs to it): the offset of each from pStart plus ullBase goes to
+// pullOffsets, and where the second array is not null, the byte found or the winner's index
+// to it. Return how many. REQUIRES: the arrays hold ullCountMax values; as the counts.
+unsigned long long FindBytesEach(const unsigned char* pStart, unsigned long long ullSize,
+                                 const unsigned char* pBytes, unsigned long long ullBytesCount,
+                                 unsigned long long ullBase, unsigned long long ullCountMax,
+                                 unsigned long long* pullOffsets, unsigned char* pucBytesFound);
+unsigned long long FindBlockEach(const unsigned char* pStart, unsigned long long ullSize,
+                                 const unsigned char* pBlock, unsigned long long ullBlockSize,
+                                 unsigned long long ullBase, unsigned long long ullCountMax,
+                                 unsigned long long* pullOffsets);
+unsigned long long FindBlocksEach(const unsigned char* pStart, unsigned long long ullSize,
+                                  KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
+                                  unsigned long long ullBase, unsigned long long ullCountMax,
+                                  unsigned long long* pullOffsets,
+                                  unsigned long long* pullBlockIdxs);
+
 // FindBlocks and CountBlocks with the kernel table given, where the forms above use the
 // process's (KernelsGet): for the tests that compare the levels in one process.
 const unsigned char* FindBlocksWith(const ScanKernels& scan, const unsigned char* pStart,
@@ -225,6 +257,28 @@ unsigned long long BlockBatches(const unsigned char* pStart, unsigned long long 
     uFrom = puOffsets[uFound - 1] + uBlock;
   }
   return ullCount;
+}
+
+template <typename Meet>
+unsigned long long BlocksEach(const ScanKernels& scan, const unsigned char* pStart,
+                              unsigned long long ullSize, KMemory::SC_BLOCK* pBlocks,
+                              unsigned long long ullBlocksCount, const BlocksStarts& starts,
+                              unsigned long long ullCountMax, Meet fMeet) {
+  unsigned long long ullMet = 0;
+  const unsigned char* pCursor = pStart;
+  unsigned long long ullRemaining = ullSize;
+  while (ullMet < ullCountMax) {
+    unsigned long long ullIdx = 0;
+    const unsigned char* pFound =
+        FindBlocksWith(scan, pCursor, ullRemaining, pBlocks, ullBlocksCount, starts, &ullIdx);
+    if (pFound == nullptr) break;
+    ++ullMet;
+    if (!fMeet(pFound, ullIdx)) break;
+    const unsigned long long ullLength = pBlocks[ullIdx].ullBlockSize;
+    ullRemaining -= static_cast<unsigned long long>(pFound - pCursor) + ullLength;
+    pCursor = pFound + static_cast<size_t>(ullLength);
+  }
+  return ullMet;
 }
 
 }  // namespace kmemory_internal

@@ -68,18 +68,10 @@ struct BlockList {
   template <typename Meet>
   void ForEach(const unsigned char* pStart, unsigned long long ullSize,
                unsigned long long ullToMeet, Meet fMeet) const {
-    const unsigned char* pCursor = pStart;
-    unsigned long long ullRemaining = ullSize;
-    for (unsigned long long ullMet = 0; ullMet < ullToMeet; ++ullMet) {
-      unsigned long long ullBlockFoundIdx = 0;
-      const unsigned char* pFound =
-          FindBlocks(pCursor, ullRemaining, pBlocks, ullBlocksCount, starts, &ullBlockFoundIdx);
-      if (pFound == nullptr) return;
-      const unsigned long long ullLength = pBlocks[ullBlockFoundIdx].ullBlockSize;
-      if (!fMeet(pFound, ullLength)) return;
-      ullRemaining -= static_cast<unsigned long long>(pFound - pCursor) + ullLength;
-      pCursor = pFound + Bytes(ullLength);
-    }
+    BlocksEach(KernelsGet().scan, pStart, ullSize, pBlocks, ullBlocksCount, starts, ullToMeet,
+               [&](const unsigned char* pFound, unsigned long long ullIdx) {
+                 return fMeet(pFound, pBlocks[ullIdx].ullBlockSize);
+               });
   }
   bool ByteOnly() const { return false; }
   unsigned char Byte() const { return 0; }

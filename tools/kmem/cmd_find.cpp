@@ -24,19 +24,27 @@ int CommandFind(const Options& options) {
   Input input(options.sFile);
   StreamScan scan(&input, range, matcher, &progress);
   ResultWriter writer(options.bJson);
+  HitStyle style;
+  style.bJson = options.bJson;
+  style.bList = matcher.IsList();
+  style.bSet = matcher.IsSet();
+  style.bHex = options.bHex;
   bool bFound = false;
-  if (options.bLast) {
+  if (options.bLast || options.bFirst) {
     Hit hit;
-    bFound = scan.FindLast(&hit);
+    if (options.bLast) {
+      bFound = scan.FindLast(&hit);
+    } else {
+      scan.FindAll([&](const Hit& hitFirst) {
+        hit = hitFirst;
+        bFound = true;
+        return false;
+      });
+    }
     progress.Clear();
-    if (bFound) writer.HitWrite(hit, matcher.IsList(), matcher.IsSet(), options.bHex);
+    if (bFound) writer.HitWrite(hit, style);
   } else {
-    scan.FindAll([&](const Hit& hit) {
-      progress.Clear();
-      writer.HitWrite(hit, matcher.IsList(), matcher.IsSet(), options.bHex);
-      bFound = true;
-      return !options.bFirst;
-    });
+    bFound = scan.LinesWrite(style, &writer) != 0;
     progress.Clear();
   }
   writer.Flush();

@@ -41,6 +41,22 @@ long long FileWrite(int lFd, const void* p, size_t u) {
   return _write(lFd, p, static_cast<unsigned>(std::min<size_t>(u, 1u << 30)));
 }
 long long FileSeek(int lFd, long long llOffset) { return _lseeki64(lFd, llOffset, SEEK_CUR); }
+// A positioned read through the file's handle: with an offset given, ReadFile reads there
+// whatever the handle's own position (which it moves; only these reads use it meanwhile).
+long long FileReadAt(int lFd, void* p, size_t u, unsigned long long ullPosition) {
+  OVERLAPPED at;
+  memset(&at, 0, sizeof(at));
+  at.Offset = static_cast<DWORD>(ullPosition);
+  at.OffsetHigh = static_cast<DWORD>(ullPosition >> 32);
+  DWORD ulRead = 0;
+  if (!ReadFile(reinterpret_cast<HANDLE>(_get_osfhandle(lFd)), p,
+                static_cast<DWORD>(std::min<size_t>(u, 1u << 30)), &ulRead, &at)) {
+    if (GetLastError() == ERROR_HANDLE_EOF) return 0;
+    errno = EIO;
+    return -1;
+  }
+  return static_cast<long long>(ulRead);
+}
 int FileClose(int lFd) { return _close(lFd); }
 int FileSync(int lFd) { return _commit(lFd); }
 bool IsRegular(const StatRecord& st) { return (st.st_mode & _S_IFMT) == _S_IFREG; }
@@ -56,6 +72,9 @@ long long FileWrite(int lFd, const void* p, size_t u) {
   return write(lFd, p, std::min<size_t>(u, 1u << 30));
 }
 long long FileSeek(int lFd, long long llOffset) { return lseek(lFd, llOffset, SEEK_CUR); }
+long long FileReadAt(int lFd, void* p, size_t u, unsigned long long ullPosition) {
+  return pread(lFd, p, std::min<size_t>(u, 1u << 30), static_cast<off_t>(ullPosition));
+}
 int FileClose(int lFd) { return close(lFd); }
 int FileSync(int lFd) { return fsync(lFd); }
 bool IsRegular(const StatRecord& st) { return S_ISREG(st.st_mode); }
@@ -276,7 +295,7 @@ size_t Input::Read(void* pBuffer, size_t uSize) {
   size_t uDone = 0;
   while (uDone < uSize) {
     const size_t uAllowed = static_cast<size_t>(
-        std::min<unsigned long long>(uSize - uDone, m_ullFailAt - m_ullReadTotal));
+        std::min<unsigned long long>(uSize - uDone, m_ullFailAt - m_ullPosition));
     long long llRead = -1;
     if (uAllowed != 0) {
       llRead = FileRead(m_lFd, static_cast<unsigned char*>(pBuffer) + uDone, uAllowed);
@@ -289,7 +308,29 @@ size_t Input::Read(void* pBuffer, size_t uSize) {
     }
     if (llRead == 0) break;
     uDone += static_cast<size_t>(llRead);
-    m_ullReadTotal += static_cast<unsigned long long>(llRead);
+    m_ullPosition += static_cast<unsigned long long>(llRead);
+  }
+  return uDone;
+}
+
+size_t Input::ReadAt(void* pBuffer, size_t uSize, unsigned long long ullPosition) const {
+  size_t uDone = 0;
+  while (uDone < uSize) {
+    const unsigned long long ullAt = ullPosition + uDone;
+    const size_t uAllowed = static_cast<size_t>(std::min<unsigned long long>(
+        uSize - uDone, m_ullFailAt > ullAt ? m_ullFailAt - ullAt : 0));
+    long long llRead = -1;
+    if (uAllowed != 0) {
+      llRead = FileReadAt(m_lFd, static_cast<unsigned char*>(pBuffer) + uDone, uAllowed, ullAt);
+    } else {
+      errno = EIO;
+    }
+    if (llRead < 0) {
+      if (errno == EINTR) continue;
+      IoFail(FileLabel(m_sPath) + ": cannot read: " + ErrnoText());
+    }
+    if (llRead == 0) break;
+    uDone += static_cast<size_t>(llRead);
   }
   return uDone;
 }
@@ -298,6 +339,7 @@ unsigned long long Input::Skip(unsigned long long ullCount) {
   if (ullCount == 0) return 0;
   if (m_bSizeKnown && ullCount <= m_ullSize &&
       FileSeek(m_lFd, static_cast<long long>(ullCount)) >= 0) {
+    m_ullPosition += ullCount;
     return ullCount;
   }
   unsigned char aucBuffer[65536];

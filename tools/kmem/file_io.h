@@ -35,6 +35,10 @@ class Input {
   size_t Read(void* pBuffer, size_t uSize);
   // Passes over ullCount bytes (a seek where possible); returns how many there were.
   unsigned long long Skip(unsigned long long ullCount);
+  // Reads up to uSize bytes from ullPosition of a regular file (SizeKnown) into pBuffer, fewer
+  // only at the end, without using or moving Read's position: several threads may read at
+  // once. Failures and KMEM_READ_FAIL_AT as for Read.
+  size_t ReadAt(void* pBuffer, size_t uSize, unsigned long long ullPosition) const;
 
  private:
   std::string m_sPath;
@@ -42,7 +46,7 @@ class Input {
   bool m_bOwned = false;
   bool m_bSizeKnown = false;
   unsigned long long m_ullSize = 0;
-  unsigned long long m_ullReadTotal = 0;                // bytes that Read has delivered
+  unsigned long long m_ullPosition = 0;                 // bytes that Read and Skip passed
   unsigned long long m_ullFailAt = KMemory::SizeToEnd;  // KMEM_READ_FAIL_AT
 };
 

@@ -12,29 +12,7 @@ Matcher::Matcher(PatternList* pList, bool bSet) : m_pList(pList), m_bSet(bSet) {
     UsageFail("nothing to look for: give a pattern with -e, -x or -f");
   }
   m_bDisjoint = m_bSet || pList->OccurrencesDisjoint();
-}
-
-bool Matcher::FindFirst(const KMemory& kMem, unsigned long long ullOffset,
-                        unsigned long long ullSize, Hit* pHit) const {
-  unsigned long long ullFound = KMemory::SizeToEnd;
-  int lResult;
-  *pHit = Hit();
-  if (m_bSet) {
-    lResult =
-        kMem.BytesFind(&ullFound, &pHit->ucByte, m_aSet.data(), m_aSet.size(), ullOffset, ullSize);
-    pHit->ullLength = 1;
-  } else if (IsList()) {
-    lResult = kMem.BlocksFind(&ullFound, &pHit->ullIndex, m_pList->RecordsGet(),
-                              m_pList->CountGet(), ullOffset, ullSize);
-    pHit->ullLength = m_pList->PatternGet(static_cast<size_t>(pHit->ullIndex)).size();
-  } else {
-    const Bytes& aPattern = m_pList->PatternGet(0);
-    lResult = kMem.BlockFind(&ullFound, aPattern.data(), aPattern.size(), ullOffset, ullSize);
-    pHit->ullLength = aPattern.size();
-  }
-  LibraryCheck(lResult, "-", "find");
-  pHit->ullOffset = ullFound;
-  return ullFound != KMemory::SizeToEnd;
+  m_aRecords.assign(pList->RecordsGet(), pList->RecordsGet() + pList->CountGet());
 }
 
 bool Matcher::FindLast(const KMemory& kMem, unsigned long long ullOffset,
@@ -47,7 +25,7 @@ bool Matcher::FindLast(const KMemory& kMem, unsigned long long ullOffset,
                                  ullSize);
     pHit->ullLength = 1;
   } else if (IsList()) {
-    lResult = kMem.BlocksFindLast(&ullFound, &pHit->ullIndex, m_pList->RecordsGet(),
+    lResult = kMem.BlocksFindLast(&ullFound, &pHit->ullIndex, m_aRecords.data(),
                                   m_pList->CountGet(), ullOffset, ullSize);
     pHit->ullLength = m_pList->PatternGet(static_cast<size_t>(pHit->ullIndex)).size();
   } else {
@@ -60,6 +38,47 @@ bool Matcher::FindLast(const KMemory& kMem, unsigned long long ullOffset,
   return ullFound != KMemory::SizeToEnd;
 }
 
+size_t Matcher::FindEach(const KMemory& kMem, unsigned long long ullOffset,
+                         unsigned long long ullSize, Hit* pHits, size_t uMax) const {
+  unsigned long long aullOffsets[kEachMax];
+  unsigned long long aullIndexes[kEachMax];
+  unsigned char aucBytes[kEachMax];
+  if (uMax > kEachMax) uMax = kEachMax;
+  unsigned long long ullFound = 0;
+  int lResult;
+  if (m_bSet) {
+    lResult = kMem.BytesFindEach(&ullFound, aullOffsets, aucBytes, uMax, m_aSet.data(),
+                                 m_aSet.size(), ullOffset, ullSize);
+  } else if (IsList()) {
+    lResult = kMem.BlocksFindEach(&ullFound, aullOffsets, aullIndexes, uMax, m_aRecords.data(),
+                                  m_pList->CountGet(), ullOffset, ullSize);
+  } else {
+    const Bytes& aPattern = m_pList->PatternGet(0);
+    lResult = kMem.BlockFindEach(&ullFound, aullOffsets, uMax, aPattern.data(), aPattern.size(),
+                                 ullOffset, ullSize);
+  }
+  LibraryCheck(lResult, "-", "find");
+  const size_t uFound = static_cast<size_t>(ullFound);
+  for (size_t k = 0; k < uFound; ++k) {
+    Hit& hit = pHits[k];
+    hit.ullOffset = aullOffsets[k];
+    if (m_bSet) {
+      hit.ullIndex = 0;
+      hit.ullLength = 1;
+      hit.ucByte = aucBytes[k];
+    } else if (IsList()) {
+      hit.ullIndex = aullIndexes[k];
+      hit.ullLength = m_pList->PatternGet(static_cast<size_t>(hit.ullIndex)).size();
+      hit.ucByte = 0;
+    } else {
+      hit.ullIndex = 0;
+      hit.ullLength = m_pList->PatternGet(0).size();
+      hit.ucByte = 0;
+    }
+  }
+  return uFound;
+}
+
 unsigned long long Matcher::Count(const KMemory& kMem, unsigned long long ullOffset,
                                   unsigned long long ullSize) const {
   unsigned long long ullCount = 0;
@@ -67,7 +86,7 @@ unsigned long long Matcher::Count(const KMemory& kMem, unsigned long long ullOff
   if (m_bSet) {
     lResult = kMem.BytesCountGet(&ullCount, m_aSet.data(), m_aSet.size(), ullOffset, ullSize);
   } else if (IsList()) {
-    lResult = kMem.BlocksCountGet(&ullCount, nullptr, m_pList->RecordsGet(), m_pList->CountGet(),
+    lResult = kMem.BlocksCountGet(&ullCount, nullptr, m_aRecords.data(), m_pList->CountGet(),
                                   ullOffset, ullSize);
   } else {
     const Bytes& aPattern = m_pList->PatternGet(0);

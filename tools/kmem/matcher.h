@@ -5,6 +5,8 @@
 #ifndef KMEM_MATCHER_H_
 #define KMEM_MATCHER_H_
 
+#include <vector>
+
 #include "k_memory.h"
 #include "pattern.h"
 
@@ -19,9 +21,12 @@ struct Hit {
   unsigned char ucByte = 0;
 };
 
+// A matcher serves one search at a time: a list search writes the work fields of the matcher's
+// own copy of the list's records. A copy of a matcher searches independently of it (one for
+// each thread).
 class Matcher {
  public:
-  // pList must outlive the matcher. A usage failure for a set without bytes.
+  // pList must outlive the matcher and its copies. A usage failure for a set without bytes.
   Matcher(PatternList* pList, bool bSet);
 
   bool IsSet() const { return m_bSet; }
@@ -33,19 +38,23 @@ class Matcher {
   const Bytes& SetBytesGet() const { return m_aSet; }
   PatternList& ListGet() const { return *m_pList; }
 
-  // The first occurrence in [ullOffset, ullOffset + ullSize) of kMem. REQUIRES: the range lies
-  // inside the workspace.
-  bool FindFirst(const KMemory& kMem, unsigned long long ullOffset, unsigned long long ullSize,
-                 Hit* pHit) const;
-  // The last occurrence (the highest offset where one begins) in the range.
+  // The last occurrence (the highest offset where one begins) in [ullOffset, ullOffset +
+  // ullSize) of kMem. REQUIRES (here and below): the range lies inside the workspace.
   bool FindLast(const KMemory& kMem, unsigned long long ullOffset, unsigned long long ullSize,
                 Hit* pHit) const;
+  // The first uMax (at most kEachMax) occurrences in the range, in order and without overlap
+  // (those Count counts), into pHits; returns how many: fewer than uMax when the range holds
+  // no more.
+  static constexpr size_t kEachMax = 256;
+  size_t FindEach(const KMemory& kMem, unsigned long long ullOffset, unsigned long long ullSize,
+                  Hit* pHits, size_t uMax) const;
   // The occurrences without overlap in the range, each search resuming behind the last one.
   unsigned long long Count(const KMemory& kMem, unsigned long long ullOffset,
                            unsigned long long ullSize) const;
 
  private:
   PatternList* m_pList;
+  mutable std::vector<KMemory::SC_BLOCK> m_aRecords;  // the list's, for this matcher's searches
   bool m_bSet;
   bool m_bDisjoint;
   Bytes m_aSet;

@@ -2,6 +2,7 @@
 
 #include "output.h"
 
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -14,45 +15,75 @@ namespace kmem {
 
 namespace {
 
-// The buffer is written when it holds kFlushSize bytes; a line is at most kLineMax bytes.
+// The buffer is written when it holds kFlushSize bytes; a line is at most kHitLineMax bytes.
 constexpr size_t kFlushSize = 1 << 20;
-constexpr size_t kLineMax = 96;
-constexpr size_t kBufferSize = kFlushSize + kLineMax;
+constexpr size_t kBufferSize = kFlushSize + kHitLineMax;
 
-// The number of decimal digits of ullValue. From the bit length: bits * 1233 / 4096 is
-// floor(log10(2^bits)), one less than the digits or the digits themselves; one comparison with
-// a power of ten decides.
-size_t DecimalDigitsCount(unsigned long long ullValue) {
-  if (ullValue < 10) return 1;
-#if defined(__GNUC__)
-  static const unsigned long long kPowersOfTen[20] = {1ull,
-                                                      10ull,
-                                                      100ull,
-                                                      1000ull,
-                                                      10000ull,
-                                                      100000ull,
-                                                      1000000ull,
-                                                      10000000ull,
-                                                      100000000ull,
-                                                      1000000000ull,
-                                                      10000000000ull,
-                                                      100000000000ull,
-                                                      1000000000000ull,
-                                                      10000000000000ull,
-                                                      100000000000000ull,
-                                                      1000000000000000ull,
-                                                      10000000000000000ull,
-                                                      100000000000000000ull,
-                                                      1000000000000000000ull,
-                                                      10000000000000000000ull};
-  const size_t uBits = static_cast<size_t>(64 - __builtin_clzll(ullValue | 1));
-  const size_t uGuess = (uBits * 1233) >> 12;  // at most 19
-  return uGuess + (ullValue >= kPowersOfTen[uGuess] ? 1 : 0);
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+
+// The eight decimal digits of ulValue (< 10^8) as the bytes of a word, first digit in the
+// lowest byte (so in memory order on this host), each 0 to 9: the two halves of four digits
+// are split into pairs and the pairs into digits in all lanes at once. (n * 10486) >> 20 is
+// n / 100 for n < 10^4 and (n * 103) >> 10 is n / 10 for n < 100; no product reaches the next
+// lane's bits that the masks keep.
+inline uint64_t EightDigits(uint32_t ulValue) {
+  uint64_t x = (ulValue / 10000) | (static_cast<uint64_t>(ulValue % 10000) << 32);
+  uint64_t q = ((x * 10486) >> 20) & 0x0000007F0000007Full;
+  x = q | ((x - q * 100) << 16);
+  q = ((x * 103) >> 10) & 0x000F000F000F000Full;
+  return q | ((x - q * 10) << 8);
+}
+
+// Writes ulValue (< 10^8) in decimal at pcOut; returns the end. Writes 8 bytes whatever the
+// digits: up to 7 past the end. The leading zero digits are the lowest zero bytes; the last
+// digit always stays.
+inline char* SmallDecimalPut(char* pcOut, uint32_t ulValue) {
+  const uint64_t ullDigits = EightDigits(ulValue);
+  const unsigned uZeros = static_cast<unsigned>(__builtin_ctzll(ullDigits | (1ull << 56))) / 8;
+  const uint64_t ullText = (ullDigits >> (8 * uZeros)) + (0x3030303030303030ull >> (8 * uZeros));
+  memcpy(pcOut, &ullText, 8);
+  return pcOut + (8 - uZeros);
+}
+
+// Writes the eight digits of ulValue (< 10^8), leading zeros included, at pcOut.
+inline char* EightDigitsPut(char* pcOut, uint32_t ulValue) {
+  const uint64_t ullText = EightDigits(ulValue) + 0x3030303030303030ull;
+  memcpy(pcOut, &ullText, 8);
+  return pcOut + 8;
+}
+
+// Writes ullValue in decimal at pcOut; returns the end. May write up to 7 bytes past the end
+// (the buffers keep kHitLineMax bytes of room for a line). Inline up to 16 digits (every
+// offset below 10^16 bytes), which is all that find's lines hold in practice.
+inline char* DecimalPut(char* pcOut, unsigned long long ullValue) {
+  if (ullValue < 100000000) return SmallDecimalPut(pcOut, static_cast<uint32_t>(ullValue));
+  char* pc;
+  const unsigned long long ullHigh = ullValue / 100000000;
+  if (ullHigh < 100000000) {
+    pc = SmallDecimalPut(pcOut, static_cast<uint32_t>(ullHigh));
+  } else {
+    pc = SmallDecimalPut(pcOut, static_cast<uint32_t>(ullHigh / 100000000));
+    pc = EightDigitsPut(pc, static_cast<uint32_t>(ullHigh % 100000000));
+  }
+  return EightDigitsPut(pc, static_cast<uint32_t>(ullValue % 100000000));
+}
+
 #else
-  size_t uCount = 2;
-  for (ullValue /= 10; ullValue >= 10; ullValue /= 10) ++uCount;
+
+// Writes the eight digits of ulValue (< 10^8), leading zeros included, at pcOut.
+inline char* EightDigitsPut(char* pcOut, uint32_t ulValue) {
+  for (int k = 7; k >= 0; --k) {
+    pcOut[k] = static_cast<char>('0' + ulValue % 10);
+    ulValue /= 10;
+  }
+  return pcOut + 8;
+}
+
+// The number of decimal digits of ullValue.
+size_t DecimalDigitsCount(unsigned long long ullValue) {
+  size_t uCount = 1;
+  for (; ullValue >= 10; ullValue /= 10) ++uCount;
   return uCount;
-#endif
 }
 
 // Writes ullValue in decimal at pcOut; returns the end. The digits are counted first and then
@@ -80,6 +111,8 @@ char* DecimalPut(char* pcOut, unsigned long long ullValue) {
   return pcOut + uCount;
 }
 
+#endif
+
 // Writes ullValue in upper-case hexadecimal with at least uMinDigits digits; returns the end.
 char* HexPut(char* pcOut, unsigned long long ullValue, size_t uMinDigits) {
   static const char kHexDigits[] = "0123456789ABCDEF";
@@ -100,6 +133,58 @@ char* TextPut(char* pcOut, const char (&szText)[N]) {
 }
 
 }  // namespace
+
+char* HitLinesFormat(char* pcOut, const Hit* pHits, size_t uCount, const HitStyle& style) {
+  if (!style.bJson && !style.bHex && !style.bSet && !style.bList) {
+    // The usual form, offsets alone, in a loop of its own. Offsets found near one another
+    // share their digits above the last eight, which are written once and then copied.
+    char acHigh[32];
+    size_t uHighDigits = 0;
+    unsigned long long ullHigh = ~0ull;  // the value of acHigh's digits
+    for (size_t k = 0; k < uCount; ++k) {
+      const unsigned long long ullOffset = pHits[k].ullOffset;
+      if (ullOffset < 100000000) {
+        pcOut = DecimalPut(pcOut, ullOffset);
+      } else {
+        if (ullOffset / 100000000 != ullHigh) {
+          ullHigh = ullOffset / 100000000;
+          uHighDigits = static_cast<size_t>(DecimalPut(acHigh, ullHigh) - acHigh);
+        }
+        memcpy(pcOut, acHigh, 16);  // at most 12 digits; the rest is overwritten
+        pcOut = EightDigitsPut(pcOut + uHighDigits,
+                               static_cast<uint32_t>(ullOffset % 100000000));
+      }
+      *pcOut++ = '\n';
+    }
+    return pcOut;
+  }
+  for (size_t k = 0; k < uCount; ++k) pcOut = HitLineFormat(pcOut, pHits[k], style);
+  return pcOut;
+}
+
+char* HitLineFormat(char* pcOut, const Hit& hit, const HitStyle& style) {
+  char* pc = pcOut;
+  if (style.bJson) {
+    pc = DecimalPut(TextPut(pc, "{\"offset\":"), hit.ullOffset);
+    if (style.bSet) {
+      pc = DecimalPut(TextPut(pc, ",\"byte\":"), hit.ucByte);
+    } else if (style.bList) {
+      pc = DecimalPut(TextPut(pc, ",\"index\":"), hit.ullIndex);
+    }
+    *pc++ = '}';
+  } else {
+    pc = style.bHex ? HexPut(TextPut(pc, "0x"), hit.ullOffset, 1) : DecimalPut(pc, hit.ullOffset);
+    if (style.bSet) {
+      *pc++ = ' ';
+      pc = HexPut(pc, hit.ucByte, 2);
+    } else if (style.bList) {
+      *pc++ = ' ';
+      pc = DecimalPut(pc, hit.ullIndex);
+    }
+  }
+  *pc++ = '\n';
+  return pc;
+}
 
 std::string JsonString(const std::string& sText) {
   std::string sOut = "\"";
@@ -139,30 +224,10 @@ void ResultWriter::Append(const char* pText, size_t uSize) {
   }
 }
 
-void ResultWriter::HitWrite(const Hit& hit, bool bList, bool bSet, bool bHex) {
-  // The line goes straight into the buffer, which always has room for one (kLineMax).
+void ResultWriter::HitWrite(const Hit& hit, const HitStyle& style) {
+  // The line goes straight into the buffer, which always has room for one (kHitLineMax).
   char* const pcLine = m_pBuffer.get() + m_uUsed;
-  char* pc = pcLine;
-  if (m_bJson) {
-    pc = DecimalPut(TextPut(pc, "{\"offset\":"), hit.ullOffset);
-    if (bSet) {
-      pc = DecimalPut(TextPut(pc, ",\"byte\":"), hit.ucByte);
-    } else if (bList) {
-      pc = DecimalPut(TextPut(pc, ",\"index\":"), hit.ullIndex);
-    }
-    *pc++ = '}';
-  } else {
-    pc = bHex ? HexPut(TextPut(pc, "0x"), hit.ullOffset, 1) : DecimalPut(pc, hit.ullOffset);
-    if (bSet) {
-      *pc++ = ' ';
-      pc = HexPut(pc, hit.ucByte, 2);
-    } else if (bList) {
-      *pc++ = ' ';
-      pc = DecimalPut(pc, hit.ullIndex);
-    }
-  }
-  *pc++ = '\n';
-  m_uUsed += static_cast<size_t>(pc - pcLine);
+  m_uUsed += static_cast<size_t>(HitLineFormat(pcLine, hit, style) - pcLine);
   if (m_uUsed >= kFlushSize) Flush();
 }
 

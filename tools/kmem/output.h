@@ -14,6 +14,25 @@
 
 namespace kmem {
 
+// How occurrence lines are written: "OFFSET", "OFFSET INDEX" for a list, "OFFSET XX" for a set
+// (the byte in hexadecimal); offsets in hexadecimal (0x...) with bHex. As JSON (bJson):
+// {"offset":N}, {"offset":N,"index":I}, {"offset":N,"byte":B}.
+struct HitStyle {
+  bool bJson = false;
+  bool bList = false;
+  bool bSet = false;
+  bool bHex = false;
+};
+
+// The longest occurrence line, its newline included.
+constexpr size_t kHitLineMax = 96;
+
+// Writes the line of one occurrence, its newline included, at pcOut (room for kHitLineMax
+// bytes); returns the end.
+char* HitLineFormat(char* pcOut, const Hit& hit, const HitStyle& style);
+// The lines of uCount occurrences, one after another (room for uCount * kHitLineMax bytes).
+char* HitLinesFormat(char* pcOut, const Hit* pHits, size_t uCount, const HitStyle& style);
+
 class ResultWriter {
  public:
   explicit ResultWriter(bool bJson);
@@ -21,10 +40,8 @@ class ResultWriter {
   ResultWriter(const ResultWriter&) = delete;
   ResultWriter& operator=(const ResultWriter&) = delete;
 
-  // One occurrence: "OFFSET", "OFFSET INDEX" for a list, "OFFSET XX" for a set (the byte in
-  // hexadecimal); offsets in hexadecimal (0x...) with bHex. As JSON:
-  // {"offset":N}, {"offset":N,"index":I}, {"offset":N,"byte":B}.
-  void HitWrite(const Hit& hit, bool bList, bool bSet, bool bHex);
+  // The line of one occurrence.
+  void HitWrite(const Hit& hit, const HitStyle& style);
   // Fields of one record: "name: value" lines, or one JSON object on one line.
   void Field(const char* pszName, unsigned long long ullValue);
   void Field(const char* pszName, const std::string& sValue);

@@ -22,6 +22,7 @@
 
 #include "chunk_reader.h"
 #include "failure.h"
+#include "parallel_scan.h"
 
 namespace kmem {
 
@@ -72,29 +73,61 @@ StreamScan::StreamScan(Input* pInput, const StreamRange& range, const Matcher& m
                        Progress* pProgress)
     : m_pInput(pInput), m_range(range), m_matcher(matcher), m_pProgress(pProgress) {}
 
+unsigned long long StreamScan::RangeOpen() {
+  bool bEmpty = false;
+  const unsigned long long ullLeft = StreamRangeOpen(m_pInput, m_range, &bEmpty);
+  return bEmpty ? 0 : ullLeft;
+}
+
 void StreamScan::FindAll(const std::function<bool(const Hit&)>& onHit) {
-  Run(Mode::kAll, onHit, nullptr, nullptr, nullptr);
+  const unsigned long long ullLeft = RangeOpen();
+  if (ullLeft != 0) Run(Mode::kAll, ullLeft, onHit, nullptr, nullptr, nullptr);
+}
+
+unsigned long long StreamScan::LinesWrite(const HitStyle& style, ResultWriter* pWriter) {
+  const unsigned long long ullLeft = RangeOpen();
+  if (ullLeft == 0) return 0;
+  if (const unsigned uWorkers = ParallelScan::WorkersFor(*m_pInput, ullLeft, m_matcher)) {
+    pWriter->Flush();
+    return ParallelScan(*m_pInput, m_range.ullOffset, ullLeft, m_matcher, m_pProgress, uWorkers)
+        .FindAll(style);
+  }
+  unsigned long long ullFound = 0;
+  Run(
+      Mode::kAll, ullLeft,
+      [&](const Hit& hit) {
+        m_pProgress->Clear();
+        pWriter->HitWrite(hit, style);
+        ++ullFound;
+        return true;
+      },
+      nullptr, nullptr, nullptr);
+  return ullFound;
 }
 
 bool StreamScan::FindLast(Hit* pHit) {
   bool bFound = false;
-  Run(Mode::kLast, nullptr, pHit, &bFound, nullptr);
+  const unsigned long long ullLeft = RangeOpen();
+  if (ullLeft != 0) Run(Mode::kLast, ullLeft, nullptr, pHit, &bFound, nullptr);
   return bFound;
 }
 
 unsigned long long StreamScan::Count() {
+  const unsigned long long ullLeft = RangeOpen();
+  if (ullLeft == 0) return 0;
+  if (const unsigned uWorkers = ParallelScan::WorkersFor(*m_pInput, ullLeft, m_matcher)) {
+    return ParallelScan(*m_pInput, m_range.ullOffset, ullLeft, m_matcher, m_pProgress, uWorkers)
+        .Count();
+  }
   unsigned long long ullCount = 0;
-  Run(Mode::kCount, nullptr, nullptr, nullptr, &ullCount);
+  Run(Mode::kCount, ullLeft, nullptr, nullptr, nullptr, &ullCount);
   return ullCount;
 }
 
-void StreamScan::Run(Mode mode, const std::function<bool(const Hit&)>& onHit, Hit* pLast,
-                     bool* pbLast, unsigned long long* pullCount) {
+void StreamScan::Run(Mode mode, unsigned long long ullLeft,
+                     const std::function<bool(const Hit&)>& onHit, Hit* pLast, bool* pbLast,
+                     unsigned long long* pullCount) {
   const unsigned long long ullOffset = m_range.ullOffset;
-  bool bEmpty = false;
-  const unsigned long long ullLeft = StreamRangeOpen(m_pInput, m_range, &bEmpty);
-  if (bEmpty) return;
-
   const unsigned long long ullLongest = m_matcher.LongestGet();
   const size_t uChunk = ChunkSizeGet();
   // Each chunk is read behind a head that receives the undecided tail of the chunk before: at
@@ -141,19 +174,30 @@ void StreamScan::Run(Mode mode, const std::function<bool(const Hit&)>& onHit, Hi
         ullNext = ullLimit;
       }
     } else {
-      Hit hit;
-      while (ullNext < ullLimit &&
-             m_matcher.FindFirst(kBuffer, ullStart + ullNext, ullHeld - ullNext, &hit) &&
-             hit.ullOffset - ullStart < ullLimit) {
-        hit.ullOffset -= ullStart;
-        ullNext = hit.ullOffset + hit.ullLength;
-        if (mode == Mode::kCount) {
-          ++*pullCount;
-        } else {
-          hit.ullOffset += ullBase;
-          if (!onHit(hit)) {
-            bStop = true;
+      // Occurrence by occurrence, found in batches.
+      Hit aHits[Matcher::kEachMax];
+      bool bChunkDone = false;
+      while (!bChunkDone && ullNext < ullLimit) {
+        const size_t uFound = m_matcher.FindEach(kBuffer, ullStart + ullNext, ullHeld - ullNext,
+                                                 aHits, Matcher::kEachMax);
+        bChunkDone = uFound < Matcher::kEachMax;
+        for (size_t k = 0; k < uFound; ++k) {
+          Hit& hit = aHits[k];
+          hit.ullOffset -= ullStart;
+          if (hit.ullOffset >= ullLimit) {
+            bChunkDone = true;
             break;
+          }
+          ullNext = hit.ullOffset + hit.ullLength;
+          if (mode == Mode::kCount) {
+            ++*pullCount;
+          } else {
+            hit.ullOffset += ullBase;
+            if (!onHit(hit)) {
+              bStop = true;
+              bChunkDone = true;
+              break;
+            }
           }
         }
       }

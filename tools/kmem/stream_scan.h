@@ -10,6 +10,7 @@
 
 #include "file_io.h"
 #include "matcher.h"
+#include "output.h"
 #include "progress.h"
 
 namespace kmem {
@@ -38,15 +39,23 @@ class StreamScan {
   // Each occurrence in order, without overlap (what Count counts), offsets in the input;
   // stops early when onHit returns false.
   void FindAll(const std::function<bool(const Hit&)>& onHit);
+  // Writes the line of each occurrence, as FindAll finds them, through *pWriter; returns how
+  // many there were. Where it pays, several threads scan the input (parallel_scan.h).
+  unsigned long long LinesWrite(const HitStyle& style, ResultWriter* pWriter);
   // The last occurrence (the highest offset where one begins); false when there is none.
   bool FindLast(Hit* pHit);
+  // The occurrences without overlap; several threads where it pays.
   unsigned long long Count();
 
  private:
   enum class Mode { kAll, kLast, kCount };
-  // Reads the range chunk by chunk and scans each; see stream_scan.cpp.
-  void Run(Mode mode, const std::function<bool(const Hit&)>& onHit, Hit* pLast, bool* pbLast,
-           unsigned long long* pullCount);
+  // Checks the range and passes over the bytes before it; returns the bytes it holds (0 for
+  // an empty range; KMemory::SizeToEnd when unknown).
+  unsigned long long RangeOpen();
+  // Reads the ullLeft bytes of the range chunk by chunk and scans each on this thread; see
+  // stream_scan.cpp.
+  void Run(Mode mode, unsigned long long ullLeft, const std::function<bool(const Hit&)>& onHit,
+           Hit* pLast, bool* pbLast, unsigned long long* pullCount);
 
   Input* m_pInput;
   StreamRange m_range;

@@ -117,16 +117,20 @@ class FindCount(Files):
             pats += ["-x", p.hex()]
         hits = greedy(data, patterns, start, end)
         trace = f"data={data!r} patterns={patterns!r} chunk={chunk} range={start},{length}"
-        # count
-        rc, out, err = run(["count", "-q"] + pats + rng + [path], env=env)
-        self.assertEqual((rc, out), (0 if hits else 1, b"%d\n" % len(hits)), trace + err)
-        # find: every occurrence; with a list, the index too
-        rc, out, err = run(["find", "-q"] + pats + rng + [path], env=env)
         if len(patterns) > 1:
             want = "".join(f"{o} {i}\n" for o, i, _ in hits)
         else:
             want = "".join(f"{o}\n" for o, _, _ in hits)
-        self.assertEqual((rc, out.decode()), (0 if hits else 1, want), trace + err)
+        # A file is scanned by one thread or by several (where occurrences cannot overlap).
+        for workers in ("1", "3"):
+            wenv = dict(env, KMEM_WORKERS=workers)
+            # count
+            rc, out, err = run(["count", "-q"] + pats + rng + [path], env=wenv)
+            self.assertEqual((rc, out), (0 if hits else 1, b"%d\n" % len(hits)),
+                             trace + workers + err)
+            # find: every occurrence; with a list, the index too
+            rc, out, err = run(["find", "-q"] + pats + rng + [path], env=wenv)
+            self.assertEqual((rc, out.decode()), (0 if hits else 1, want), trace + workers + err)
         # The same from standard input, a pipe, whose reads may return less than a chunk.
         if not start and length is None:
             rc, out, err = run(["count", "-q"] + pats + ["-"], data=data, env=env)
@@ -205,13 +209,21 @@ class FindCount(Files):
         path = self.write("d.bin", data)
         hits = greedy(data, [needle])
         for fail_at in (0, 1, chunk - 1, chunk, 5 * chunk + 17, len(data) - 1):
-            env = {"KMEM_CHUNK_SIZE": str(chunk), "KMEM_READ_FAIL_AT": str(fail_at)}
-            # The failing read is that of chunk fail_at // chunk; the chunks before it decide
-            # the occurrences that begin before their last chunk's end less len(needle) - 1.
-            limit = (fail_at // chunk) * chunk - (len(needle) - 1)
-            want = "".join(f"{o}\n" for o, _, _ in hits if o < limit)
-            for source, data_in in ((path, None), ("-", data)):
-                trace = (fail_at, source)
+            # One thread: the failing read is that of chunk fail_at // chunk; the chunks before
+            # it decide the occurrences that begin before their last chunk's end less
+            # len(needle) - 1. Several threads read each chunk with len(needle) - 1 bytes past
+            # it: the first to fail is the first whose read passes byte fail_at, and the
+            # occurrences that begin before it are decided.
+            one_limit = (fail_at // chunk) * chunk - (len(needle) - 1)
+            first_failing = min(k for k in range(len(data) // chunk)
+                                if min((k + 1) * chunk + len(needle) - 1, len(data)) > fail_at)
+            for source, data_in, workers, limit in (
+                    (path, None, "1", one_limit), (path, None, "3", first_failing * chunk),
+                    ("-", data, "1", one_limit)):
+                env = {"KMEM_CHUNK_SIZE": str(chunk), "KMEM_READ_FAIL_AT": str(fail_at),
+                       "KMEM_WORKERS": workers}
+                want = "".join(f"{o}\n" for o, _, _ in hits if o < limit)
+                trace = (fail_at, source, workers)
                 rc, out, err = run(["find", "-q", "-e", "NEEDLE", source], data=data_in, env=env)
                 self.assertEqual((rc, out.decode()), (3, want), trace)
                 self.assertIn("cannot read: Input/output error", err, trace)
@@ -236,6 +248,14 @@ class FindCount(Files):
                            (["--set", "-e", "a"], "{} 61\n")):
             rc, out, _ = run(["find", "-q"] + args + [path], env={"KMEM_CHUNK_SIZE": "65536"})
             self.assertEqual((rc, out.decode()), (0, "".join(line.format(o) for o in offsets)), args)
+        # Several threads, each segment with more lines than its buffer holds (a 256 KiB segment
+        # of four 64 KiB pieces, a line for every other byte): they are written in order.
+        data = b"ab" * (1 << 19)
+        path = self.write("d.bin", data)
+        want = "".join(f"{o} 61\n" for o in range(0, len(data), 2))
+        rc, out, _ = run(["find", "-q", "--set", "-e", "a", path],
+                         env={"KMEM_CHUNK_SIZE": "65536", "KMEM_WORKERS": "3"})
+        self.assertEqual((rc, out.decode()), (0, want))
         # Offsets of many digits, in decimal and in hexadecimal: a sparse file of 2^40 + 16 bytes,
         # read only at its end.
         big = os.path.join(self.dir, "sparse.bin")
