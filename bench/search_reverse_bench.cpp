@@ -179,13 +179,12 @@ const int kRatioReverseFinds = [] {
     kb::RatioBenchmark(
         "Ratio/BlockFindLast a{20}ba{60} over all-a vs memmem/" + size, uSize,
         [=] {
-          benchmark::DoNotOptimize(ki::FindBlockLast(pAllA->data(), pAllA->size(),
-                                                     AsBytes(kAdversarial.c_str()),
-                                                     kAdversarial.size()));
+          benchmark::DoNotOptimize(ki::FindBlockLast(
+              pAllA->data(), pAllA->size(), AsBytes(kAdversarial.c_str()), kAdversarial.size()));
         },
         [=] {
-          benchmark::DoNotOptimize(memmem(pAllA->data(), pAllA->size(), kAdversarial.data(),
-                                          kAdversarial.size()));
+          benchmark::DoNotOptimize(
+              memmem(pAllA->data(), pAllA->size(), kAdversarial.data(), kAdversarial.size()));
         });
   }
   return 0;

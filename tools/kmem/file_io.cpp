@@ -320,10 +320,9 @@ Input::~Input() {
 }
 
 size_t Input::Read(void* pBuffer, size_t uSize) {
-  const size_t uDone = ReadLoop(pBuffer, uSize, m_ullPosition, m_ullFailAt, m_sPath,
-                                [this](void* p, size_t u, unsigned long long) {
-                                  return FileRead(m_lFd, p, u);
-                                });
+  const size_t uDone =
+      ReadLoop(pBuffer, uSize, m_ullPosition, m_ullFailAt, m_sPath,
+               [this](void* p, size_t u, unsigned long long) { return FileRead(m_lFd, p, u); });
   m_ullPosition += uDone;
   return uDone;
 }
