@@ -354,10 +354,9 @@ const int kRatioFinds = [] {
           const unsigned long long ullSize = pDense->size();
           unsigned long long ullFrom = 0, ullCount = 0;
           for (;;) {
-            const unsigned long long ullFound =
-                ki::FindBlockEach(pDense->data() + ullFrom, ullSize - ullFrom,
-                                  AsBytes(kb::kDenseBlock), kb::kDenseBlockSize, ullFrom, 256,
-                                  aullOffsets);
+            const unsigned long long ullFound = ki::FindBlockEach(
+                pDense->data() + ullFrom, ullSize - ullFrom, AsBytes(kb::kDenseBlock),
+                kb::kDenseBlockSize, ullFrom, 256, aullOffsets);
             ullCount += ullFound;
             if (ullFound < 256) break;
             ullFrom = aullOffsets[255] + kb::kDenseBlockSize;

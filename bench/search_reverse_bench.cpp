@@ -13,6 +13,7 @@
 
 #include "content/scan.h"
 #include "k_memory.h"
+#include "peers.h"
 #include "ratio.h"
 #include "scan_bench_data.h"
 
@@ -169,6 +170,22 @@ const int kRatioReverseFinds = [] {
               ki::FindBlockLast(pText->data(), pText->size(), AsBytes(pszNeedle), 8));
         },
         [=] { benchmark::DoNotOptimize(memmem(pText->data(), pText->size(), pszNeedle, 8)); });
+
+    // BlockFindLast over text that defeats its filter: all 'a', a pattern of 'a's with one 'b'
+    // in it (every position a candidate that fails only far inside), against memmem's forward
+    // find of it; both take linear time (Two-Way).
+    static const std::string kAdversarial = std::string(20, 'a') + "b" + std::string(60, 'a');
+    const kb::Text* pAllA = &kb::FilledText(uSize, 'a');
+    kb::RatioBenchmark(
+        "Ratio/BlockFindLast a{20}ba{60} over all-a vs memmem/" + size, uSize,
+        [=] {
+          benchmark::DoNotOptimize(ki::FindBlockLast(
+              pAllA->data(), pAllA->size(), AsBytes(kAdversarial.c_str()), kAdversarial.size()));
+        },
+        [=] {
+          benchmark::DoNotOptimize(
+              memmem(pAllA->data(), pAllA->size(), kAdversarial.data(), kAdversarial.size()));
+        });
   }
   return 0;
 }();

@@ -78,8 +78,9 @@ TEST(SearchEach, MatchesTheModelsOnRandomWorkspaces) {
     const size_t uAlphabet = 2 + random.Below(10);
     // Mostly short texts, some past several 64-byte vectors, a few past the scans' batches.
     const size_t uPick = random.Below(40);
-    const size_t uLength =
-        uPick == 0 ? 2000 + random.Below(3000) : uPick < 10 ? random.Below(300) : random.Below(20);
+    const size_t uLength = uPick == 0   ? 2000 + random.Below(3000)
+                           : uPick < 10 ? random.Below(300)
+                                        : random.Below(20);
     Bytes text = random.Text(uLength, uAlphabet);
     if (random.Below(3) == 0) {
       for (auto& uc : text) uc = random.Below(16) == 0 ? uc : '.';
@@ -184,21 +185,21 @@ TEST(SearchEach, ChecksAndPresets) {
   const int kNone = KMemory::ErrorCode_None, kLimit = KMemory::ErrorCode_OffsetLimit,
             kParameter = KMemory::ErrorCode_Parameter;
   const Case cases[] = {
-      {&kMem, 0, kToEnd, 0, true, true, kNone},         // a zero maximum is nothing to do
-      {&kMem, 6, kToEnd, 0, false, false, kNone},       //   before the range
-      {&kMem, 6, kToEnd, 4, false, false, kLimit},      // SizeToEnd past the end
-      {&kMem, 9, 0, 4, true, true, kNone},              // an empty range before the pointers
-      {&kMem, 0, kToEnd, 4, true, false, kParameter},   // no offsets array
-      {&kMem, 0, kToEnd, 4, false, true, kParameter},   // no pattern
-      {&kMem, 4, 2, 4, false, false, kLimit},           // a range past the end
-      {&kMem, 4, 2, 4, true, false, kParameter},        // the pointers before the range
-      {&kFree, 0, kToEnd, 4, false, false, kNone},      // nothing to search
+      {&kMem, 0, kToEnd, 0, true, true, kNone},        // a zero maximum is nothing to do
+      {&kMem, 6, kToEnd, 0, false, false, kNone},      //   before the range
+      {&kMem, 6, kToEnd, 4, false, false, kLimit},     // SizeToEnd past the end
+      {&kMem, 9, 0, 4, true, true, kNone},             // an empty range before the pointers
+      {&kMem, 0, kToEnd, 4, true, false, kParameter},  // no offsets array
+      {&kMem, 0, kToEnd, 4, false, true, kParameter},  // no pattern
+      {&kMem, 4, 2, 4, false, false, kLimit},          // a range past the end
+      {&kMem, 4, 2, 4, true, false, kParameter},       // the pointers before the range
+      {&kFree, 0, kToEnd, 4, false, false, kNone},     // nothing to search
       {&kMem, 0, kToEnd, 4, false, false, kNone},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.ullOffset << "+" << c.ullSize << " max " << c.ullMax
-                                    << " null offsets " << c.bOffsetsNull << " null pattern "
-                                    << c.bPatternNull);
+    SCOPED_TRACE(testing::Message()
+                 << c.ullOffset << "+" << c.ullSize << " max " << c.ullMax << " null offsets "
+                 << c.bOffsetsNull << " null pattern " << c.bPatternNull);
     Offsets offsets(4, kUntouched), indexes(4, kUntouched);
     std::vector<unsigned char> bytes(4, 0xA5);
     unsigned long long* pullOffsets = c.bOffsetsNull ? nullptr : offsets.data();
@@ -206,8 +207,8 @@ TEST(SearchEach, ChecksAndPresets) {
     EXPECT_EQ(c.pMem->BytesFindEach(&ullFound, pullOffsets, bytes.data(), c.ullMax,
                                     c.bPatternNull ? nullptr : "b", 1, c.ullOffset, c.ullSize),
               c.lWant);
-    EXPECT_EQ(ullFound, c.lWant == kNone && c.pMem == &kMem && c.ullMax != 0 &&
-                                !c.bOffsetsNull && !c.bPatternNull && c.ullSize != 0
+    EXPECT_EQ(ullFound, c.lWant == kNone && c.pMem == &kMem && c.ullMax != 0 && !c.bOffsetsNull &&
+                                !c.bPatternNull && c.ullSize != 0
                             ? 2u
                             : 0u);
     EXPECT_EQ(c.pMem->BlockFindEach(&ullFound, pullOffsets, c.ullMax,
@@ -216,9 +217,9 @@ TEST(SearchEach, ChecksAndPresets) {
     Records records = RecordsOf({"ab", "c"});
     if (c.bPatternNull) records[1].pBlock = nullptr;  // an invalid list (step 5)
     MarkWorkFields(records);
-    const int lList = c.pMem->BlocksFindEach(&ullFound, pullOffsets, indexes.data(), c.ullMax,
-                                             records.data(), records.size(), c.ullOffset,
-                                             c.ullSize);
+    const int lList =
+        c.pMem->BlocksFindEach(&ullFound, pullOffsets, indexes.data(), c.ullMax, records.data(),
+                               records.size(), c.ullOffset, c.ullSize);
     EXPECT_EQ(lList, c.lWant);
     if (lList != kNone || c.ullSize == 0 || c.ullMax == 0 || c.pMem == &kFree) {
       EXPECT_EQ(ullFound, 0u);

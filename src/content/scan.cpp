@@ -431,7 +431,8 @@ unsigned long long FindBlockEach(const unsigned char* pStart, unsigned long long
   unsigned long long ullFound = 0;
   BlockBatches(pStart, ullSize, pBlock, ullBlockSize, ullCountMax, auBatch, kBlockOffsetsKept,
                [&](const size_t* puOffsets, size_t uCount) {
-                 for (size_t k = 0; k < uCount; ++k) pullOffsets[ullFound++] = ullBase + puOffsets[k];
+                 for (size_t k = 0; k < uCount; ++k)
+                   pullOffsets[ullFound++] = ullBase + puOffsets[k];
                  return true;
                });
   return ullFound;

@@ -203,7 +203,7 @@ unsigned long long BlocksEach(const ScanKernels& scan, const unsigned char* pSta
 // The first ullCountMax occurrences in the range, in order, as the counts meet them (for a
 // set, every byte that belongs to it): the offset of each from pStart plus ullBase goes to
 // pullOffsets, and where the second array is not null, the byte found or the winner's index
-// to it. Return how many. REQUIRES: the arrays hold ullCountMax values; as the counts.
+// to it. Each returns how many. REQUIRES: the arrays hold ullCountMax values; as the counts.
 unsigned long long FindBytesEach(const unsigned char* pStart, unsigned long long ullSize,
                                  const unsigned char* pBytes, unsigned long long ullBytesCount,
                                  unsigned long long ullBase, unsigned long long ullCountMax,

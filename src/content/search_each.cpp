@@ -16,12 +16,12 @@ int KMemory::BytesFindEach(unsigned long long* pullFound, unsigned long long* pu
                            const void* pBytes, unsigned long long ullBytesCount,
                            unsigned long long ullOffset, unsigned long long ullSize) const {
   if (pullFound != nullptr) *pullFound = 0;
-  const ki::RangeResolved range = ki::RangeResolve(
-      *this, ullOffset, ullSize,
-      ki::RangeChecks()
-          .NothingToDoIf(ullBytesCount == 0 || ullOffsetsMax == 0)
-          .Needs(pBytes)
-          .Needs(pullOffsets));
+  const ki::RangeResolved range =
+      ki::RangeResolve(*this, ullOffset, ullSize,
+                       ki::RangeChecks()
+                           .NothingToDoIf(ullBytesCount == 0 || ullOffsetsMax == 0)
+                           .Needs(pBytes)
+                           .Needs(pullOffsets));
   if (!range.bWork) return range.lResult;
 
   const unsigned long long ullFound = ki::FindBytesEach(
@@ -36,18 +36,17 @@ int KMemory::BlockFindEach(unsigned long long* pullFound, unsigned long long* pu
                            unsigned long long ullBlockSize, unsigned long long ullOffset,
                            unsigned long long ullSize) const {
   if (pullFound != nullptr) *pullFound = 0;
-  const ki::RangeResolved range = ki::RangeResolve(
-      *this, ullOffset, ullSize,
-      ki::RangeChecks()
-          .NothingToDoIf(ullBlockSize == 0 || ullOffsetsMax == 0)
-          .Needs(pBlock)
-          .Needs(pullOffsets));
+  const ki::RangeResolved range =
+      ki::RangeResolve(*this, ullOffset, ullSize,
+                       ki::RangeChecks()
+                           .NothingToDoIf(ullBlockSize == 0 || ullOffsetsMax == 0)
+                           .Needs(pBlock)
+                           .Needs(pullOffsets));
   if (!range.bWork) return range.lResult;
 
-  const unsigned long long ullFound =
-      ki::FindBlockEach(m_pBuffer + range.ullOffset, range.ullSize,
-                        static_cast<const unsigned char*>(pBlock), ullBlockSize, range.ullOffset,
-                        ullOffsetsMax, pullOffsets);
+  const unsigned long long ullFound = ki::FindBlockEach(
+      m_pBuffer + range.ullOffset, range.ullSize, static_cast<const unsigned char*>(pBlock),
+      ullBlockSize, range.ullOffset, ullOffsetsMax, pullOffsets);
   if (pullFound != nullptr) *pullFound = ullFound;
   return ErrorCode_None;
 }
@@ -58,12 +57,12 @@ int KMemory::BlocksFindEach(unsigned long long* pullFound, unsigned long long* p
                             unsigned long long ullBlocksCount, unsigned long long ullOffset,
                             unsigned long long ullSize) const {
   if (pullFound != nullptr) *pullFound = 0;
-  const ki::RangeResolved range = ki::RangeResolve(
-      *this, ullOffset, ullSize,
-      ki::RangeChecks()
-          .NothingToDoIf(ullBlocksCount == 0 || ullOffsetsMax == 0)
-          .List(pBlocks, ullBlocksCount)
-          .Needs(pullOffsets));
+  const ki::RangeResolved range =
+      ki::RangeResolve(*this, ullOffset, ullSize,
+                       ki::RangeChecks()
+                           .NothingToDoIf(ullBlocksCount == 0 || ullOffsetsMax == 0)
+                           .List(pBlocks, ullBlocksCount)
+                           .Needs(pullOffsets));
   if (!range.bWork) return range.lResult;
 
   // The list's work fields are written from here on only; no check can fail after this.

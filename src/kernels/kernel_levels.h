@@ -78,9 +78,15 @@ size_t FindBlockEachTwoWay(const unsigned char* pStart, size_t uSize, const unsi
 const unsigned char* FindBlockTwoWay(const unsigned char* pStart, size_t uSize,
                                      const unsigned char* pBlock, size_t uBlockSize);
 
+// The last occurrence of the pattern in [pStart, pStart + uSize), by Two-Way over the text and
+// the pattern read from their ends: linear time and constant space, for the reverse finds.
+// REQUIRES: uBlockSize >= 1.
+const unsigned char* FindBlockLastTwoWay(const unsigned char* pStart, size_t uSize,
+                                         const unsigned char* pBlock, size_t uBlockSize);
+
 // Block finds count their failed candidates against the positions they passed; a find that
-// fails more than this allows goes on with FindBlockTwoWay, so that no text costs it more
-// than linear time.
+// fails more than this allows goes on with FindBlockTwoWay (the reverse finds with
+// FindBlockLastTwoWay), so that no text costs it more than linear time.
 inline bool TooManyFailures(size_t uFailedBytes, size_t uPassed) {
   return uFailedBytes > 4 * uPassed + 4096;
 }

@@ -587,7 +587,8 @@ const unsigned char* FindInSetLastAvx512(const unsigned char* pStart, size_t uSi
 }
 
 // The positions that hold the pattern's first, middle and last bytes at their places are
-// compared in full, highest first.
+// compared in full, highest first; text on which too many candidates fail goes on with
+// Two-Way.
 KMEMORY_TARGET_AVX512
 const unsigned char* FindBlockLastAvx512(const unsigned char* pStart, size_t uSize,
                                          const unsigned char* pBlock, size_t uBlock) {
@@ -599,6 +600,7 @@ const unsigned char* FindBlockLastAvx512(const unsigned char* pStart, size_t uSi
   const __m512i zFirst = _mm512_set1_epi8(static_cast<char>(pBlock[0]));
   const __m512i zMid = _mm512_set1_epi8(static_cast<char>(pBlock[uMid]));
   const __m512i zLast = _mm512_set1_epi8(static_cast<char>(pBlock[uLast]));
+  size_t uFailedBytes = 0;
   size_t i = uPositions;
   while (i != 0) {
     size_t uCount = 64;
@@ -613,7 +615,12 @@ const unsigned char* FindBlockLastAvx512(const unsigned char* pStart, size_t uSi
     while (k != 0) {
       const unsigned uBit = HighestBit(k);
       if (BytesEqual(pStart + i + uBit + 1, pBlock + 1, uBlock - 2)) return pStart + i + uBit;
+      uFailedBytes += uBlock;
       k &= ~(1ull << uBit);
+    }
+    // Too many failed candidates: Two-Way over the positions below i.
+    if (uFailedBytes != 0 && i != 0 && TooManyFailures(uFailedBytes, uPositions - i)) {
+      return FindBlockLastTwoWay(pStart, i + uBlock - 1, pBlock, uBlock);
     }
   }
   return nullptr;

@@ -241,15 +241,33 @@ const unsigned char* FindBlocksStartGeneric(const unsigned char* pStart, size_t 
 // left. A mismatch in v shifts by the bytes of v that matched; a mismatch in u, or a match,
 // shifts by the period. When u is a suffix of the first period of v, the pattern is
 // periodic there and the part known to match after a period shift is not compared again.
+//
+// The algorithm reads the pattern and the text through two views: as they lie (the first
+// occurrence), or both read from their ends (the first occurrence of the mirrored pattern in
+// the mirrored text is the last occurrence, mirrored).
+
+// The bytes of the pattern or the text: element i of [p, p + n).
+struct ForwardBytes {
+  const unsigned char* p;
+  ptrdiff_t n;
+  unsigned char operator[](ptrdiff_t i) const { return p[i]; }
+};
+
+// The bytes of [p, p + n) read from the end: element i is p[n - 1 - i].
+struct MirroredBytes {
+  const unsigned char* p;
+  ptrdiff_t n;
+  unsigned char operator[](ptrdiff_t i) const { return p[n - 1 - i]; }
+};
 
 // The start of the maximal suffix of the pattern for the byte order (bReversed: the opposite
 // one), minus 1, and its period in *piPeriod.
-ptrdiff_t MaximalSuffix(const unsigned char* pBlock, ptrdiff_t iSize, bool bReversed,
-                        ptrdiff_t* piPeriod) {
+template <typename Bytes>
+ptrdiff_t MaximalSuffix(const Bytes& block, ptrdiff_t iSize, bool bReversed, ptrdiff_t* piPeriod) {
   ptrdiff_t iSuffix = -1, j = 0, k = 1, iPeriod = 1;
   while (j + k < iSize) {
-    const unsigned char a = pBlock[j + k];
-    const unsigned char b = pBlock[iSuffix + k];
+    const unsigned char a = block[j + k];
+    const unsigned char b = block[iSuffix + k];
     if (a == b) {
       if (k != iPeriod) {
         ++k;
@@ -271,6 +289,59 @@ ptrdiff_t MaximalSuffix(const unsigned char* pBlock, ptrdiff_t iSize, bool bReve
   return iSuffix;
 }
 
+// The index in the text view of the first occurrence of the pattern view, -1 when there is
+// none. REQUIRES: 1 <= block.n <= text.n.
+template <typename Bytes>
+ptrdiff_t TwoWay(const Bytes& text, const Bytes& block) {
+  const ptrdiff_t m = block.n;
+  const ptrdiff_t n = text.n;
+  ptrdiff_t iPeriod = 0, iPeriodReversed = 0;
+  const ptrdiff_t iSuffix = MaximalSuffix(block, m, false, &iPeriod);
+  const ptrdiff_t iSuffixReversed = MaximalSuffix(block, m, true, &iPeriodReversed);
+  // ell: the last byte of u (-1 when u is empty).
+  ptrdiff_t ell = iSuffix, iShift = iPeriod;
+  if (iSuffixReversed > iSuffix) {
+    ell = iSuffixReversed;
+    iShift = iPeriodReversed;
+  }
+  bool bPeriodic = iShift <= m - ell - 1;
+  for (ptrdiff_t i = 0; bPeriodic && i <= ell; ++i) bPeriodic = block[i] == block[i + iShift];
+  if (bPeriodic) {
+    // Periodic: after a shift by the period, the first m - iShift bytes are known to match.
+    ptrdiff_t iMemory = -1;
+    for (ptrdiff_t j = 0; j <= n - m;) {
+      ptrdiff_t i = (ell > iMemory ? ell : iMemory) + 1;
+      while (i < m && block[i] == text[i + j]) ++i;
+      if (i < m) {
+        j += i - ell;
+        iMemory = -1;
+        continue;
+      }
+      i = ell;
+      while (i > iMemory && block[i] == text[i + j]) --i;
+      if (i <= iMemory) return j;
+      j += iShift;
+      iMemory = m - iShift - 1;
+    }
+    return -1;
+  }
+  // Not periodic there: any shift up to the larger of u and v is safe.
+  iShift = (ell + 1 > m - ell - 1 ? ell + 1 : m - ell - 1) + 1;
+  for (ptrdiff_t j = 0; j <= n - m;) {
+    ptrdiff_t i = ell + 1;
+    while (i < m && block[i] == text[i + j]) ++i;
+    if (i < m) {
+      j += i - ell;
+      continue;
+    }
+    i = ell;
+    while (i >= 0 && block[i] == text[i + j]) --i;
+    if (i < 0) return j;
+    j += iShift;
+  }
+  return -1;
+}
+
 }  // namespace
 
 const unsigned char* FindInSetGeneric(const unsigned char* pStart, size_t uSize,
@@ -285,51 +356,19 @@ size_t CountInSetGeneric(const unsigned char* pStart, size_t uSize, const ByteSe
 const unsigned char* FindBlockTwoWay(const unsigned char* pStart, size_t uSize,
                                      const unsigned char* pBlock, size_t uBlockSize) {
   if (uSize < uBlockSize) return nullptr;
-  const ptrdiff_t m = static_cast<ptrdiff_t>(uBlockSize);
-  const ptrdiff_t n = static_cast<ptrdiff_t>(uSize);
-  ptrdiff_t iPeriod = 0, iPeriodReversed = 0;
-  const ptrdiff_t iSuffix = MaximalSuffix(pBlock, m, false, &iPeriod);
-  const ptrdiff_t iSuffixReversed = MaximalSuffix(pBlock, m, true, &iPeriodReversed);
-  // ell: the last byte of u (-1 when u is empty).
-  ptrdiff_t ell = iSuffix, iShift = iPeriod;
-  if (iSuffixReversed > iSuffix) {
-    ell = iSuffixReversed;
-    iShift = iPeriodReversed;
-  }
-  if (iShift <= m - ell - 1 && memcmp(pBlock, pBlock + iShift, static_cast<size_t>(ell + 1)) == 0) {
-    // Periodic: after a shift by the period, the first m - iShift bytes are known to match.
-    ptrdiff_t iMemory = -1;
-    for (ptrdiff_t j = 0; j <= n - m;) {
-      ptrdiff_t i = (ell > iMemory ? ell : iMemory) + 1;
-      while (i < m && pBlock[i] == pStart[i + j]) ++i;
-      if (i < m) {
-        j += i - ell;
-        iMemory = -1;
-        continue;
-      }
-      i = ell;
-      while (i > iMemory && pBlock[i] == pStart[i + j]) --i;
-      if (i <= iMemory) return pStart + j;
-      j += iShift;
-      iMemory = m - iShift - 1;
-    }
-    return nullptr;
-  }
-  // Not periodic there: any shift up to the larger of u and v is safe.
-  iShift = (ell + 1 > m - ell - 1 ? ell + 1 : m - ell - 1) + 1;
-  for (ptrdiff_t j = 0; j <= n - m;) {
-    ptrdiff_t i = ell + 1;
-    while (i < m && pBlock[i] == pStart[i + j]) ++i;
-    if (i < m) {
-      j += i - ell;
-      continue;
-    }
-    i = ell;
-    while (i >= 0 && pBlock[i] == pStart[i + j]) --i;
-    if (i < 0) return pStart + j;
-    j += iShift;
-  }
-  return nullptr;
+  const ptrdiff_t iAt = TwoWay(ForwardBytes{pStart, static_cast<ptrdiff_t>(uSize)},
+                               ForwardBytes{pBlock, static_cast<ptrdiff_t>(uBlockSize)});
+  return iAt < 0 ? nullptr : pStart + iAt;
+}
+
+const unsigned char* FindBlockLastTwoWay(const unsigned char* pStart, size_t uSize,
+                                         const unsigned char* pBlock, size_t uBlockSize) {
+  if (uSize < uBlockSize) return nullptr;
+  const ptrdiff_t iAt = TwoWay(MirroredBytes{pStart, static_cast<ptrdiff_t>(uSize)},
+                               MirroredBytes{pBlock, static_cast<ptrdiff_t>(uBlockSize)});
+  // The mirrored occurrence at iAt covers [iAt, iAt + m) of the mirrored text: its last byte
+  // is the text's byte uSize - 1 - iAt, so it begins uBlockSize - 1 bytes before that.
+  return iAt < 0 ? nullptr : pStart + (uSize - uBlockSize - static_cast<size_t>(iAt));
 }
 
 const unsigned char* FindBlocksStartByHash(const unsigned char* pStart, size_t uSize,

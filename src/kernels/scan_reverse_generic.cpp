@@ -91,14 +91,23 @@ const unsigned char* FindBlockLastGeneric(const unsigned char* pStart, size_t uS
   if (uSize < uBlock) return nullptr;
   // Candidates are the positions whose byte is the pattern's first, from the last position at
   // which the whole pattern fits down to the start; the pattern's last byte is checked before
-  // the rest is compared.
+  // the rest is compared. Text on which too many candidates fail goes on with Two-Way over the
+  // positions left.
   const unsigned char ucLast = pBlock[uBlock - 1];
-  size_t uPositions = uSize - uBlock + 1;
+  const size_t uAllPositions = uSize - uBlock + 1;
+  size_t uPositions = uAllPositions;  // the positions [0, uPositions) are still to examine
+  size_t uFailedBytes = 0;
   for (;;) {
     const unsigned char* p = FindByteLastGeneric(pStart, uPositions, pBlock[0]);
     if (p == nullptr) return nullptr;
-    if (p[uBlock - 1] == ucLast && BytesEqual(p + 1, pBlock + 1, uBlock - 1)) return p;
+    if (p[uBlock - 1] == ucLast) {
+      if (BytesEqual(p + 1, pBlock + 1, uBlock - 1)) return p;
+      uFailedBytes += uBlock;
+    }
     uPositions = static_cast<size_t>(p - pStart);
+    if (TooManyFailures(uFailedBytes, uAllPositions - uPositions)) {
+      return FindBlockLastTwoWay(pStart, uPositions + uBlock - 1, pBlock, uBlock);
+    }
   }
 }
 

@@ -296,7 +296,8 @@ const unsigned char* FindInSetLastSse2(const unsigned char* pStart, size_t uSize
 }
 
 // Positions are candidates when they hold the pattern's first byte and, uBlock - 1 bytes
-// further, its last; those are compared in full, highest first.
+// further, its last; those are compared in full, highest first. Text on which too many
+// candidates fail goes on with Two-Way.
 KMEMORY_TARGET_SSE2
 const unsigned char* FindBlockLastSse2(const unsigned char* pStart, size_t uSize,
                                        const unsigned char* pBlock, size_t uBlock) {
@@ -307,6 +308,7 @@ const unsigned char* FindBlockLastSse2(const unsigned char* pStart, size_t uSize
   const unsigned char* const pLast = pStart + (uBlock - 1);
   const __m128i xFirst = _mm_set1_epi8(static_cast<char>(pBlock[0]));
   const __m128i xLast = _mm_set1_epi8(static_cast<char>(pBlock[uBlock - 1]));
+  size_t uFailedBytes = 0;
   size_t i = uPositions;
   for (;;) {
     bool bFinal = false;
@@ -326,9 +328,14 @@ const unsigned char* FindBlockLastSse2(const unsigned char* pStart, size_t uSize
       const unsigned uBit = HighestBit(uMask);
       const size_t j = i + uBit;
       if (BytesEqual(pStart + j + 1, pBlock + 1, uBlock - 2)) return pStart + j;
+      uFailedBytes += uBlock;
       uMask &= ~(1u << uBit);
     }
     if (bFinal || i == 0) return nullptr;
+    // Too many failed candidates: Two-Way over the positions below i.
+    if (uFailedBytes != 0 && TooManyFailures(uFailedBytes, uPositions - i)) {
+      return FindBlockLastTwoWay(pStart, i + uBlock - 1, pBlock, uBlock);
+    }
   }
 }
 

@@ -722,6 +722,13 @@ enum Operation {
   kOpInsertEachUndone,
   kOpSwapTwice,
   kOpMoveBack,
+  kOpBytesFindEach,
+  kOpBlockFindEach,
+  kOpBlocksFindEach,
+  kOpByteFindLast,
+  kOpBytesFindLast,
+  kOpBlockFindLast,
+  kOpBlocksFindLast,
   kOpCount
 };
 
@@ -1148,8 +1155,9 @@ bool InSet(const Bytes& set, unsigned char ucByte) {
   return memchr(set.data(), ucByte, set.size()) != nullptr;
 }
 
-// ByteFind, BytesFind, BlockFind and BlocksFind on one shape of arguments.
-void OpFind(Input& in, int i, Operation op) {
+// ByteFind, BytesFind, BlockFind and BlocksFind, and their ...FindLast forms (bLast), on one
+// shape of arguments: the first or the last position where the list rules find a winner.
+void OpFind(Input& in, int i, Operation op, bool bLast) {
   const Model snapshot = g_model[i];
   const ull S = snapshot.Size();
   Block b;
@@ -1205,8 +1213,10 @@ void OpFind(Input& in, int i, Operation op) {
       break;
   }
   if (bRuns && (outOffset.lKind != 0 || outOther.lKind != 0)) {
+    const size_t uBegin = static_cast<size_t>(ullOffset);
     const size_t uEnd = static_cast<size_t>(ullOffset + ullResolved);
-    for (size_t uAt = static_cast<size_t>(ullOffset); uAt < uEnd; ++uAt) {
+    for (size_t k = 0; k < uEnd - uBegin; ++k) {
+      const size_t uAt = bLast ? uEnd - 1 - k : uBegin + k;
       const long lBest = BestAt(expected.v, uAt, uEnd, patterns);
       if (lBest < 0) continue;
       ullFound = uAt;
@@ -1218,30 +1228,133 @@ void OpFind(Input& in, int i, Operation op) {
   }
   Arm(in);
   int lResult;
+  const KMemory& k = Obj(i);
   switch (op) {
     case kOpByteFind:
-      g_operation = "ByteFind";
-      lResult = Obj(i).ByteFind(UllPointer(outOffset, i), ucByte, ullOffset, ullLength);
+      g_operation = bLast ? "ByteFindLast" : "ByteFind";
+      lResult = (k.*(bLast ? &KMemory::ByteFindLast : &KMemory::ByteFind))(
+          UllPointer(outOffset, i), ucByte, ullOffset, ullLength);
       break;
     case kOpBytesFind:
-      g_operation = "BytesFind";
-      lResult = Obj(i).BytesFind(UllPointer(outOffset, i), UcPointer(outOther, i), b.p, b.len,
-                                 ullOffset, ullLength);
+      g_operation = bLast ? "BytesFindLast" : "BytesFind";
+      lResult = (k.*(bLast ? &KMemory::BytesFindLast : &KMemory::BytesFind))(
+          UllPointer(outOffset, i), UcPointer(outOther, i), b.p, b.len, ullOffset, ullLength);
       break;
     case kOpBlockFind:
-      g_operation = "BlockFind";
-      lResult = Obj(i).BlockFind(UllPointer(outOffset, i), b.p, b.len, ullOffset, ullLength);
+      g_operation = bLast ? "BlockFindLast" : "BlockFind";
+      lResult = (k.*(bLast ? &KMemory::BlockFindLast : &KMemory::BlockFind))(
+          UllPointer(outOffset, i), b.p, b.len, ullOffset, ullLength);
       break;
     default:
-      g_operation = "BlocksFind";
-      lResult = Obj(i).BlocksFind(UllPointer(outOffset, i), UllPointer(outOther, i), l.p, l.count,
-                                  ullOffset, ullLength);
+      g_operation = bLast ? "BlocksFindLast" : "BlocksFind";
+      lResult = (k.*(bLast ? &KMemory::BlocksFindLast : &KMemory::BlocksFind))(
+          UllPointer(outOffset, i), UllPointer(outOther, i), l.p, l.count, ullOffset,
+          ullLength);
       break;
   }
   Disarm();
   Settle(i, lResult, lExpected, expected, {});
   ExpectOut(outOffset, i, ullFound, "the offset found");
   ExpectOut(outOther, i, ullOther, op == kOpBytesFind ? "the byte found" : "the index found");
+}
+
+// BytesFindEach, BlockFindEach and BlocksFindEach into the caller's arrays (never in a
+// workspace), with a maximum from 0 up and sometimes no offsets array; the number found may
+// lie in the workspace.
+void OpFindEach(Input& in, int i, Operation op) {
+  const Model snapshot = g_model[i];
+  const ull S = snapshot.Size();
+  Block b;
+  List l;
+  if (op == kOpBlocksFindEach) {
+    l = GenList(in, i);
+  } else {
+    b = GenBlock(in, i);
+  }
+  const ull ullOffset = GenOffset(in, S);
+  const ull ullLength = GenLength(in, S, ullOffset);
+  const ull ullMax = in.U8() % 5 == 0 ? 0 : 1 + in.U8() % 40;
+  const bool bOffsetsNull = in.U8() % 16 == 0;
+  const bool bSecond = in.Bit();  // the bytes or indexes array is given
+  Out outFound = GenOut(in, i, true, 8);
+  Separate(outFound, i, b);
+  for (const Block& record : l.blocks) Separate(outFound, i, record);
+
+  Model expected = snapshot;
+  ModelStore(outFound, expected, 0);
+  const bool bNothing = ullMax == 0 || (op == kOpBlocksFindEach ? l.count == 0 : b.len == 0);
+  const bool bPointerBad =
+      bOffsetsNull || (op == kOpBlocksFindEach ? l.p == nullptr || !l.bValid : b.p == nullptr);
+  int lExpected = kNone;
+  bool bRuns = false;
+  ull ullResolved = ullLength;
+  if (!bNothing) lExpected = RangeChecks(S, ullOffset, &ullResolved, bPointerBad, &bRuns);
+  std::vector<Bytes> patterns;
+  if (op == kOpBytesFindEach) {
+    for (unsigned char uc : b.before) patterns.push_back(Bytes(1, uc));
+  } else if (op == kOpBlockFindEach) {
+    patterns.push_back(b.before);
+  } else {
+    patterns = l.Patterns();
+  }
+  // The occurrences as the counts meet them, on the workspace as the presets left it.
+  std::vector<ull> want, wantSecond;
+  if (bRuns) {
+    const size_t uEnd = static_cast<size_t>(ullOffset + ullResolved);
+    for (size_t uAt = static_cast<size_t>(ullOffset); uAt < uEnd && want.size() < ullMax;) {
+      const long lBest = BestAt(expected.v, uAt, uEnd, patterns);
+      if (lBest < 0) {
+        ++uAt;
+        continue;
+      }
+      want.push_back(uAt);
+      wantSecond.push_back(op == kOpBytesFindEach ? expected.v[uAt] : static_cast<ull>(lBest));
+      uAt += patterns[static_cast<size_t>(lBest)].size();
+    }
+    ModelStore(outFound, expected, want.size());
+  }
+
+  constexpr ull kUntouched = 0xA5A5A5A5A5A5A5A5ull;
+  const size_t uRoom = static_cast<size_t>(ullMax) + 2;
+  std::vector<ull> offsets(uRoom, kUntouched), indexes(uRoom, kUntouched);
+  std::vector<unsigned char> bytes(uRoom, 0xA5);
+  ull* const pullOffsets = bOffsetsNull ? nullptr : offsets.data();
+  Arm(in);
+  int lResult;
+  switch (op) {
+    case kOpBytesFindEach:
+      g_operation = "BytesFindEach";
+      lResult = Obj(i).BytesFindEach(UllPointer(outFound, i), pullOffsets,
+                                     bSecond ? bytes.data() : nullptr, ullMax, b.p, b.len,
+                                     ullOffset, ullLength);
+      break;
+    case kOpBlockFindEach:
+      g_operation = "BlockFindEach";
+      lResult = Obj(i).BlockFindEach(UllPointer(outFound, i), pullOffsets, ullMax, b.p, b.len,
+                                     ullOffset, ullLength);
+      break;
+    default:
+      g_operation = "BlocksFindEach";
+      lResult = Obj(i).BlocksFindEach(UllPointer(outFound, i), pullOffsets,
+                                      bSecond ? indexes.data() : nullptr, ullMax, l.p, l.count,
+                                      ullOffset, ullLength);
+      break;
+  }
+  Disarm();
+  Settle(i, lResult, lExpected, expected, {});
+  ExpectOut(outFound, i, want.size(), "the number found");
+  // The arrays hold the occurrences and nothing past them; nothing on a failure.
+  const bool bStored = lResult == kNone;
+  for (size_t k = 0; k < uRoom; ++k) {
+    const bool bHit = bStored && k < want.size();
+    Expect(offsets[k] == (bHit ? want[k] : kUntouched), "an offset found");
+    if (bSecond && op == kOpBytesFindEach) {
+      Expect(bytes[k] == (bHit ? wantSecond[k] : 0xA5), "a byte found");
+    }
+    if (bSecond && op == kOpBlocksFindEach) {
+      Expect(indexes[k] == (bHit ? wantSecond[k] : kUntouched), "an index found");
+    }
+  }
 }
 
 // The count of a counting member, computed on v after its presets: occurrences and weight.
@@ -2327,7 +2440,11 @@ void RunOne(Input& in) {
     case kOpByteFind:
     case kOpBytesFind:
     case kOpBlockFind:
-    case kOpBlocksFind: OpFind(in, i, op); break;
+    case kOpBlocksFind: OpFind(in, i, op, false); break;
+    case kOpByteFindLast: OpFind(in, i, kOpByteFind, true); break;
+    case kOpBytesFindLast: OpFind(in, i, kOpBytesFind, true); break;
+    case kOpBlockFindLast: OpFind(in, i, kOpBlockFind, true); break;
+    case kOpBlocksFindLast: OpFind(in, i, kOpBlocksFind, true); break;
     case kOpByteCount:
     case kOpBytesCount:
     case kOpBlockCount:
@@ -2353,6 +2470,9 @@ void RunOne(Input& in) {
     case kOpReceiver: OpReceiver(in); break;
     case kOpInsertEachUndone: OpInsertEachUndone(in, i); break;
     case kOpSwapTwice: OpSwapTwice(in, i); break;
+    case kOpBytesFindEach:
+    case kOpBlockFindEach:
+    case kOpBlocksFindEach: OpFindEach(in, i, op); break;
     default: OpMoveBack(in, i); break;
   }
   g_operation = "after an operation";

@@ -342,6 +342,7 @@ TEST(Kernels, BlockFindsAgreeWithBruteForceOnAdversarialText) {
     const unsigned char* pExpectedLast =
         expectedLast == text.end() ? nullptr : text.data() + (expectedLast - text.begin());
     EXPECT_EQ(ki::FindBlockTwoWay(text.data(), uSize, block.data(), uBlock), pExpected);
+    EXPECT_EQ(ki::FindBlockLastTwoWay(text.data(), uSize, block.data(), uBlock), pExpectedLast);
     for (const ki::Kernels& kernels : levels) {
       SCOPED_TRACE(LevelTrace(kernels));
       EXPECT_EQ(kernels.scan.pFindBlock(text.data(), uSize, block.data(), uBlock), pExpected);
@@ -420,8 +421,8 @@ TEST(Kernels, BlockFindEachAgreesWithBruteForce) {
   }
 }
 
-// Two-Way against brute force over small alphabets, where patterns are periodic, nearly
-// periodic and ordered every way, and both factorizations are taken.
+// Two-Way, forward and from the end, against brute force over small alphabets, where patterns
+// are periodic, nearly periodic and ordered every way, and both factorizations are taken.
 TEST(Kernels, TwoWayAgreesWithBruteForce) {
   std::mt19937 rng(99);
   for (int lRound = 0; lRound < 20000; ++lRound) {
@@ -437,6 +438,11 @@ TEST(Kernels, TwoWayAgreesWithBruteForce) {
     const unsigned char* pExpected =
         expected == text.end() ? nullptr : text.data() + (expected - text.begin());
     ASSERT_EQ(ki::FindBlockTwoWay(text.data(), text.size(), block.data(), block.size()), pExpected)
+        << std::string(text.begin(), text.end()) << " / "
+        << std::string(block.begin(), block.end());
+    const auto last = std::find_end(text.begin(), text.end(), block.begin(), block.end());
+    ASSERT_EQ(ki::FindBlockLastTwoWay(text.data(), text.size(), block.data(), block.size()),
+              last == text.end() ? nullptr : text.data() + (last - text.begin()))
         << std::string(text.begin(), text.end()) << " / "
         << std::string(block.begin(), block.end());
   }

@@ -265,6 +265,34 @@ void SafeStore(const unsigned char* pucBytes, unsigned long long ullSize,
 #endif
 }
 
+// Reads up to uSize bytes of the input at sPath from ullPosition on into pBuffer, fewer only at
+// the end, with fRead(p, u, ullAt), which reads up to u bytes at input position ullAt like
+// read(2); returns how many. Interrupted reads are resumed; a read error, or reaching byte
+// ullFailAt (the KMEM_READ_FAIL_AT test hook), is an I/O failure naming the file.
+template <typename RawRead>
+size_t ReadLoop(void* pBuffer, size_t uSize, unsigned long long ullPosition,
+                unsigned long long ullFailAt, const std::string& sPath, RawRead fRead) {
+  size_t uDone = 0;
+  while (uDone < uSize) {
+    const unsigned long long ullAt = ullPosition + uDone;
+    const size_t uAllowed = static_cast<size_t>(
+        std::min<unsigned long long>(uSize - uDone, ullFailAt > ullAt ? ullFailAt - ullAt : 0));
+    long long llRead = -1;
+    if (uAllowed != 0) {
+      llRead = fRead(static_cast<unsigned char*>(pBuffer) + uDone, uAllowed, ullAt);
+    } else {
+      errno = EIO;
+    }
+    if (llRead < 0) {
+      if (errno == EINTR) continue;
+      IoFail(FileLabel(sPath) + ": cannot read: " + ErrnoText());
+    }
+    if (llRead == 0) break;
+    uDone += static_cast<size_t>(llRead);
+  }
+  return uDone;
+}
+
 }  // namespace
 
 Input::Input(const std::string& sPath) : m_sPath(sPath) {
@@ -292,47 +320,18 @@ Input::~Input() {
 }
 
 size_t Input::Read(void* pBuffer, size_t uSize) {
-  size_t uDone = 0;
-  while (uDone < uSize) {
-    const size_t uAllowed = static_cast<size_t>(
-        std::min<unsigned long long>(uSize - uDone, m_ullFailAt - m_ullPosition));
-    long long llRead = -1;
-    if (uAllowed != 0) {
-      llRead = FileRead(m_lFd, static_cast<unsigned char*>(pBuffer) + uDone, uAllowed);
-    } else {
-      errno = EIO;
-    }
-    if (llRead < 0) {
-      if (errno == EINTR) continue;
-      IoFail(FileLabel(m_sPath) + ": cannot read: " + ErrnoText());
-    }
-    if (llRead == 0) break;
-    uDone += static_cast<size_t>(llRead);
-    m_ullPosition += static_cast<unsigned long long>(llRead);
-  }
+  const size_t uDone =
+      ReadLoop(pBuffer, uSize, m_ullPosition, m_ullFailAt, m_sPath,
+               [this](void* p, size_t u, unsigned long long) { return FileRead(m_lFd, p, u); });
+  m_ullPosition += uDone;
   return uDone;
 }
 
 size_t Input::ReadAt(void* pBuffer, size_t uSize, unsigned long long ullPosition) const {
-  size_t uDone = 0;
-  while (uDone < uSize) {
-    const unsigned long long ullAt = ullPosition + uDone;
-    const size_t uAllowed = static_cast<size_t>(std::min<unsigned long long>(
-        uSize - uDone, m_ullFailAt > ullAt ? m_ullFailAt - ullAt : 0));
-    long long llRead = -1;
-    if (uAllowed != 0) {
-      llRead = FileReadAt(m_lFd, static_cast<unsigned char*>(pBuffer) + uDone, uAllowed, ullAt);
-    } else {
-      errno = EIO;
-    }
-    if (llRead < 0) {
-      if (errno == EINTR) continue;
-      IoFail(FileLabel(m_sPath) + ": cannot read: " + ErrnoText());
-    }
-    if (llRead == 0) break;
-    uDone += static_cast<size_t>(llRead);
-  }
-  return uDone;
+  return ReadLoop(pBuffer, uSize, ullPosition, m_ullFailAt, m_sPath,
+                  [this](void* p, size_t u, unsigned long long ullAt) {
+                    return FileReadAt(m_lFd, p, u, ullAt);
+                  });
 }
 
 unsigned long long Input::Skip(unsigned long long ullCount) {

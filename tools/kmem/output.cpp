@@ -151,8 +151,7 @@ char* HitLinesFormat(char* pcOut, const Hit* pHits, size_t uCount, const HitStyl
           uHighDigits = static_cast<size_t>(DecimalPut(acHigh, ullHigh) - acHigh);
         }
         memcpy(pcOut, acHigh, 16);  // at most 12 digits; the rest is overwritten
-        pcOut = EightDigitsPut(pcOut + uHighDigits,
-                               static_cast<uint32_t>(ullOffset % 100000000));
+        pcOut = EightDigitsPut(pcOut + uHighDigits, static_cast<uint32_t>(ullOffset % 100000000));
       }
       *pcOut++ = '\n';
     }

@@ -143,8 +143,7 @@ void ParallelScan::Work(unsigned uWorker) {
   }
 }
 
-void ParallelScan::SegmentScan(unsigned long long ullSegment, unsigned uWorker,
-                               Results* pResults) {
+void ParallelScan::SegmentScan(unsigned long long ullSegment, unsigned uWorker, Results* pResults) {
   KMemory& kBuffer = m_akBuffers[uWorker];
   const Matcher& matcher = m_aMatchers[uWorker];
   char* pcLines = nullptr;
@@ -162,10 +161,9 @@ void ParallelScan::SegmentScan(unsigned long long ullSegment, unsigned uWorker,
     // straddle its end.
     const size_t uSpan =
         static_cast<size_t>(std::min<unsigned long long>(m_uPiece, ullSegmentEnd - ullFrom));
-    const size_t uWanted = static_cast<size_t>(
-        std::min<unsigned long long>(kBuffer.SizeGet(), m_ullLength - ullFrom));
-    const size_t uHeld =
-        m_input.ReadAt(kBuffer.PointerUCharGet(0), uWanted, m_ullOffset + ullFrom);
+    const size_t uWanted =
+        static_cast<size_t>(std::min<unsigned long long>(kBuffer.SizeGet(), m_ullLength - ullFrom));
+    const size_t uHeld = m_input.ReadAt(kBuffer.PointerUCharGet(0), uWanted, m_ullOffset + ullFrom);
     if (uHeld < uWanted) {
       IoFail(FileLabel(m_input.PathGet()) + ": the file shrank while it was read");
     }
@@ -189,8 +187,8 @@ void ParallelScan::SegmentScan(unsigned long long ullSegment, unsigned uWorker,
         uNext = static_cast<size_t>(aHits[uOwn].ullOffset + aHits[uOwn].ullLength);
         aHits[uOwn].ullOffset += ullBase;
       }
-      uUsed = static_cast<size_t>(HitLinesFormat(pcLines + uUsed, aHits, uOwn, *m_pStyle) -
-                                  pcLines);
+      uUsed =
+          static_cast<size_t>(HitLinesFormat(pcLines + uUsed, aHits, uOwn, *m_pStyle) - pcLines);
       pResults->ullCount += uOwn;
       pResults->uLines = uUsed;
       if (uUsed >= kLinesFlushSize) {

@@ -55,10 +55,10 @@ class ParallelScan {
  private:
   // One segment's results, kept until every segment before it is written.
   struct Results {
-    unsigned long long ullCount = 0;    // occurrences
-    std::unique_ptr<char[]> pcLines;    // their lines not yet written
-    size_t uLines = 0;                  // bytes of pcLines in use
-    std::exception_ptr failure;         // what stopped the segment after the lines above
+    unsigned long long ullCount = 0;  // occurrences
+    std::unique_ptr<char[]> pcLines;  // their lines not yet written
+    size_t uLines = 0;                // bytes of pcLines in use
+    std::exception_ptr failure;       // what stopped the segment after the lines above
   };
 
   void Run(const HitStyle* pStyle);
@@ -91,10 +91,10 @@ class ParallelScan {
   unsigned long long m_ullNextSegment = 0;  // the next segment a worker takes
   unsigned long long m_ullTurn = 0;         // the first segment whose results are not written
   std::map<unsigned long long, Results> m_waiting;  // delivered before their turn
-  bool m_bWriting = false;  // a worker is writing delivered results
-  bool m_bStopped = false;  // a failure ended the scan
+  bool m_bWriting = false;                          // a worker is writing delivered results
+  bool m_bStopped = false;                          // a failure ended the scan
   std::exception_ptr m_failure;
-  unsigned long long m_ullTotal = 0;  // occurrences written or counted
+  unsigned long long m_ullTotal = 0;                // occurrences written or counted
   std::vector<std::unique_ptr<char[]>> m_apcSpare;  // line buffers to reuse
 };
 
