@@ -729,6 +729,10 @@ enum Operation {
   kOpBytesFindLast,
   kOpBlockFindLast,
   kOpBlocksFindLast,
+  kOpBlockSubstituteFirst,
+  kOpBlocksSubstituteFirst,
+  kOpBlockSuppressFirst,
+  kOpBlocksSuppressFirst,
   kOpCount
 };
 
@@ -1537,9 +1541,15 @@ void OpBytesSubstitute(Input& in, int i, Operation op) {
 }
 
 // BlockSubstitute, BlocksSubstitute, BlockSuppress and BlocksSuppress: rebuilt in a new block.
-void OpBlockReplace(Input& in, int i, Operation op) {
+void OpBlockReplace(Input& in, int i, Operation op, bool bFirst) {
   const Model snapshot = g_model[i];
   const ull S = snapshot.Size();
+  // The ...First forms: only the first ullCountMax occurrences (0: nothing to do).
+  ull ullCountMax = kEnd;
+  if (bFirst) {
+    const unsigned char ucPick = in.U8();
+    ullCountMax = ucPick % 6 == 0 ? 0 : ucPick % 6 == 1 ? HugeValue(in) : ucPick % 7;
+  }
   const bool bList = op == kOpBlocksSubstitute || op == kOpBlocksSuppress;
   const bool bSuppress = op == kOpBlockSuppress || op == kOpBlocksSuppress;
   Block replacement;
@@ -1556,7 +1566,7 @@ void OpBlockReplace(Input& in, int i, Operation op) {
   Out outCount = GenOut(in, i, false, 8);
   Out outWeight = GenOut(in, i, false, 8);
 
-  const bool bNothing = bList ? l.count == 0 : b.len == 0;
+  const bool bNothing = ullCountMax == 0 || (bList ? l.count == 0 : b.len == 0);
   const bool bPointerBad = bList ? (l.p == nullptr || !l.bValid)
                                  : (b.p == nullptr ||
                                     (replacement.p == nullptr && replacement.len != 0));
@@ -1574,9 +1584,10 @@ void OpBlockReplace(Input& in, int i, Operation op) {
   bool bRefusedAlt = false;
   if (bRuns) {
     std::vector<Bytes> patterns = bList ? l.Patterns() : std::vector<Bytes>{b.before};
-    const std::vector<Occurrence> found =
+    std::vector<Occurrence> found =
         Occurrences(snapshot.v, static_cast<size_t>(ullOffset),
                     static_cast<size_t>(ullOffset + ullResolved), patterns);
+    if (found.size() > ullCountMax) found.resize(static_cast<size_t>(ullCountMax));
     ullCount = found.size();
     for (const Occurrence& o : found) ullWeight += o.uLength;
     if (ullCount != 0) {
@@ -1613,23 +1624,34 @@ void OpBlockReplace(Input& in, int i, Operation op) {
   ull* pullCount = UllPointer(outCount, i);
   switch (op) {
     case kOpBlockSubstitute:
-      g_operation = "BlockSubstitute";
-      lResult = Obj(i).BlockSubstitute(pullCount, replacement.p, replacement.len, b.p, b.len,
-                                       ullOffset, ullLength);
+      g_operation = bFirst ? "BlockSubstituteFirst" : "BlockSubstitute";
+      lResult = bFirst ? Obj(i).BlockSubstituteFirst(pullCount, ullCountMax, replacement.p,
+                                                     replacement.len, b.p, b.len, ullOffset,
+                                                     ullLength)
+                       : Obj(i).BlockSubstitute(pullCount, replacement.p, replacement.len, b.p,
+                                                b.len, ullOffset, ullLength);
       break;
     case kOpBlocksSubstitute:
-      g_operation = "BlocksSubstitute";
-      lResult = Obj(i).BlocksSubstitute(pullCount, replacement.p, replacement.len, l.p, l.count,
-                                        ullOffset, ullLength);
+      g_operation = bFirst ? "BlocksSubstituteFirst" : "BlocksSubstitute";
+      lResult = bFirst ? Obj(i).BlocksSubstituteFirst(pullCount, ullCountMax, replacement.p,
+                                                      replacement.len, l.p, l.count, ullOffset,
+                                                      ullLength)
+                       : Obj(i).BlocksSubstitute(pullCount, replacement.p, replacement.len, l.p,
+                                                 l.count, ullOffset, ullLength);
       break;
     case kOpBlockSuppress:
-      g_operation = "BlockSuppress";
-      lResult = Obj(i).BlockSuppress(pullCount, b.p, b.len, ullOffset, ullLength);
+      g_operation = bFirst ? "BlockSuppressFirst" : "BlockSuppress";
+      lResult = bFirst ? Obj(i).BlockSuppressFirst(pullCount, ullCountMax, b.p, b.len, ullOffset,
+                                                   ullLength)
+                       : Obj(i).BlockSuppress(pullCount, b.p, b.len, ullOffset, ullLength);
       break;
     default:
-      g_operation = "BlocksSuppress";
-      lResult = Obj(i).BlocksSuppress(pullCount, UllPointer(outWeight, i), l.p, l.count,
-                                      ullOffset, ullLength);
+      g_operation = bFirst ? "BlocksSuppressFirst" : "BlocksSuppress";
+      lResult = bFirst ? Obj(i).BlocksSuppressFirst(pullCount, UllPointer(outWeight, i),
+                                                    ullCountMax, l.p, l.count, ullOffset,
+                                                    ullLength)
+                       : Obj(i).BlocksSuppress(pullCount, UllPointer(outWeight, i), l.p, l.count,
+                                               ullOffset, ullLength);
       break;
   }
   Disarm();
@@ -1639,7 +1661,8 @@ void OpBlockReplace(Input& in, int i, Operation op) {
     ExpectOut(outCount, i, ullCount, "the count");
     if (op == kOpBlocksSuppress) ExpectOut(outWeight, i, ullWeight, "the bytes removed");
     if (lExpected == kNone && bRuns) {
-      Expect(ullCount == ullCounted, "a replacement's count differs from the count member's");
+      Expect(ullCount == (ullCounted < ullCountMax ? ullCounted : ullCountMax),
+             "a replacement's count differs from the count member's");
     }
   } else if (Matches(i, snapshot) && outCount.lKind != 0) {
     ExpectOut(outCount, i, 0, "the count after a refused call");
@@ -2454,7 +2477,11 @@ void RunOne(Input& in) {
     case kOpBlockSubstitute:
     case kOpBlocksSubstitute:
     case kOpBlockSuppress:
-    case kOpBlocksSuppress: OpBlockReplace(in, i, op); break;
+    case kOpBlocksSuppress: OpBlockReplace(in, i, op, false); break;
+    case kOpBlockSubstituteFirst: OpBlockReplace(in, i, kOpBlockSubstitute, true); break;
+    case kOpBlocksSubstituteFirst: OpBlockReplace(in, i, kOpBlocksSubstitute, true); break;
+    case kOpBlockSuppressFirst: OpBlockReplace(in, i, kOpBlockSuppress, true); break;
+    case kOpBlocksSuppressFirst: OpBlockReplace(in, i, kOpBlocksSuppress, true); break;
     case kOpByteSuppress:
     case kOpBytesSuppress: OpBytesSuppress(in, i, op); break;
     case kOpInsert: OpInsert(in, i); break;
