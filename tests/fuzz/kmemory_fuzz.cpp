@@ -733,6 +733,7 @@ enum Operation {
   kOpBlocksSubstituteFirst,
   kOpBlockSuppressFirst,
   kOpBlocksSuppressFirst,
+  kOpValue,
   kOpCount
 };
 
@@ -2342,6 +2343,126 @@ void OpTypedAccess(Input& in, int i) {
   CheckUnchanged(i, "typed access");
 }
 
+// The unsigned integer of a value's width, to hold its bits.
+template <size_t N>
+struct BitsOf;
+template <>
+struct BitsOf<1> {
+  typedef uint8_t Type;
+};
+template <>
+struct BitsOf<2> {
+  typedef uint16_t Type;
+};
+template <>
+struct BitsOf<4> {
+  typedef uint32_t Type;
+};
+template <>
+struct BitsOf<8> {
+  typedef uint64_t Type;
+};
+
+// One checked value of type T: a Get (sometimes with nowhere to store) or a Set, at an offset
+// near the end, at any offset or past the end, in either byte order or in one that is neither.
+template <typename T>
+void OpValueOf(Input& in, int i, int (KMemory::*pGet)(T*, ull, int) const,
+               int (KMemory::*pSet)(T, ull, int), const char* pszGet, const char* pszSet) {
+  typedef typename BitsOf<sizeof(T)>::Type Bits;
+  constexpr size_t N = sizeof(T);
+  const ull S = g_model[i].Size();
+  const ull ullOffset = in.Bit() ? GenOffset(in, S) : (S >= N ? S - N : 0) + in.U8() % 3;
+  const unsigned char ucOrder = in.U8() % 8;
+  const int lOrder = ucOrder < 3    ? KMemory::ByteOrder_Little
+                     : ucOrder < 6  ? KMemory::ByteOrder_Big
+                     : ucOrder == 6 ? 2
+                                    : -1;
+  const bool bOrderKnown = lOrder == KMemory::ByteOrder_Little || lOrder == KMemory::ByteOrder_Big;
+  const bool bFits = ullOffset <= S && N <= S - ullOffset;
+  // The byte of the value's k-th lowest eight bits is at ullOffset + At(k).
+  auto At = [&](size_t k) {
+    return static_cast<size_t>(ullOffset) + (lOrder == 1 ? N - 1 - k : k);
+  };
+  if (in.Bit()) {
+    const bool bNull = in.U8() % 16 == 0;
+    T value;
+    memset(&value, 0xA5, sizeof(value));
+    g_operation = pszGet;
+    const int lResult = (Obj(i).*pGet)(bNull ? nullptr : &value, ullOffset, lOrder);
+    const int lExpected = bNull || !bOrderKnown ? kParameter : bFits ? kNone : kOffsetLimit;
+    Expect(lResult == lExpected, "the result of a checked Get");
+    if (!bNull) {
+      Bits want = 0;
+      if (lExpected == kNone) {
+        for (size_t k = 0; k < N; ++k)
+          want |= static_cast<Bits>(Bits{g_model[i].v[At(k)]} << (8 * k));
+      }
+      Bits got;
+      memcpy(&got, &value, N);
+      Expect(got == want, "the value a checked Get stored");
+    }
+  } else {
+    Bits bits = 0;
+    for (size_t k = 0; k < N; ++k) bits |= static_cast<Bits>(Bits{in.U8()} << (8 * k));
+    T value;
+    memcpy(&value, &bits, N);
+    g_operation = pszSet;
+    const int lResult = (Obj(i).*pSet)(value, ullOffset, lOrder);
+    const int lExpected = !bOrderKnown ? kParameter : bFits ? kNone : kOffsetLimit;
+    Expect(lResult == lExpected, "the result of a checked Set");
+    if (lExpected == kNone) {
+      for (size_t k = 0; k < N; ++k)
+        g_model[i].v[At(k)] = static_cast<unsigned char>(bits >> (8 * k));
+    }
+  }
+  CheckUnchanged(i, "the bytes after a checked value");
+}
+
+void OpValue(Input& in, int i) {
+  switch (in.U8() % 10) {
+    case 0:
+      OpValueOf<uint8_t>(in, i, &KMemory::ValueUInt8Get, &KMemory::ValueUInt8Set, "ValueUInt8Get",
+                         "ValueUInt8Set");
+      break;
+    case 1:
+      OpValueOf<int8_t>(in, i, &KMemory::ValueInt8Get, &KMemory::ValueInt8Set, "ValueInt8Get",
+                        "ValueInt8Set");
+      break;
+    case 2:
+      OpValueOf<uint16_t>(in, i, &KMemory::ValueUInt16Get, &KMemory::ValueUInt16Set,
+                          "ValueUInt16Get", "ValueUInt16Set");
+      break;
+    case 3:
+      OpValueOf<int16_t>(in, i, &KMemory::ValueInt16Get, &KMemory::ValueInt16Set, "ValueInt16Get",
+                         "ValueInt16Set");
+      break;
+    case 4:
+      OpValueOf<uint32_t>(in, i, &KMemory::ValueUInt32Get, &KMemory::ValueUInt32Set,
+                          "ValueUInt32Get", "ValueUInt32Set");
+      break;
+    case 5:
+      OpValueOf<int32_t>(in, i, &KMemory::ValueInt32Get, &KMemory::ValueInt32Set, "ValueInt32Get",
+                         "ValueInt32Set");
+      break;
+    case 6:
+      OpValueOf<uint64_t>(in, i, &KMemory::ValueUInt64Get, &KMemory::ValueUInt64Set,
+                          "ValueUInt64Get", "ValueUInt64Set");
+      break;
+    case 7:
+      OpValueOf<int64_t>(in, i, &KMemory::ValueInt64Get, &KMemory::ValueInt64Set, "ValueInt64Get",
+                         "ValueInt64Set");
+      break;
+    case 8:
+      OpValueOf<float>(in, i, &KMemory::ValueFloatGet, &KMemory::ValueFloatSet, "ValueFloatGet",
+                       "ValueFloatSet");
+      break;
+    default:
+      OpValueOf<double>(in, i, &KMemory::ValueDoubleGet, &KMemory::ValueDoubleSet, "ValueDoubleGet",
+                        "ValueDoubleSet");
+      break;
+  }
+}
+
 void OpReceiver(Input& in) {
   switch (in.U8() % 3) {
     case 0: KMemoryDebugReceiverSet(&Receive, &g_lContextA); break;
@@ -2482,6 +2603,7 @@ void RunOne(Input& in) {
     case kOpBlocksSubstituteFirst: OpBlockReplace(in, i, kOpBlocksSubstitute, true); break;
     case kOpBlockSuppressFirst: OpBlockReplace(in, i, kOpBlockSuppress, true); break;
     case kOpBlocksSuppressFirst: OpBlockReplace(in, i, kOpBlocksSuppress, true); break;
+    case kOpValue: OpValue(in, i); break;
     case kOpByteSuppress:
     case kOpBytesSuppress: OpBytesSuppress(in, i, op); break;
     case kOpInsert: OpInsert(in, i); break;
