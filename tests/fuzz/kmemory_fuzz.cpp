@@ -734,6 +734,7 @@ enum Operation {
   kOpBlockSuppressFirst,
   kOpBlocksSuppressFirst,
   kOpValue,
+  kOpHandover,
   kOpCount
 };
 
@@ -2463,6 +2464,59 @@ void OpValue(Input& in, int i) {
   }
 }
 
+// Blocks handed over without a copy: released by one object and adopted by another (or the
+// same one), a fresh block from BlockAllocate adopted, or an object offered its own block.
+void OpHandover(Input& in, int i) {
+  const int j = in.U8() % kObjects;
+  switch (in.U8() % 3) {
+    case 0: {
+      g_operation = "BlockRelease";
+      const Model released = g_model[i];
+      const bool bSizeWanted = in.Bit();
+      ull ullSize = 99;
+      void* p = Obj(i).BlockRelease(bSizeWanted ? &ullSize : nullptr);
+      if (bSizeWanted) Expect(ullSize == released.Size(), "the size released");
+      Expect((p != nullptr) == released.bBlock, "a block released by a free object, or none");
+      if (p != nullptr && released.Size() != 0 && released.unknown.empty()) {
+        Expect(memcmp(p, released.v.data(), released.v.size()) == 0, "the bytes released");
+      }
+      g_model[i].SetFree();
+      CheckUnchanged(i, "the object after BlockRelease");
+      g_operation = "BlockAdopt";
+      if (p == nullptr) {
+        Expect(Obj(j).BlockAdopt(nullptr, 0) == kParameter, "BlockAdopt of no block");
+        CheckUnchanged(j, "the object after BlockAdopt of no block");
+        return;
+      }
+      Expect(Obj(j).BlockAdopt(p, released.Size()) == kNone, "BlockAdopt of a released block");
+      g_model[j] = released;
+      CheckUnchanged(j, "the object after BlockAdopt of a released block");
+      return;
+    }
+    case 1: {
+      g_operation = "BlockAllocate and BlockAdopt";
+      Bytes bytes(in.U8() % 40);
+      for (auto& uc : bytes) uc = GenByte(in);
+      void* p = KMemory::BlockAllocate(bytes.size());
+      Expect(p != nullptr, "BlockAllocate refused a small block");
+      if (!bytes.empty()) memcpy(p, bytes.data(), bytes.size());
+      Expect(Obj(j).BlockAdopt(p, bytes.size()) == kNone, "BlockAdopt of a fresh block");
+      g_model[j].SetEmpty();
+      g_model[j].v = bytes;
+      CheckUnchanged(j, "the object after BlockAdopt of a fresh block");
+      return;
+    }
+    default: {
+      g_operation = "BlockAdopt of the object's own block";
+      if (!g_model[j].bBlock) return;
+      Expect(Obj(j).BlockAdopt(Obj(j).PointerGet(), g_model[j].Size()) == kSpaceConflict,
+             "BlockAdopt of the object's own block");
+      CheckUnchanged(j, "the object after BlockAdopt of its own block");
+      return;
+    }
+  }
+}
+
 void OpReceiver(Input& in) {
   switch (in.U8() % 3) {
     case 0: KMemoryDebugReceiverSet(&Receive, &g_lContextA); break;
@@ -2604,6 +2658,7 @@ void RunOne(Input& in) {
     case kOpBlockSuppressFirst: OpBlockReplace(in, i, kOpBlockSuppress, true); break;
     case kOpBlocksSuppressFirst: OpBlockReplace(in, i, kOpBlocksSuppress, true); break;
     case kOpValue: OpValue(in, i); break;
+    case kOpHandover: OpHandover(in, i); break;
     case kOpByteSuppress:
     case kOpBytesSuppress: OpBytesSuppress(in, i, op); break;
     case kOpInsert: OpInsert(in, i); break;
