@@ -735,6 +735,7 @@ enum Operation {
   kOpBlocksSuppressFirst,
   kOpValue,
   kOpHandover,
+  kOpObjects,
   kOpCount
 };
 
@@ -2517,6 +2518,59 @@ void OpHandover(Input& in, int i) {
   }
 }
 
+// Whole objects: move assignment (into itself too) and construction, ObjectSwap and swap, and
+// the comparisons of the workspaces.
+void OpObjects(Input& in, int i) {
+  const int j = in.U8() % kObjects;
+  switch (in.U8() % 4) {
+    case 0: {
+      g_operation = "move assignment";
+      KMemory& kTarget = Obj(j);
+      kTarget = std::move(Obj(i));
+      if (i != j) {
+        g_model[j] = g_model[i];
+        g_model[i].SetFree();
+      }
+      break;
+    }
+    case 1: {
+      g_operation = "move construction";
+      const Model moved = g_model[i];
+      KMemory kMoved(std::move(Obj(i)));
+      g_model[i].SetFree();
+      CheckUnchanged(i, "the source of a move construction");
+      Expect(kMoved.ObjectStatusGet() == moved.Status() && kMoved.SizeGet() == moved.Size(),
+             "the object moved into");
+      Obj(i) = std::move(kMoved);
+      g_model[i] = moved;
+      break;
+    }
+    case 2: {
+      g_operation = "ObjectSwap";
+      if (in.Bit()) {
+        Obj(i).ObjectSwap(Obj(j));
+      } else {
+        swap(Obj(i), Obj(j));
+      }
+      std::swap(g_model[i], g_model[j]);
+      break;
+    }
+    default: {
+      g_operation = "comparisons";
+      const Model& a = g_model[i];
+      const Model& b = g_model[j];
+      if (!a.unknown.empty() || !b.unknown.empty()) break;
+      const int lWant = a.v < b.v ? -1 : a.v == b.v ? 0 : 1;
+      Expect(Obj(i).ObjectCompare(Obj(j)) == lWant, "ObjectCompare");
+      Expect((Obj(i) == Obj(j)) == (lWant == 0), "operator==");
+      Expect((Obj(i) != Obj(j)) == (lWant != 0), "operator!=");
+      break;
+    }
+  }
+  CheckUnchanged(i, "an object after a move, swap or comparison");
+  CheckUnchanged(j, "an object after a move, swap or comparison");
+}
+
 void OpReceiver(Input& in) {
   switch (in.U8() % 3) {
     case 0: KMemoryDebugReceiverSet(&Receive, &g_lContextA); break;
@@ -2659,6 +2713,7 @@ void RunOne(Input& in) {
     case kOpBlocksSuppressFirst: OpBlockReplace(in, i, kOpBlocksSuppress, true); break;
     case kOpValue: OpValue(in, i); break;
     case kOpHandover: OpHandover(in, i); break;
+    case kOpObjects: OpObjects(in, i); break;
     case kOpByteSuppress:
     case kOpBytesSuppress: OpBytesSuppress(in, i, op); break;
     case kOpInsert: OpInsert(in, i); break;
