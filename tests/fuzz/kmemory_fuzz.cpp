@@ -729,6 +729,13 @@ enum Operation {
   kOpBytesFindLast,
   kOpBlockFindLast,
   kOpBlocksFindLast,
+  kOpBlockSubstituteFirst,
+  kOpBlocksSubstituteFirst,
+  kOpBlockSuppressFirst,
+  kOpBlocksSuppressFirst,
+  kOpValue,
+  kOpHandover,
+  kOpObjects,
   kOpCount
 };
 
@@ -1537,9 +1544,15 @@ void OpBytesSubstitute(Input& in, int i, Operation op) {
 }
 
 // BlockSubstitute, BlocksSubstitute, BlockSuppress and BlocksSuppress: rebuilt in a new block.
-void OpBlockReplace(Input& in, int i, Operation op) {
+void OpBlockReplace(Input& in, int i, Operation op, bool bFirst) {
   const Model snapshot = g_model[i];
   const ull S = snapshot.Size();
+  // The ...First forms: only the first ullCountMax occurrences (0: nothing to do).
+  ull ullCountMax = kEnd;
+  if (bFirst) {
+    const unsigned char ucPick = in.U8();
+    ullCountMax = ucPick % 6 == 0 ? 0 : ucPick % 6 == 1 ? HugeValue(in) : ucPick % 7;
+  }
   const bool bList = op == kOpBlocksSubstitute || op == kOpBlocksSuppress;
   const bool bSuppress = op == kOpBlockSuppress || op == kOpBlocksSuppress;
   Block replacement;
@@ -1556,7 +1569,7 @@ void OpBlockReplace(Input& in, int i, Operation op) {
   Out outCount = GenOut(in, i, false, 8);
   Out outWeight = GenOut(in, i, false, 8);
 
-  const bool bNothing = bList ? l.count == 0 : b.len == 0;
+  const bool bNothing = ullCountMax == 0 || (bList ? l.count == 0 : b.len == 0);
   const bool bPointerBad = bList ? (l.p == nullptr || !l.bValid)
                                  : (b.p == nullptr ||
                                     (replacement.p == nullptr && replacement.len != 0));
@@ -1574,9 +1587,10 @@ void OpBlockReplace(Input& in, int i, Operation op) {
   bool bRefusedAlt = false;
   if (bRuns) {
     std::vector<Bytes> patterns = bList ? l.Patterns() : std::vector<Bytes>{b.before};
-    const std::vector<Occurrence> found =
+    std::vector<Occurrence> found =
         Occurrences(snapshot.v, static_cast<size_t>(ullOffset),
                     static_cast<size_t>(ullOffset + ullResolved), patterns);
+    if (found.size() > ullCountMax) found.resize(static_cast<size_t>(ullCountMax));
     ullCount = found.size();
     for (const Occurrence& o : found) ullWeight += o.uLength;
     if (ullCount != 0) {
@@ -1613,23 +1627,34 @@ void OpBlockReplace(Input& in, int i, Operation op) {
   ull* pullCount = UllPointer(outCount, i);
   switch (op) {
     case kOpBlockSubstitute:
-      g_operation = "BlockSubstitute";
-      lResult = Obj(i).BlockSubstitute(pullCount, replacement.p, replacement.len, b.p, b.len,
-                                       ullOffset, ullLength);
+      g_operation = bFirst ? "BlockSubstituteFirst" : "BlockSubstitute";
+      lResult = bFirst ? Obj(i).BlockSubstituteFirst(pullCount, ullCountMax, replacement.p,
+                                                     replacement.len, b.p, b.len, ullOffset,
+                                                     ullLength)
+                       : Obj(i).BlockSubstitute(pullCount, replacement.p, replacement.len, b.p,
+                                                b.len, ullOffset, ullLength);
       break;
     case kOpBlocksSubstitute:
-      g_operation = "BlocksSubstitute";
-      lResult = Obj(i).BlocksSubstitute(pullCount, replacement.p, replacement.len, l.p, l.count,
-                                        ullOffset, ullLength);
+      g_operation = bFirst ? "BlocksSubstituteFirst" : "BlocksSubstitute";
+      lResult = bFirst ? Obj(i).BlocksSubstituteFirst(pullCount, ullCountMax, replacement.p,
+                                                      replacement.len, l.p, l.count, ullOffset,
+                                                      ullLength)
+                       : Obj(i).BlocksSubstitute(pullCount, replacement.p, replacement.len, l.p,
+                                                 l.count, ullOffset, ullLength);
       break;
     case kOpBlockSuppress:
-      g_operation = "BlockSuppress";
-      lResult = Obj(i).BlockSuppress(pullCount, b.p, b.len, ullOffset, ullLength);
+      g_operation = bFirst ? "BlockSuppressFirst" : "BlockSuppress";
+      lResult = bFirst ? Obj(i).BlockSuppressFirst(pullCount, ullCountMax, b.p, b.len, ullOffset,
+                                                   ullLength)
+                       : Obj(i).BlockSuppress(pullCount, b.p, b.len, ullOffset, ullLength);
       break;
     default:
-      g_operation = "BlocksSuppress";
-      lResult = Obj(i).BlocksSuppress(pullCount, UllPointer(outWeight, i), l.p, l.count,
-                                      ullOffset, ullLength);
+      g_operation = bFirst ? "BlocksSuppressFirst" : "BlocksSuppress";
+      lResult = bFirst ? Obj(i).BlocksSuppressFirst(pullCount, UllPointer(outWeight, i),
+                                                    ullCountMax, l.p, l.count, ullOffset,
+                                                    ullLength)
+                       : Obj(i).BlocksSuppress(pullCount, UllPointer(outWeight, i), l.p, l.count,
+                                               ullOffset, ullLength);
       break;
   }
   Disarm();
@@ -1639,7 +1664,8 @@ void OpBlockReplace(Input& in, int i, Operation op) {
     ExpectOut(outCount, i, ullCount, "the count");
     if (op == kOpBlocksSuppress) ExpectOut(outWeight, i, ullWeight, "the bytes removed");
     if (lExpected == kNone && bRuns) {
-      Expect(ullCount == ullCounted, "a replacement's count differs from the count member's");
+      Expect(ullCount == (ullCounted < ullCountMax ? ullCounted : ullCountMax),
+             "a replacement's count differs from the count member's");
     }
   } else if (Matches(i, snapshot) && outCount.lKind != 0) {
     ExpectOut(outCount, i, 0, "the count after a refused call");
@@ -2319,6 +2345,232 @@ void OpTypedAccess(Input& in, int i) {
   CheckUnchanged(i, "typed access");
 }
 
+// The unsigned integer of a value's width, to hold its bits.
+template <size_t N>
+struct BitsOf;
+template <>
+struct BitsOf<1> {
+  typedef uint8_t Type;
+};
+template <>
+struct BitsOf<2> {
+  typedef uint16_t Type;
+};
+template <>
+struct BitsOf<4> {
+  typedef uint32_t Type;
+};
+template <>
+struct BitsOf<8> {
+  typedef uint64_t Type;
+};
+
+// One checked value of type T: a Get (sometimes with nowhere to store) or a Set, at an offset
+// near the end, at any offset or past the end, in either byte order or in one that is neither.
+template <typename T>
+void OpValueOf(Input& in, int i, int (KMemory::*pGet)(T*, ull, int) const,
+               int (KMemory::*pSet)(T, ull, int), const char* pszGet, const char* pszSet) {
+  typedef typename BitsOf<sizeof(T)>::Type Bits;
+  constexpr size_t N = sizeof(T);
+  const ull S = g_model[i].Size();
+  const ull ullOffset = in.Bit() ? GenOffset(in, S) : (S >= N ? S - N : 0) + in.U8() % 3;
+  const unsigned char ucOrder = in.U8() % 8;
+  const int lOrder = ucOrder < 3    ? KMemory::ByteOrder_Little
+                     : ucOrder < 6  ? KMemory::ByteOrder_Big
+                     : ucOrder == 6 ? 2
+                                    : -1;
+  const bool bOrderKnown = lOrder == KMemory::ByteOrder_Little || lOrder == KMemory::ByteOrder_Big;
+  const bool bFits = ullOffset <= S && N <= S - ullOffset;
+  // The byte of the value's k-th lowest eight bits is at ullOffset + At(k).
+  auto At = [&](size_t k) {
+    return static_cast<size_t>(ullOffset) + (lOrder == 1 ? N - 1 - k : k);
+  };
+  if (in.Bit()) {
+    const bool bNull = in.U8() % 16 == 0;
+    T value;
+    memset(&value, 0xA5, sizeof(value));
+    g_operation = pszGet;
+    const int lResult = (Obj(i).*pGet)(bNull ? nullptr : &value, ullOffset, lOrder);
+    const int lExpected = bNull || !bOrderKnown ? kParameter : bFits ? kNone : kOffsetLimit;
+    Expect(lResult == lExpected, "the result of a checked Get");
+    if (!bNull) {
+      Bits want = 0;
+      if (lExpected == kNone) {
+        for (size_t k = 0; k < N; ++k)
+          want |= static_cast<Bits>(Bits{g_model[i].v[At(k)]} << (8 * k));
+      }
+      Bits got;
+      memcpy(&got, &value, N);
+      Expect(got == want, "the value a checked Get stored");
+    }
+  } else {
+    Bits bits = 0;
+    for (size_t k = 0; k < N; ++k) bits |= static_cast<Bits>(Bits{in.U8()} << (8 * k));
+    T value;
+    memcpy(&value, &bits, N);
+    g_operation = pszSet;
+    const int lResult = (Obj(i).*pSet)(value, ullOffset, lOrder);
+    const int lExpected = !bOrderKnown ? kParameter : bFits ? kNone : kOffsetLimit;
+    Expect(lResult == lExpected, "the result of a checked Set");
+    if (lExpected == kNone) {
+      for (size_t k = 0; k < N; ++k)
+        g_model[i].v[At(k)] = static_cast<unsigned char>(bits >> (8 * k));
+    }
+  }
+  CheckUnchanged(i, "the bytes after a checked value");
+}
+
+void OpValue(Input& in, int i) {
+  switch (in.U8() % 10) {
+    case 0:
+      OpValueOf<uint8_t>(in, i, &KMemory::ValueUInt8Get, &KMemory::ValueUInt8Set, "ValueUInt8Get",
+                         "ValueUInt8Set");
+      break;
+    case 1:
+      OpValueOf<int8_t>(in, i, &KMemory::ValueInt8Get, &KMemory::ValueInt8Set, "ValueInt8Get",
+                        "ValueInt8Set");
+      break;
+    case 2:
+      OpValueOf<uint16_t>(in, i, &KMemory::ValueUInt16Get, &KMemory::ValueUInt16Set,
+                          "ValueUInt16Get", "ValueUInt16Set");
+      break;
+    case 3:
+      OpValueOf<int16_t>(in, i, &KMemory::ValueInt16Get, &KMemory::ValueInt16Set, "ValueInt16Get",
+                         "ValueInt16Set");
+      break;
+    case 4:
+      OpValueOf<uint32_t>(in, i, &KMemory::ValueUInt32Get, &KMemory::ValueUInt32Set,
+                          "ValueUInt32Get", "ValueUInt32Set");
+      break;
+    case 5:
+      OpValueOf<int32_t>(in, i, &KMemory::ValueInt32Get, &KMemory::ValueInt32Set, "ValueInt32Get",
+                         "ValueInt32Set");
+      break;
+    case 6:
+      OpValueOf<uint64_t>(in, i, &KMemory::ValueUInt64Get, &KMemory::ValueUInt64Set,
+                          "ValueUInt64Get", "ValueUInt64Set");
+      break;
+    case 7:
+      OpValueOf<int64_t>(in, i, &KMemory::ValueInt64Get, &KMemory::ValueInt64Set, "ValueInt64Get",
+                         "ValueInt64Set");
+      break;
+    case 8:
+      OpValueOf<float>(in, i, &KMemory::ValueFloatGet, &KMemory::ValueFloatSet, "ValueFloatGet",
+                       "ValueFloatSet");
+      break;
+    default:
+      OpValueOf<double>(in, i, &KMemory::ValueDoubleGet, &KMemory::ValueDoubleSet, "ValueDoubleGet",
+                        "ValueDoubleSet");
+      break;
+  }
+}
+
+// Blocks handed over without a copy: released by one object and adopted by another (or the
+// same one), a fresh block from BlockAllocate adopted, or an object offered its own block.
+void OpHandover(Input& in, int i) {
+  const int j = in.U8() % kObjects;
+  switch (in.U8() % 3) {
+    case 0: {
+      g_operation = "BlockRelease";
+      const Model released = g_model[i];
+      const bool bSizeWanted = in.Bit();
+      ull ullSize = 99;
+      void* p = Obj(i).BlockRelease(bSizeWanted ? &ullSize : nullptr);
+      if (bSizeWanted) Expect(ullSize == released.Size(), "the size released");
+      Expect((p != nullptr) == released.bBlock, "a block released by a free object, or none");
+      if (p != nullptr && released.Size() != 0 && released.unknown.empty()) {
+        Expect(memcmp(p, released.v.data(), released.v.size()) == 0, "the bytes released");
+      }
+      g_model[i].SetFree();
+      CheckUnchanged(i, "the object after BlockRelease");
+      g_operation = "BlockAdopt";
+      if (p == nullptr) {
+        Expect(Obj(j).BlockAdopt(nullptr, 0) == kParameter, "BlockAdopt of no block");
+        CheckUnchanged(j, "the object after BlockAdopt of no block");
+        return;
+      }
+      Expect(Obj(j).BlockAdopt(p, released.Size()) == kNone, "BlockAdopt of a released block");
+      g_model[j] = released;
+      CheckUnchanged(j, "the object after BlockAdopt of a released block");
+      return;
+    }
+    case 1: {
+      g_operation = "BlockAllocate and BlockAdopt";
+      Bytes bytes(in.U8() % 40);
+      for (auto& uc : bytes) uc = GenByte(in);
+      void* p = KMemory::BlockAllocate(bytes.size());
+      Expect(p != nullptr, "BlockAllocate refused a small block");
+      if (!bytes.empty()) memcpy(p, bytes.data(), bytes.size());
+      Expect(Obj(j).BlockAdopt(p, bytes.size()) == kNone, "BlockAdopt of a fresh block");
+      g_model[j].SetEmpty();
+      g_model[j].v = bytes;
+      CheckUnchanged(j, "the object after BlockAdopt of a fresh block");
+      return;
+    }
+    default: {
+      g_operation = "BlockAdopt of the object's own block";
+      if (!g_model[j].bBlock) return;
+      Expect(Obj(j).BlockAdopt(Obj(j).PointerGet(), g_model[j].Size()) == kSpaceConflict,
+             "BlockAdopt of the object's own block");
+      CheckUnchanged(j, "the object after BlockAdopt of its own block");
+      return;
+    }
+  }
+}
+
+// Whole objects: move assignment (into itself too) and construction, ObjectSwap and swap, and
+// the comparisons of the workspaces.
+void OpObjects(Input& in, int i) {
+  const int j = in.U8() % kObjects;
+  switch (in.U8() % 4) {
+    case 0: {
+      g_operation = "move assignment";
+      KMemory& kTarget = Obj(j);
+      kTarget = std::move(Obj(i));
+      if (i != j) {
+        g_model[j] = g_model[i];
+        g_model[i].SetFree();
+      }
+      break;
+    }
+    case 1: {
+      g_operation = "move construction";
+      const Model moved = g_model[i];
+      KMemory kMoved(std::move(Obj(i)));
+      g_model[i].SetFree();
+      CheckUnchanged(i, "the source of a move construction");
+      Expect(kMoved.ObjectStatusGet() == moved.Status() && kMoved.SizeGet() == moved.Size(),
+             "the object moved into");
+      Obj(i) = std::move(kMoved);
+      g_model[i] = moved;
+      break;
+    }
+    case 2: {
+      g_operation = "ObjectSwap";
+      if (in.Bit()) {
+        Obj(i).ObjectSwap(Obj(j));
+      } else {
+        swap(Obj(i), Obj(j));
+      }
+      std::swap(g_model[i], g_model[j]);
+      break;
+    }
+    default: {
+      g_operation = "comparisons";
+      const Model& a = g_model[i];
+      const Model& b = g_model[j];
+      if (!a.unknown.empty() || !b.unknown.empty()) break;
+      const int lWant = a.v < b.v ? -1 : a.v == b.v ? 0 : 1;
+      Expect(Obj(i).ObjectCompare(Obj(j)) == lWant, "ObjectCompare");
+      Expect((Obj(i) == Obj(j)) == (lWant == 0), "operator==");
+      Expect((Obj(i) != Obj(j)) == (lWant != 0), "operator!=");
+      break;
+    }
+  }
+  CheckUnchanged(i, "an object after a move, swap or comparison");
+  CheckUnchanged(j, "an object after a move, swap or comparison");
+}
+
 void OpReceiver(Input& in) {
   switch (in.U8() % 3) {
     case 0: KMemoryDebugReceiverSet(&Receive, &g_lContextA); break;
@@ -2454,7 +2706,14 @@ void RunOne(Input& in) {
     case kOpBlockSubstitute:
     case kOpBlocksSubstitute:
     case kOpBlockSuppress:
-    case kOpBlocksSuppress: OpBlockReplace(in, i, op); break;
+    case kOpBlocksSuppress: OpBlockReplace(in, i, op, false); break;
+    case kOpBlockSubstituteFirst: OpBlockReplace(in, i, kOpBlockSubstitute, true); break;
+    case kOpBlocksSubstituteFirst: OpBlockReplace(in, i, kOpBlocksSubstitute, true); break;
+    case kOpBlockSuppressFirst: OpBlockReplace(in, i, kOpBlockSuppress, true); break;
+    case kOpBlocksSuppressFirst: OpBlockReplace(in, i, kOpBlocksSuppress, true); break;
+    case kOpValue: OpValue(in, i); break;
+    case kOpHandover: OpHandover(in, i); break;
+    case kOpObjects: OpObjects(in, i); break;
     case kOpByteSuppress:
     case kOpBytesSuppress: OpBytesSuppress(in, i, op); break;
     case kOpInsert: OpInsert(in, i); break;
