@@ -14,12 +14,14 @@ namespace {
 
 constexpr size_t kRun = 64;
 
-// True when one of the kRun bytes at p equals ucByte.
+#if !defined(__GLIBC__)
+// True when one of the kRun bytes at p equals ucByte (where the C library has no memrchr).
 inline bool RunHoldsByte(const unsigned char* p, unsigned char ucByte) {
   unsigned char ucAny = 0;
   for (size_t j = 0; j < kRun; ++j) ucAny |= static_cast<unsigned char>(p[j] == ucByte);
   return ucAny != 0;
 }
+#endif
 
 // True when one of the kRun bytes at p may belong to the set: always for a set too large to
 // test this way.
