@@ -510,8 +510,8 @@ class KMEMORY_API KMemory {
   // (may be null) holds 0 first. Checks: those of the find of the same kind, with
   // ullOffsetsMax 0 also nothing to do (step 1) and pullOffsets needed (step 4), and no step 7;
   // on a failure nothing is written to the arrays. The list's work fields are left as by
-  // BlocksCountGet. REQUIRES: the arrays hold ullOffsetsMax values and do not lie in the range
-  // searched, nor in the list.
+  // BlocksCountGet. REQUIRES: the arrays hold ullOffsetsMax values each and overlap neither the
+  // range searched nor the set, pattern or list; the list does not lie in the range searched.
   int BytesFindEach(unsigned long long* pullFound, unsigned long long* pullOffsets,
                     unsigned char* pucBytesFound, unsigned long long ullOffsetsMax,
                     const void* pBytes, unsigned long long ullBytesCount,
