@@ -19,28 +19,26 @@ void ScanKernelsReverseGenericFill(ScanKernels* pScan);
 
 // Shared by the levels' kernels.
 
+// Whether the n bytes at a and at b are equal, for sizeof(W) <= n <= 2 * sizeof(W): a word
+// from each end of each side, the two words overlapping when n < 2 * sizeof(W).
+template <typename W>
+inline bool BytesEqualByTwoWords(const unsigned char* a, const unsigned char* b, size_t n) {
+  W a0, a1, b0, b1;
+  memcpy(&a0, a, sizeof(W));
+  memcpy(&b0, b, sizeof(W));
+  memcpy(&a1, a + n - sizeof(W), sizeof(W));
+  memcpy(&b1, b + n - sizeof(W), sizeof(W));
+  return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
+
 // Whether the n bytes at a and at b are equal. Up to 16 bytes this takes two overlapping loads
 // from each side, within the n bytes, instead of a call: the block searches compare the middle
 // of a short pattern at every candidate that passes their vector filter, and on text where the
 // pattern is frequent those calls were a good part of the time.
 inline bool BytesEqual(const unsigned char* a, const unsigned char* b, size_t n) {
   if (n > 16) return memcmp(a, b, n) == 0;
-  if (n >= 8) {
-    uint64_t a0, a1, b0, b1;
-    memcpy(&a0, a, 8);
-    memcpy(&b0, b, 8);
-    memcpy(&a1, a + n - 8, 8);
-    memcpy(&b1, b + n - 8, 8);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-  }
-  if (n >= 4) {
-    uint32_t a0, a1, b0, b1;
-    memcpy(&a0, a, 4);
-    memcpy(&b0, b, 4);
-    memcpy(&a1, a + n - 4, 4);
-    memcpy(&b1, b + n - 4, 4);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-  }
+  if (n >= 8) return BytesEqualByTwoWords<uint64_t>(a, b, n);
+  if (n >= 4) return BytesEqualByTwoWords<uint32_t>(a, b, n);
   if (n == 0) return true;
   return a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1];
 }

@@ -163,6 +163,14 @@ size_t CountInSetAvx2(const unsigned char* pStart, size_t uSize, const ByteSet& 
 // Blocks
 // ---------------------------------------------------------------------------------------------
 
+// The positions among the 32 at p that hold the pattern's first byte and, uLast bytes
+// further, its last: bit j for position p + j.
+KMEMORY_TARGET_AVX2 inline unsigned BlockCandidatesAvx2(const unsigned char* p, size_t uLast,
+                                                        __m256i yFirst, __m256i yLast) {
+  return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(
+      _mm256_cmpeq_epi8(LoadAvx2(p), yFirst), _mm256_cmpeq_epi8(LoadAvx2(p + uLast), yLast))));
+}
+
 // Positions 0 to uSize - uBlock are candidates when they hold the pattern's first byte and,
 // uBlock - 1 bytes further, its last. They are tested 64 a step, from the lowest: the
 // candidates are compared in full, leaving out the ones that begin inside the last occurrence
@@ -178,7 +186,6 @@ size_t FindBlockEachAvx2(const unsigned char* pStart, size_t uSize, const unsign
   if (uBlock == 1 || uPositions < 32) {
     return FindBlockEachGeneric(pStart, uSize, pBlock, uBlock, puOffsets, uMax);
   }
-  const unsigned char* const pLast = pStart + (uBlock - 1);
   const __m256i yFirst = _mm256_set1_epi8(static_cast<char>(pBlock[0]));
   const __m256i yLast = _mm256_set1_epi8(static_cast<char>(pBlock[uBlock - 1]));
   size_t uFound = 0, uNext = 0, uFailedBytes = 0;
@@ -187,12 +194,8 @@ size_t FindBlockEachAvx2(const unsigned char* pStart, size_t uSize, const unsign
     if (uNext > i) i += (uNext - i) & ~size_t{63};
     if (i >= uPositions || uNext >= uPositions) return uFound;
     if (uPositions - i < 64) break;
-    const uint64_t k0 = static_cast<unsigned>(
-        _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(LoadAvx2(pStart + i), yFirst),
-                                              _mm256_cmpeq_epi8(LoadAvx2(pLast + i), yLast))));
-    const uint64_t k1 = static_cast<unsigned>(
-        _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(LoadAvx2(pStart + i + 32), yFirst),
-                                              _mm256_cmpeq_epi8(LoadAvx2(pLast + i + 32), yLast))));
+    const uint64_t k0 = BlockCandidatesAvx2(pStart + i, uBlock - 1, yFirst, yLast);
+    const uint64_t k1 = BlockCandidatesAvx2(pStart + i + 32, uBlock - 1, yFirst, yLast);
     const uint64_t k = k0 | (k1 << 32);
     if (k != 0) {
       if (BlockEachVerify(pStart, i, k, pBlock, uBlock, puOffsets, &uFound, uMax, &uNext,
@@ -211,9 +214,7 @@ size_t FindBlockEachAvx2(const unsigned char* pStart, size_t uSize, const unsign
       if (uNext < i) uNext = i;  // the positions below were examined
       i = uPositions - 32;
     }
-    const uint64_t k = static_cast<unsigned>(
-        _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(LoadAvx2(pStart + i), yFirst),
-                                              _mm256_cmpeq_epi8(LoadAvx2(pLast + i), yLast))));
+    const uint64_t k = BlockCandidatesAvx2(pStart + i, uBlock - 1, yFirst, yLast);
     if (k != 0 && BlockEachVerify(pStart, i, k, pBlock, uBlock, puOffsets, &uFound, uMax, &uNext,
                                   &uFailedBytes)) {
       return uFound;
@@ -240,9 +241,7 @@ const unsigned char* FindBlockAvx2(const unsigned char* pStart, size_t uSize,
     size_t uFailedBytes = 0;
     for (;; i += 32) {
       if (uPositions - i < 32) i = uPositions - 32;  // the last 32, the earlier of which failed
-      unsigned uMask = static_cast<unsigned>(
-          _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(LoadAvx2(pStart + i), yFirst),
-                                                _mm256_cmpeq_epi8(LoadAvx2(pLast + i), yLast))));
+      unsigned uMask = BlockCandidatesAvx2(pStart + i, uBlock - 1, yFirst, yLast);
       while (uMask != 0) {
         const size_t j = i + LowestBit(uMask);
         if (BytesEqual(pStart + j + 1, pBlock + 1, uBlock - 2)) return pStart + j;
@@ -407,7 +406,6 @@ const unsigned char* FindBlockLastAvx2(const unsigned char* pStart, size_t uSize
   if (uBlock == 1) return FindByteLastAvx2(pStart, uSize, pBlock[0]);
   const size_t uPositions = uSize - uBlock + 1;
   if (uPositions < 32) return FindBlockLastGeneric(pStart, uSize, pBlock, uBlock);
-  const unsigned char* const pLast = pStart + (uBlock - 1);
   const __m256i yFirst = _mm256_set1_epi8(static_cast<char>(pBlock[0]));
   const __m256i yLast = _mm256_set1_epi8(static_cast<char>(pBlock[uBlock - 1]));
   size_t uFailedBytes = 0;
@@ -422,9 +420,7 @@ const unsigned char* FindBlockLastAvx2(const unsigned char* pStart, size_t uSize
       i = 0;
       bFinal = true;
     }
-    unsigned uMask = static_cast<unsigned>(
-        _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(LoadAvx2(pStart + i), yFirst),
-                                              _mm256_cmpeq_epi8(LoadAvx2(pLast + i), yLast))));
+    unsigned uMask = BlockCandidatesAvx2(pStart + i, uBlock - 1, yFirst, yLast);
     while (uMask != 0) {
       const unsigned uBit = HighestBit(uMask);
       const size_t j = i + uBit;

@@ -119,6 +119,15 @@ size_t CountInSetSse2(const unsigned char* pStart, size_t uSize, const ByteSet& 
   return CountInSetGeneric(pStart, uSize, set);
 }
 
+// The positions among the 16 at p that hold the pattern's first byte and, uLast bytes
+// further, its last: bit j for position p + j.
+KMEMORY_TARGET_SSE2 inline unsigned BlockCandidatesSse2(const unsigned char* p, size_t uLast,
+                                                        __m128i xFirst, __m128i xLast) {
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), xFirst),
+      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + uLast)), xLast))));
+}
+
 // Positions 0 to uSize - uBlock are candidates when they hold the pattern's first byte and,
 // uBlock - 1 bytes further, its last. They are tested 64 a step, from the lowest: the
 // candidates are compared in full, leaving out the ones that begin inside the last occurrence
@@ -134,7 +143,6 @@ size_t FindBlockEachSse2(const unsigned char* pStart, size_t uSize, const unsign
   if (uBlock == 1 || uPositions < 16) {
     return FindBlockEachGeneric(pStart, uSize, pBlock, uBlock, puOffsets, uMax);
   }
-  const unsigned char* const pLast = pStart + (uBlock - 1);
   const __m128i xFirst = _mm_set1_epi8(static_cast<char>(pBlock[0]));
   const __m128i xLast = _mm_set1_epi8(static_cast<char>(pBlock[uBlock - 1]));
   size_t uFound = 0, uNext = 0, uFailedBytes = 0;
@@ -143,18 +151,10 @@ size_t FindBlockEachSse2(const unsigned char* pStart, size_t uSize, const unsign
     if (uNext > i) i += (uNext - i) & ~size_t{63};
     if (i >= uPositions || uNext >= uPositions) return uFound;
     if (uPositions - i < 64) break;
-    const uint64_t k0 = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pStart + i)), xFirst),
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pLast + i)), xLast))));
-    const uint64_t k1 = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pStart + i + 16)), xFirst),
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pLast + i + 16)), xLast))));
-    const uint64_t k2 = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pStart + i + 32)), xFirst),
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pLast + i + 32)), xLast))));
-    const uint64_t k3 = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pStart + i + 48)), xFirst),
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pLast + i + 48)), xLast))));
+    const uint64_t k0 = BlockCandidatesSse2(pStart + i, uBlock - 1, xFirst, xLast);
+    const uint64_t k1 = BlockCandidatesSse2(pStart + i + 16, uBlock - 1, xFirst, xLast);
+    const uint64_t k2 = BlockCandidatesSse2(pStart + i + 32, uBlock - 1, xFirst, xLast);
+    const uint64_t k3 = BlockCandidatesSse2(pStart + i + 48, uBlock - 1, xFirst, xLast);
     const uint64_t k = k0 | (k1 << 16) | (k2 << 32) | (k3 << 48);
     if (k != 0) {
       if (BlockEachVerify(pStart, i, k, pBlock, uBlock, puOffsets, &uFound, uMax, &uNext,
@@ -173,9 +173,7 @@ size_t FindBlockEachSse2(const unsigned char* pStart, size_t uSize, const unsign
       if (uNext < i) uNext = i;  // the positions below were examined
       i = uPositions - 16;
     }
-    const uint64_t k = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pStart + i)), xFirst),
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pLast + i)), xLast))));
+    const uint64_t k = BlockCandidatesSse2(pStart + i, uBlock - 1, xFirst, xLast);
     if (k != 0 && BlockEachVerify(pStart, i, k, pBlock, uBlock, puOffsets, &uFound, uMax, &uNext,
                                   &uFailedBytes)) {
       return uFound;
@@ -205,10 +203,7 @@ const unsigned char* FindBlockSse2(const unsigned char* pStart, size_t uSize,
         if (i == uPositions) return nullptr;
         i = uPositions - 16;  // the last 16 positions, the earlier ones of which held nothing
       }
-      const __m128i xA = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pStart + i));
-      const __m128i xB = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pLast + i));
-      unsigned uMask = static_cast<unsigned>(
-          _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(xA, xFirst), _mm_cmpeq_epi8(xB, xLast))));
+      unsigned uMask = BlockCandidatesSse2(pStart + i, uBlock - 1, xFirst, xLast);
       while (uMask != 0) {
         const size_t j = i + LowestBit(uMask);
         if (BytesEqual(pStart + j + 1, pBlock + 1, uBlock - 2)) return pStart + j;
@@ -305,7 +300,6 @@ const unsigned char* FindBlockLastSse2(const unsigned char* pStart, size_t uSize
   if (uBlock == 1) return FindByteLastSse2(pStart, uSize, pBlock[0]);
   const size_t uPositions = uSize - uBlock + 1;
   if (uPositions < 16) return FindBlockLastGeneric(pStart, uSize, pBlock, uBlock);
-  const unsigned char* const pLast = pStart + (uBlock - 1);
   const __m128i xFirst = _mm_set1_epi8(static_cast<char>(pBlock[0]));
   const __m128i xLast = _mm_set1_epi8(static_cast<char>(pBlock[uBlock - 1]));
   size_t uFailedBytes = 0;
@@ -320,10 +314,7 @@ const unsigned char* FindBlockLastSse2(const unsigned char* pStart, size_t uSize
       i = 0;
       bFinal = true;
     }
-    const __m128i xA = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pStart + i));
-    const __m128i xB = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pLast + i));
-    unsigned uMask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(xA, xFirst), _mm_cmpeq_epi8(xB, xLast))));
+    unsigned uMask = BlockCandidatesSse2(pStart + i, uBlock - 1, xFirst, xLast);
     while (uMask != 0) {
       const unsigned uBit = HighestBit(uMask);
       const size_t j = i + uBit;
