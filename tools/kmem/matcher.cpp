@@ -39,44 +39,34 @@ bool Matcher::FindLast(const KMemory& kMem, unsigned long long ullOffset,
 }
 
 size_t Matcher::FindEach(const KMemory& kMem, unsigned long long ullOffset,
-                         unsigned long long ullSize, Hit* pHits, size_t uMax) const {
-  unsigned long long aullOffsets[kEachMax];
-  unsigned long long aullIndexes[kEachMax];
-  unsigned char aucBytes[kEachMax];
-  if (uMax > kEachMax) uMax = kEachMax;
+                         unsigned long long ullSize, HitBatch* pBatch) const {
   unsigned long long ullFound = 0;
   int lResult;
   if (m_bSet) {
-    lResult = kMem.BytesFindEach(&ullFound, aullOffsets, aucBytes, uMax, m_aSet.data(),
-                                 m_aSet.size(), ullOffset, ullSize);
+    lResult = kMem.BytesFindEach(&ullFound, pBatch->aullOffsets, pBatch->aucBytes, kHitBatchMax,
+                                 m_aSet.data(), m_aSet.size(), ullOffset, ullSize);
   } else if (IsList()) {
-    lResult = kMem.BlocksFindEach(&ullFound, aullOffsets, aullIndexes, uMax, m_aRecords.data(),
-                                  m_pList->CountGet(), ullOffset, ullSize);
+    lResult = kMem.BlocksFindEach(&ullFound, pBatch->aullOffsets, pBatch->aullIndexes, kHitBatchMax,
+                                  m_aRecords.data(), m_pList->CountGet(), ullOffset, ullSize);
   } else {
     const Bytes& aPattern = m_pList->PatternGet(0);
-    lResult = kMem.BlockFindEach(&ullFound, aullOffsets, uMax, aPattern.data(), aPattern.size(),
-                                 ullOffset, ullSize);
+    lResult = kMem.BlockFindEach(&ullFound, pBatch->aullOffsets, kHitBatchMax, aPattern.data(),
+                                 aPattern.size(), ullOffset, ullSize);
   }
   LibraryCheck(lResult, "-", "find");
-  const size_t uFound = static_cast<size_t>(ullFound);
-  for (size_t k = 0; k < uFound; ++k) {
-    Hit& hit = pHits[k];
-    hit.ullOffset = aullOffsets[k];
-    if (m_bSet) {
-      hit.ullIndex = 0;
-      hit.ullLength = 1;
-      hit.ucByte = aucBytes[k];
-    } else if (IsList()) {
-      hit.ullIndex = aullIndexes[k];
-      hit.ullLength = m_pList->PatternGet(static_cast<size_t>(hit.ullIndex)).size();
-      hit.ucByte = 0;
-    } else {
-      hit.ullIndex = 0;
-      hit.ullLength = m_pList->PatternGet(0).size();
-      hit.ucByte = 0;
-    }
+  return static_cast<size_t>(ullFound);
+}
+
+Hit Matcher::HitAt(const HitBatch& batch, size_t uIndex) const {
+  Hit hit;
+  hit.ullOffset = batch.aullOffsets[uIndex];
+  hit.ullLength = LengthAt(batch, uIndex);
+  if (m_bSet) {
+    hit.ucByte = batch.aucBytes[uIndex];
+  } else if (IsList()) {
+    hit.ullIndex = batch.aullIndexes[uIndex];
   }
-  return uFound;
+  return hit;
 }
 
 unsigned long long Matcher::Count(const KMemory& kMem, unsigned long long ullOffset,

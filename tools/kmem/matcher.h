@@ -21,6 +21,17 @@ struct Hit {
   unsigned char ucByte = 0;
 };
 
+// The occurrences one FindEach call finds, in columns as the library's each-occurrence members
+// return them: the offsets in the object, and the pattern's index in the list (a list search)
+// or the byte found (a set search). A scan loop reads the offsets alone; a Hit is built only
+// where one is needed.
+constexpr size_t kHitBatchMax = 256;
+struct HitBatch {
+  unsigned long long aullOffsets[kHitBatchMax];
+  unsigned long long aullIndexes[kHitBatchMax];
+  unsigned char aucBytes[kHitBatchMax];
+};
+
 // A matcher serves one search at a time: a list search writes the work fields of the matcher's
 // own copy of the list's records. A copy of a matcher searches independently of it (one for
 // each thread).
@@ -42,12 +53,18 @@ class Matcher {
   // ullSize) of kMem. REQUIRES (here and below): the range lies inside the workspace.
   bool FindLast(const KMemory& kMem, unsigned long long ullOffset, unsigned long long ullSize,
                 Hit* pHit) const;
-  // The first uMax (at most kEachMax) occurrences in the range, in order and without overlap
-  // (those Count counts), into pHits; returns how many: fewer than uMax when the range holds
-  // no more.
-  static constexpr size_t kEachMax = 256;
+  // The first kHitBatchMax occurrences in the range, in order and without overlap (those
+  // Count counts), into *pBatch; returns how many: fewer when the range holds no more. Of a set
+  // search the batch's indexes are not set, of the others its bytes.
   size_t FindEach(const KMemory& kMem, unsigned long long ullOffset, unsigned long long ullSize,
-                  Hit* pHits, size_t uMax) const;
+                  HitBatch* pBatch) const;
+  // The length of the uIndex-th occurrence of a batch, and the occurrence as a Hit.
+  unsigned long long LengthAt(const HitBatch& batch, size_t uIndex) const {
+    if (m_bSet) return 1;
+    return IsList() ? m_pList->PatternGet(static_cast<size_t>(batch.aullIndexes[uIndex])).size()
+                    : m_pList->PatternGet(0).size();
+  }
+  Hit HitAt(const HitBatch& batch, size_t uIndex) const;
   // The occurrences without overlap in the range, each search resuming behind the last one.
   unsigned long long Count(const KMemory& kMem, unsigned long long ullOffset,
                            unsigned long long ullSize) const;

@@ -134,30 +134,41 @@ char* TextPut(char* pcOut, const char (&szText)[N]) {
 
 }  // namespace
 
-char* HitLinesFormat(char* pcOut, const Hit* pHits, size_t uCount, const HitStyle& style) {
+char* HitLinesFormat(char* pcOut, const HitBatch& batch, size_t uCount, unsigned long long ullBase,
+                     const HitStyle& style) {
   if (!style.bJson && !style.bHex && !style.bSet && !style.bList) {
     // The usual form, offsets alone, in a loop of its own. Offsets found near one another
-    // share their digits above the last eight, which are written once and then copied.
+    // share their digits above the last eight: those are written once, for the run of 10^8
+    // offsets from ullHighFrom, and then copied; the last eight come from the distance to
+    // ullHighFrom, with no division. Offsets below 10^8 (ullHighFrom 0) have no such digits.
     char acHigh[32];
     size_t uHighDigits = 0;
-    unsigned long long ullHigh = ~0ull;  // the value of acHigh's digits
+    unsigned long long ullHighFrom = 0;
     for (size_t k = 0; k < uCount; ++k) {
-      const unsigned long long ullOffset = pHits[k].ullOffset;
-      if (ullOffset < 100000000) {
-        pcOut = DecimalPut(pcOut, ullOffset);
-      } else {
-        if (ullOffset / 100000000 != ullHigh) {
-          ullHigh = ullOffset / 100000000;
-          uHighDigits = static_cast<size_t>(DecimalPut(acHigh, ullHigh) - acHigh);
+      const unsigned long long ullOffset = ullBase + batch.aullOffsets[k];
+      if (ullOffset - ullHighFrom >= 100000000 || ullHighFrom == 0) {
+        if (ullOffset < 100000000) {
+          pcOut = DecimalPut(pcOut, ullOffset);
+          *pcOut++ = '\n';
+          continue;
         }
-        memcpy(pcOut, acHigh, 16);  // at most 12 digits; the rest is overwritten
-        pcOut = EightDigitsPut(pcOut + uHighDigits, static_cast<uint32_t>(ullOffset % 100000000));
+        const unsigned long long ullHigh = ullOffset / 100000000;
+        ullHighFrom = ullHigh * 100000000;
+        uHighDigits = static_cast<size_t>(DecimalPut(acHigh, ullHigh) - acHigh);
       }
+      memcpy(pcOut, acHigh, 16);  // at most 12 digits; the rest is overwritten
+      pcOut = EightDigitsPut(pcOut + uHighDigits, static_cast<uint32_t>(ullOffset - ullHighFrom));
       *pcOut++ = '\n';
     }
     return pcOut;
   }
-  for (size_t k = 0; k < uCount; ++k) pcOut = HitLineFormat(pcOut, pHits[k], style);
+  for (size_t k = 0; k < uCount; ++k) {
+    Hit hit;
+    hit.ullOffset = ullBase + batch.aullOffsets[k];
+    if (style.bSet) hit.ucByte = batch.aucBytes[k];
+    if (style.bList) hit.ullIndex = batch.aullIndexes[k];
+    pcOut = HitLineFormat(pcOut, hit, style);
+  }
   return pcOut;
 }
 

@@ -30,8 +30,10 @@ constexpr size_t kHitLineMax = 96;
 // Writes the line of one occurrence, its newline included, at pcOut (room for kHitLineMax
 // bytes); returns the end.
 char* HitLineFormat(char* pcOut, const Hit& hit, const HitStyle& style);
-// The lines of uCount occurrences, one after another (room for uCount * kHitLineMax bytes).
-char* HitLinesFormat(char* pcOut, const Hit* pHits, size_t uCount, const HitStyle& style);
+// The lines of a batch's first uCount occurrences, one after another, with ullBase added to
+// their offsets (room for uCount * kHitLineMax bytes).
+char* HitLinesFormat(char* pcOut, const HitBatch& batch, size_t uCount, unsigned long long ullBase,
+                     const HitStyle& style);
 
 class ResultWriter {
  public:

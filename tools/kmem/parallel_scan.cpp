@@ -31,7 +31,7 @@ namespace {
 // A segment's lines are written when they reach this size; a batch of lines is formatted at
 // once, so the buffer keeps room for a whole batch beyond it.
 constexpr size_t kLinesFlushSize = size_t{1} << 20;
-constexpr size_t kLinesBufferSize = kLinesFlushSize + Matcher::kEachMax * kHitLineMax;
+constexpr size_t kLinesBufferSize = kLinesFlushSize + kHitBatchMax * kHitLineMax;
 // Fewer segments than this are scanned on one thread: starting threads would cost more than
 // they save.
 constexpr unsigned long long kSegmentsMin = 4;
@@ -177,18 +177,19 @@ void ParallelScan::SegmentScan(unsigned long long ullSegment, unsigned uWorker, 
     }
     const unsigned long long ullBase = m_ullOffset + ullFrom;
     size_t uNext = 0;
-    Hit aHits[Matcher::kEachMax];
+    HitBatch batch;
     for (;;) {
-      const size_t uFound =
-          matcher.FindEach(kBuffer, uNext, uHeld - uNext, aHits, Matcher::kEachMax);
-      // This piece's: those that begin before its end.
-      size_t uOwn = 0;
-      for (; uOwn < uFound && aHits[uOwn].ullOffset < uSpan; ++uOwn) {
-        uNext = static_cast<size_t>(aHits[uOwn].ullOffset + aHits[uOwn].ullLength);
-        aHits[uOwn].ullOffset += ullBase;
+      const size_t uFound = matcher.FindEach(kBuffer, uNext, uHeld - uNext, &batch);
+      // This piece's: those that begin before its end (the offsets ascend).
+      const size_t uOwn = static_cast<size_t>(
+          std::lower_bound(batch.aullOffsets, batch.aullOffsets + uFound, uSpan) -
+          batch.aullOffsets);
+      if (uOwn != 0) {
+        uNext =
+            static_cast<size_t>(batch.aullOffsets[uOwn - 1] + matcher.LengthAt(batch, uOwn - 1));
       }
-      uUsed =
-          static_cast<size_t>(HitLinesFormat(pcLines + uUsed, aHits, uOwn, *m_pStyle) - pcLines);
+      uUsed = static_cast<size_t>(HitLinesFormat(pcLines + uUsed, batch, uOwn, ullBase, *m_pStyle) -
+                                  pcLines);
       pResults->ullCount += uOwn;
       pResults->uLines = uUsed;
       if (uUsed >= kLinesFlushSize) {
@@ -200,7 +201,7 @@ void ParallelScan::SegmentScan(unsigned long long ullSegment, unsigned uWorker, 
         pResults->uLines = uUsed = 0;
         StandardOutputWrite(pcLines, uWrite);
       }
-      if (uOwn < uFound || uFound < Matcher::kEachMax) break;
+      if (uOwn < uFound || uFound < kHitBatchMax) break;
     }
   }
 }

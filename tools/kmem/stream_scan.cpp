@@ -175,14 +175,14 @@ void StreamScan::Run(Mode mode, unsigned long long ullLeft,
       }
     } else {
       // Occurrence by occurrence, found in batches.
-      Hit aHits[Matcher::kEachMax];
+      HitBatch batch;
       bool bChunkDone = false;
       while (!bChunkDone && ullNext < ullLimit) {
-        const size_t uFound = m_matcher.FindEach(kBuffer, ullStart + ullNext, ullHeld - ullNext,
-                                                 aHits, Matcher::kEachMax);
-        bChunkDone = uFound < Matcher::kEachMax;
+        const size_t uFound =
+            m_matcher.FindEach(kBuffer, ullStart + ullNext, ullHeld - ullNext, &batch);
+        bChunkDone = uFound < kHitBatchMax;
         for (size_t k = 0; k < uFound; ++k) {
-          Hit& hit = aHits[k];
+          Hit hit = m_matcher.HitAt(batch, k);
           hit.ullOffset -= ullStart;
           if (hit.ullOffset >= ullLimit) {
             bChunkDone = true;

@@ -269,6 +269,20 @@ class FindCount(Files):
         self.assertEqual(out.splitlines()[-2:], [b"0x1000000000A", b"0x1000000000C"])
         rc, out, _ = run(["find", "-q", "--json", "--last", "-x", "00", big, "--offset", start])
         self.assertEqual(out, b'{"offset":1099511627790}\n')
+        # Decimal offsets whose digits above the last eight change between two lines of one
+        # batch, found by several threads (ranges of four segments): from below 10^8 to above,
+        # from 1 to 2 above it, and from 9999 to 10000.
+        groups = ([99999999, 100000000, 100000001], [199999998, 200000000], [10**12 - 1, 10**12])
+        with open(big, "wb") as f:
+            for at in sum(groups, []):
+                f.seek(at)
+                f.write(b"\x01")
+            f.truncate(10**12 + (1 << 20))
+        for want in groups:
+            rc, out, _ = run(["find", "-q", "-x", "01", "--offset", str(want[0] - 8), "--length",
+                              str(1 << 20), big],
+                             env={"KMEM_CHUNK_SIZE": "65536", "KMEM_WORKERS": "2"})
+            self.assertEqual((rc, out.decode()), (0, "".join(f"{o}\n" for o in want)))
         os.unlink(big)
 
     def test_progress_bar_only_on_a_terminal(self):
