@@ -194,6 +194,7 @@ size_t FindBlockEachAvx2(const unsigned char* pStart, size_t uSize, const unsign
     if (uNext > i) i += (uNext - i) & ~size_t{63};
     if (i >= uPositions || uNext >= uPositions) return uFound;
     if (uPositions - i < 64) break;
+    PrefetchAhead(pStart + i);
     const uint64_t k0 = BlockCandidatesAvx2(pStart + i, uBlock - 1, yFirst, yLast);
     const uint64_t k1 = BlockCandidatesAvx2(pStart + i + 32, uBlock - 1, yFirst, yLast);
     const uint64_t k = k0 | (k1 << 32);
@@ -241,6 +242,7 @@ const unsigned char* FindBlockAvx2(const unsigned char* pStart, size_t uSize,
     size_t uFailedBytes = 0;
     for (;; i += 32) {
       if (uPositions - i < 32) i = uPositions - 32;  // the last 32, the earlier of which failed
+      if ((i & 63) == 0) PrefetchAhead(pStart + i);  // a line per 64 positions
       unsigned uMask = BlockCandidatesAvx2(pStart + i, uBlock - 1, yFirst, yLast);
       while (uMask != 0) {
         const size_t j = i + LowestBit(uMask);

@@ -326,6 +326,8 @@ size_t FindBlockEachAvx512(const unsigned char* pStart, size_t uSize, const unsi
     if (uNext > i) i += (uNext - i) & ~size_t{63};
     if (i >= uPositions || uNext >= uPositions) return uFound;
     if (uPositions - i >= 128) {
+      PrefetchAhead(pStart + i);
+      PrefetchAhead(pStart + i + 64);
       const uint64_t kA = BlockCandidates(pStart + i, uMid, uLast, zFirst, zMid, zLast);
       const uint64_t kB = BlockCandidates(pStart + i + 64, uMid, uLast, zFirst, zMid, zLast);
       if ((kA | kB) != 0) {
@@ -389,6 +391,8 @@ const unsigned char* FindBlockAvx512(const unsigned char* pStart, size_t uSize,
     if (pFound != nullptr) return pFound;
   }
   while (uPositions - i >= 128) {
+    PrefetchAhead(pStart + i);
+    PrefetchAhead(pStart + i + 64);
     const uint64_t kA = BlockCandidates(pStart + i, uMid, uLast, zFirst, zMid, zLast);
     const uint64_t kB = BlockCandidates(pStart + i + 64, uMid, uLast, zFirst, zMid, zLast);
     if ((kA | kB) != 0) {
@@ -442,6 +446,8 @@ KMEMORY_TARGET_AVX512 const unsigned char* FindByNibbleMasks(const unsigned char
   const __mmask64 kAll = ~0ull;
   size_t i = 0;
   for (; uPositions - i >= 128; i += 128) {
+    PrefetchAhead(pStart + i);
+    PrefetchAhead(pStart + i + 64);
     const __mmask64 kA = NibbleMasksAvx512<L>(pStart + i, kAll, azLow, azHigh, zNibble);
     const __mmask64 kB = NibbleMasksAvx512<L>(pStart + i + 64, kAll, azLow, azHigh, zNibble);
     if ((kA | kB) == 0) continue;
@@ -482,6 +488,7 @@ KMEMORY_TARGET_AVX512 const unsigned char* FindByPrefixHash(const unsigned char*
   const unsigned char* const pTable = starts.aucPrefixHash;
   size_t i = 0;
   for (; uPositions - i >= 32; i += 32) {
+    PrefetchAhead(pStart + i);
     const unsigned uA = PrefixHashMaskAvx512<L>(pStart + i, pTable);
     const unsigned uB = PrefixHashMaskAvx512<L>(pStart + i + 16, pTable);
     if ((uA | uB) == 0) continue;

@@ -151,6 +151,7 @@ size_t FindBlockEachSse2(const unsigned char* pStart, size_t uSize, const unsign
     if (uNext > i) i += (uNext - i) & ~size_t{63};
     if (i >= uPositions || uNext >= uPositions) return uFound;
     if (uPositions - i < 64) break;
+    PrefetchAhead(pStart + i);
     const uint64_t k0 = BlockCandidatesSse2(pStart + i, uBlock - 1, xFirst, xLast);
     const uint64_t k1 = BlockCandidatesSse2(pStart + i + 16, uBlock - 1, xFirst, xLast);
     const uint64_t k2 = BlockCandidatesSse2(pStart + i + 32, uBlock - 1, xFirst, xLast);
