@@ -1,7 +1,8 @@
 // The generic reverse scan kernels: the last byte equal to a value, the last member of a set
-// and the last occurrence of a block. Where hits are rare the range is examined from its end in
-// runs of kRun bytes, each tested as a whole with fixed-length loops of compares that the
+// and the last occurrence of a block. The range is examined from its end in runs of kRun
+// bytes (or positions), each tested as a whole with fixed-length loops of compares that the
 // compiler turns into vector instructions; only a run that holds a hit is walked byte by byte.
+// The byte find is the C library's memrchr where there is one.
 
 #include <stddef.h>
 #include <string.h>
@@ -91,26 +92,39 @@ const unsigned char* FindInSetLastGeneric(const unsigned char* pStart, size_t uS
 const unsigned char* FindBlockLastGeneric(const unsigned char* pStart, size_t uSize,
                                           const unsigned char* pBlock, size_t uBlock) {
   if (uSize < uBlock) return nullptr;
-  // Candidates are the positions whose byte is the pattern's first, from the last position at
-  // which the whole pattern fits down to the start; the pattern's last byte is checked before
-  // the rest is compared. Text on which too many candidates fail goes on with Two-Way over the
+  if (uBlock == 1) return FindByteLastGeneric(pStart, uSize, pBlock[0]);
+  // Candidates begin at positions uSize - uBlock down to 0. A candidate must have the
+  // pattern's first byte at its start and its last byte at its end: whole runs of positions,
+  // from the top, are tested for that pair at once, and only the positions that pass are
+  // compared in full, highest first. Text on which too many pass goes on with Two-Way over the
   // positions left.
+  const unsigned char ucFirst = pBlock[0];
   const unsigned char ucLast = pBlock[uBlock - 1];
   const size_t uAllPositions = uSize - uBlock + 1;
   size_t uPositions = uAllPositions;  // the positions [0, uPositions) are still to examine
   size_t uFailedBytes = 0;
-  for (;;) {
-    const unsigned char* p = FindByteLastGeneric(pStart, uPositions, pBlock[0]);
-    if (p == nullptr) return nullptr;
-    if (p[uBlock - 1] == ucLast) {
-      if (BytesEqual(p + 1, pBlock + 1, uBlock - 1)) return p;
+  for (; uPositions >= kRun; uPositions -= kRun) {
+    const unsigned char* const p = pStart + (uPositions - kRun);
+    const unsigned char* const pTail = p + (uBlock - 1);
+    unsigned char ucAny = 0;
+    for (size_t j = 0; j < kRun; ++j) ucAny |= (p[j] == ucFirst) & (pTail[j] == ucLast);
+    if (!ucAny) continue;
+    for (size_t j = kRun; j-- != 0;) {
+      if (p[j] != ucFirst || pTail[j] != ucLast) continue;
+      if (BytesEqual(p + j + 1, pBlock + 1, uBlock - 2)) return p + j;
       uFailedBytes += uBlock;
     }
-    uPositions = static_cast<size_t>(p - pStart);
-    if (TooManyFailures(uFailedBytes, uAllPositions - uPositions)) {
-      return FindBlockLastTwoWay(pStart, uPositions + uBlock - 1, pBlock, uBlock);
+    if (TooManyFailures(uFailedBytes, uAllPositions - (uPositions - kRun))) {
+      return FindBlockLastTwoWay(pStart, uPositions - kRun + uBlock - 1, pBlock, uBlock);
     }
   }
+  while (uPositions != 0) {
+    const unsigned char* const p = pStart + --uPositions;
+    if (*p == ucFirst && p[uBlock - 1] == ucLast && BytesEqual(p + 1, pBlock + 1, uBlock - 2)) {
+      return p;
+    }
+  }
+  return nullptr;
 }
 
 void ScanKernelsReverseGenericFill(ScanKernels* pScan) {
