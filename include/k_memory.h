@@ -262,7 +262,9 @@ class KMEMORY_API KMemory {
   // value in *p...Value; a Set writes its bytes at ullOffset. Checks in order: a null pointer
   // or another lByteOrder (Parameter); a value not wholly inside the workspace (OffsetLimit).
   // On a failure a Get stores 0 (when it can) and a Set writes nothing. float and double are
-  // their IEEE 754 bits, read and written as 32- and 64-bit integers.
+  // their IEEE 754 bits, read and written as 32- and 64-bit integers: a Get stores the exact
+  // bits, a signaling NaN's included. (On 32-bit x86 without SSE a caller that passes a
+  // signaling NaN by value may have it quieted by its own x87 unit before a Set sees it.)
   enum ByteOrder {
     ByteOrder_Little = 0,
     ByteOrder_Big = 1,

@@ -139,6 +139,25 @@ TEST(OrderedValues, BadArgumentsAndPresetOnFailure) {
 }
 
 // Bytes put in through one order and read through the other come back reversed.
+// A signaling NaN's bits come back from the Gets exactly as they are held: nothing passes
+// the value through a floating-point register, which on 32-bit x86 without SSE (the x87 unit)
+// would set its quiet bit.
+TEST(OrderedValues, GetsKeepTheBitsOfASignalingNaN) {
+  KMemory kMem(16, static_cast<unsigned char>(0));
+  ASSERT_EQ(kMem.ValueUInt32Set(0x7F800001u, 1, kLittle), KMemory::ErrorCode_None);
+  ASSERT_EQ(kMem.ValueUInt64Set(0x7FF0000000000001ull, 7, kBig), KMemory::ErrorCode_None);
+  float fValue = 0;
+  double dValue = 0;
+  ASSERT_EQ(kMem.ValueFloatGet(&fValue, 1, kLittle), KMemory::ErrorCode_None);
+  ASSERT_EQ(kMem.ValueDoubleGet(&dValue, 7, kBig), KMemory::ErrorCode_None);
+  uint32_t ulBits = 0;
+  uint64_t ullBits = 0;
+  memcpy(&ulBits, &fValue, sizeof ulBits);
+  memcpy(&ullBits, &dValue, sizeof ullBits);
+  EXPECT_EQ(ulBits, 0x7F800001u);
+  EXPECT_EQ(ullBits, 0x7FF0000000000001ull);
+}
+
 TEST(OrderedValues, TheTwoOrdersMirrorEachOther) {
   KMemory kMem(11, static_cast<unsigned char>(0));
   ASSERT_EQ(kMem.ValueUInt64Set(0x0102030405060708ull, 3, kBig), KMemory::ErrorCode_None);

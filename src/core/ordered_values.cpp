@@ -34,21 +34,22 @@ void BytesEncode(U value, unsigned char* pucBytes, int lByteOrder) {
   }
 }
 
-// A value of type T stored as the unsigned integer U of the same width (its bits, by memcpy).
-template <typename T, typename U>
-T FromBits(U bits) {
-  static_assert(sizeof(T) == sizeof(U), "same width");
-  T value;
-  memcpy(&value, &bits, sizeof(T));
-  return value;
-}
-
+// The bits of a value of type T as the unsigned integer U of the same width, and back: by
+// memcpy between the objects' bytes, never through a T held in a register. On 32-bit x86
+// without SSE a float or double that passes through the x87 unit has a signaling NaN turned
+// into a quiet one, which would change the bytes a caller reads or writes.
 template <typename U, typename T>
-U ToBits(T value) {
+U BitsOf(const T& value) {
   static_assert(sizeof(T) == sizeof(U), "same width");
   U bits;
   memcpy(&bits, &value, sizeof(T));
   return bits;
+}
+
+template <typename T, typename U>
+void BitsStore(U bits, T* pValue) {
+  static_assert(sizeof(T) == sizeof(U), "same width");
+  memcpy(pValue, &bits, sizeof(T));
 }
 
 static_assert(sizeof(float) == 4 && sizeof(double) == 8, "float and double are 32 and 64 bits");
@@ -67,17 +68,17 @@ int OrderedValueGet(const KMemory& kMem, T* pValue, unsigned long long ullOffset
   if (kMem.OffsetStatusSizeGet(ullOffset, sizeof(T)) != KMemory::OffsetStatus_Inside) {
     return KMemory::ErrorCode_OffsetLimit;
   }
-  *pValue = FromBits<T>(BytesDecode<U>(kMem.data() + ullOffset, lByteOrder));
+  BitsStore<T>(BytesDecode<U>(kMem.data() + ullOffset, lByteOrder), pValue);
   return KMemory::ErrorCode_None;
 }
 
 template <typename T, typename U>
-int OrderedValueSet(KMemory& kMem, T value, unsigned long long ullOffset, int lByteOrder) {
+int OrderedValueSet(KMemory& kMem, const T& value, unsigned long long ullOffset, int lByteOrder) {
   if (!ByteOrderValid(lByteOrder)) return KMemory::ErrorCode_Parameter;
   if (kMem.OffsetStatusSizeGet(ullOffset, sizeof(T)) != KMemory::OffsetStatus_Inside) {
     return KMemory::ErrorCode_OffsetLimit;
   }
-  BytesEncode<U>(ToBits<U>(value), kMem.data() + ullOffset, lByteOrder);
+  BytesEncode<U>(BitsOf<U>(value), kMem.data() + ullOffset, lByteOrder);
   return KMemory::ErrorCode_None;
 }
 

@@ -24,6 +24,7 @@
 #include <initializer_list>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -2406,6 +2407,17 @@ void OpValueOf(Input& in, int i, int (KMemory::*pGet)(T*, ull, int) const,
   } else {
     Bits bits = 0;
     for (size_t k = 0; k < N; ++k) bits |= static_cast<Bits>(Bits{in.U8()} << (8 * k));
+#if defined(__i386__) && !defined(__SSE2_MATH__)
+    // A float or double passed by value goes through the x87 unit here, which quiets a
+    // signaling NaN before the member sees it: only quiet NaNs are passed.
+    if (std::is_floating_point<T>::value) {
+      const int kMantissaBits = N == 4 ? 23 : 52;
+      const Bits kExponent = static_cast<Bits>(((Bits{1} << (8 * N - 1 - kMantissaBits)) - 1)
+                                               << kMantissaBits);
+      const Bits kQuiet = static_cast<Bits>(Bits{1} << (kMantissaBits - 1));
+      if ((bits & kExponent) == kExponent && (bits & (kQuiet - 1 + kQuiet)) != 0) bits |= kQuiet;
+    }
+#endif
     T value;
     memcpy(&value, &bits, N);
     g_operation = pszSet;
