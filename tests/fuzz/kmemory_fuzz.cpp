@@ -2432,50 +2432,27 @@ void OpValueOf(Input& in, int i, int (KMemory::*pGet)(T*, ull, int) const,
   CheckUnchanged(i, "the bytes after a checked value");
 }
 
+// One checked-value operation of type T, named Value<Name>Get and Value<Name>Set.
+#define KMEMORY_FUZZ_VALUE(T, Name)                                              \
+  OpValueOf<T>(in, i, &KMemory::Value##Name##Get, &KMemory::Value##Name##Set, \
+               "Value" #Name "Get", "Value" #Name "Set")
+
 void OpValue(Input& in, int i) {
   switch (in.U8() % 10) {
-    case 0:
-      OpValueOf<uint8_t>(in, i, &KMemory::ValueUInt8Get, &KMemory::ValueUInt8Set, "ValueUInt8Get",
-                         "ValueUInt8Set");
-      break;
-    case 1:
-      OpValueOf<int8_t>(in, i, &KMemory::ValueInt8Get, &KMemory::ValueInt8Set, "ValueInt8Get",
-                        "ValueInt8Set");
-      break;
-    case 2:
-      OpValueOf<uint16_t>(in, i, &KMemory::ValueUInt16Get, &KMemory::ValueUInt16Set,
-                          "ValueUInt16Get", "ValueUInt16Set");
-      break;
-    case 3:
-      OpValueOf<int16_t>(in, i, &KMemory::ValueInt16Get, &KMemory::ValueInt16Set, "ValueInt16Get",
-                         "ValueInt16Set");
-      break;
-    case 4:
-      OpValueOf<uint32_t>(in, i, &KMemory::ValueUInt32Get, &KMemory::ValueUInt32Set,
-                          "ValueUInt32Get", "ValueUInt32Set");
-      break;
-    case 5:
-      OpValueOf<int32_t>(in, i, &KMemory::ValueInt32Get, &KMemory::ValueInt32Set, "ValueInt32Get",
-                         "ValueInt32Set");
-      break;
-    case 6:
-      OpValueOf<uint64_t>(in, i, &KMemory::ValueUInt64Get, &KMemory::ValueUInt64Set,
-                          "ValueUInt64Get", "ValueUInt64Set");
-      break;
-    case 7:
-      OpValueOf<int64_t>(in, i, &KMemory::ValueInt64Get, &KMemory::ValueInt64Set, "ValueInt64Get",
-                         "ValueInt64Set");
-      break;
-    case 8:
-      OpValueOf<float>(in, i, &KMemory::ValueFloatGet, &KMemory::ValueFloatSet, "ValueFloatGet",
-                       "ValueFloatSet");
-      break;
-    default:
-      OpValueOf<double>(in, i, &KMemory::ValueDoubleGet, &KMemory::ValueDoubleSet, "ValueDoubleGet",
-                        "ValueDoubleSet");
-      break;
+    case 0: KMEMORY_FUZZ_VALUE(uint8_t, UInt8); break;
+    case 1: KMEMORY_FUZZ_VALUE(int8_t, Int8); break;
+    case 2: KMEMORY_FUZZ_VALUE(uint16_t, UInt16); break;
+    case 3: KMEMORY_FUZZ_VALUE(int16_t, Int16); break;
+    case 4: KMEMORY_FUZZ_VALUE(uint32_t, UInt32); break;
+    case 5: KMEMORY_FUZZ_VALUE(int32_t, Int32); break;
+    case 6: KMEMORY_FUZZ_VALUE(uint64_t, UInt64); break;
+    case 7: KMEMORY_FUZZ_VALUE(int64_t, Int64); break;
+    case 8: KMEMORY_FUZZ_VALUE(float, Float); break;
+    default: KMEMORY_FUZZ_VALUE(double, Double); break;
   }
 }
+
+#undef KMEMORY_FUZZ_VALUE
 
 // Blocks handed over without a copy: released by one object and adopted by another (or the
 // same one), a fresh block from BlockAllocate adopted, or an object offered its own block.
