@@ -167,6 +167,15 @@ inline uint64_t PositionsFrom(size_t uNext, size_t i) {
   return uNext - i >= 64 ? 0 : ~0ull << (uNext - i);
 }
 
+// Whether no two occurrences of the pattern can overlap: no proper prefix of it is also a
+// suffix. (Quadratic: for short patterns.)
+inline bool BlockSelfDisjoint(const unsigned char* pBlock, size_t uBlock) {
+  for (size_t uShift = 1; uShift < uBlock; ++uShift) {
+    if (memcmp(pBlock, pBlock + uShift, uBlock - uShift) == 0) return false;
+  }
+  return true;
+}
+
 // The step of the each-occurrence finds for one vector of candidates k, positions i + b for
 // bit b (those whose first, last and perhaps other bytes are in place): from the lowest, the
 // candidates from *puNext on are compared in full; a match is stored and moves *puNext behind

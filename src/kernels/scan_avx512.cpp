@@ -296,6 +296,195 @@ KMEMORY_TARGET_AVX512 inline __mmask64 BlockCandidates(const unsigned char* p, s
   return _mm512_mask_cmpeq_epi8_mask(k, _mm512_loadu_si512(p + uMid), zMid);
 }
 
+// The bytes of a pattern between its first and its last, which the block finds compare at
+// each candidate, with no call: a call (memcmp for more than 16 bytes) made the loops around
+// keep their vectors on the stack. Up to 16 bytes, two words from each side (a masked vector
+// load was slower, being split across cache lines most of the time); more, the first 64 held
+// in a register against one masked load, then the rest 64 bytes a step.
+struct BlockInside {
+  const unsigned char* pBytes;  // the pattern's second byte
+  size_t uSize;                 // the pattern's size less 2
+  __mmask64 kHead;              // the first min(uSize, 64) bytes
+  __m512i zHead;
+};
+
+// REQUIRES: uBlock >= 2.
+KMEMORY_TARGET_AVX512 inline BlockInside BlockInsideOf(const unsigned char* pBlock, size_t uBlock) {
+  BlockInside inside;
+  inside.pBytes = pBlock + 1;
+  inside.uSize = uBlock - 2;
+  inside.kHead = inside.uSize >= 64 ? ~0ull : FirstBytes(inside.uSize);
+  inside.zHead = _mm512_maskz_loadu_epi8(inside.kHead, inside.pBytes);
+  return inside;
+}
+
+// Whether the bytes after p's first are the pattern's inside bytes.
+KMEMORY_TARGET_AVX512 inline bool BlockInsideEqual(const unsigned char* p,
+                                                   const BlockInside& inside) {
+  const unsigned char* const pText = p + 1;
+  if (inside.uSize <= 16) return BytesEqual(pText, inside.pBytes, inside.uSize);
+  if (_mm512_mask_cmpneq_epi8_mask(inside.kHead, _mm512_maskz_loadu_epi8(inside.kHead, pText),
+                                   inside.zHead) != 0) {
+    return false;
+  }
+  for (size_t o = 64; o < inside.uSize; o += 64) {
+    const __mmask64 k = inside.uSize - o >= 64 ? ~0ull : FirstBytes(inside.uSize - o);
+    if (_mm512_mask_cmpneq_epi8_mask(k, _mm512_maskz_loadu_epi8(k, pText + o),
+                                     _mm512_maskz_loadu_epi8(k, inside.pBytes + o)) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// BlockEachVerify with the inside compared by BlockInsideEqual. (A shared loop that took the
+// compare as a lambda would not have it inlined: the lambda's AVX-512 target is not the
+// shared function's.)
+KMEMORY_TARGET_AVX512 inline bool BlockEachVerifyAvx512(const unsigned char* pStart, size_t i,
+                                                        uint64_t k, const BlockInside& inside,
+                                                        size_t uBlock, size_t* puOffsets,
+                                                        size_t* puFound, size_t uMax,
+                                                        size_t* puNext, size_t* puFailedBytes) {
+  k &= PositionsFrom(*puNext, i);
+  while (k != 0) {
+    const size_t j = i + static_cast<size_t>(__builtin_ctzll(k));
+    if (BlockInsideEqual(pStart + j, inside)) {
+      puOffsets[(*puFound)++] = j;
+      if (*puFound == uMax) return true;
+      *puNext = j + uBlock;
+      k &= PositionsFrom(*puNext, i);
+    } else {
+      *puFailedBytes += uBlock;
+      k &= k - 1;
+    }
+  }
+  return false;
+}
+
+// A pattern of 2 to 16 bytes, compared whole at a candidate with a word from each end, the
+// pattern's words held in registers (read from the pattern, they would be read again after
+// every offset stored, which the compiler cannot tell from the pattern's bytes).
+struct ShortBlock {
+  uint64_t ullHead;  // the pattern's first uWord bytes
+  uint64_t ullTail;  // its last uWord bytes
+  size_t uTailAt;    // where they begin
+  size_t uWord;      // 8 from 8 bytes, 4 from 4; 0 for 2 or 3, which the candidate test compares
+};
+
+// REQUIRES: 2 <= uBlock <= 16.
+inline ShortBlock ShortBlockOf(const unsigned char* pBlock, size_t uBlock) {
+  ShortBlock block = {0, 0, 0, uBlock >= 8 ? size_t{8} : uBlock >= 4 ? size_t{4} : size_t{0}};
+  if (block.uWord != 0) {
+    block.uTailAt = uBlock - block.uWord;
+    memcpy(&block.ullHead, pBlock, block.uWord);
+    memcpy(&block.ullTail, pBlock + block.uTailAt, block.uWord);
+  }
+  return block;
+}
+
+// Whether the pattern lies at p (whose first, middle and last bytes are in place).
+inline bool ShortBlockAt(const unsigned char* p, const ShortBlock& block) {
+  if (block.uWord == 8) {
+    uint64_t ullHead, ullTail;
+    memcpy(&ullHead, p, 8);
+    memcpy(&ullTail, p + block.uTailAt, 8);
+    return ((ullHead ^ block.ullHead) | (ullTail ^ block.ullTail)) == 0;
+  }
+  if (block.uWord == 4) {
+    uint32_t ulHead, ulTail;
+    memcpy(&ulHead, p, 4);
+    memcpy(&ulTail, p + block.uTailAt, 4);
+    return ((ulHead ^ static_cast<uint32_t>(block.ullHead)) |
+            (ulTail ^ static_cast<uint32_t>(block.ullTail))) == 0;
+  }
+  return true;
+}
+
+// Stores the occurrences among the candidates k (positions i + b for bit b) at *ppuOut, each
+// failed candidate adding the pattern's size to *puFailedBytes; true when *ppuOut reached
+// puEnd.
+inline bool ShortBlockTake(const unsigned char* pStart, size_t i, uint64_t k,
+                           const ShortBlock& block, size_t uBlock, size_t** ppuOut, size_t* puEnd,
+                           size_t* puFailedBytes) {
+  for (; k != 0; k &= k - 1) {
+    const size_t j = i + static_cast<size_t>(__builtin_ctzll(k));
+    if (ShortBlockAt(pStart + j, block)) {
+      *(*ppuOut)++ = j;
+      if (*ppuOut == puEnd) return true;
+    } else {
+      *puFailedBytes += uBlock;
+    }
+  }
+  return false;
+}
+
+// FindBlockEachAvx512 for a pattern of 2 to 16 bytes of which no two occurrences can overlap
+// (BlockSelfDisjoint): every candidate where the whole pattern lies is an occurrence, with no
+// note of where the last one ended. Where occurrences are frequent, as in text of short
+// records, the work is per occurrence; this loop does the least of it, with every value in a
+// register. The first 64 positions are tested with unaligned loads, then vectors from a
+// multiple of 64; text on which too many candidates fail goes on with Two-Way.
+KMEMORY_TARGET_AVX512
+size_t FindShortBlockEachAvx512(const unsigned char* pStart, size_t uSize,
+                                const unsigned char* pBlock, size_t uBlock, size_t* puOffsets,
+                                size_t uMax) {
+  const size_t uPositions = uSize - uBlock + 1;
+  const size_t uMid = uBlock / 2;
+  const size_t uLast = uBlock - 1;
+  const __m512i zFirst = _mm512_set1_epi8(static_cast<char>(pBlock[0]));
+  const __m512i zMid = _mm512_set1_epi8(static_cast<char>(pBlock[uMid]));
+  const __m512i zLast = _mm512_set1_epi8(static_cast<char>(pBlock[uLast]));
+  const ShortBlock block = ShortBlockOf(pBlock, uBlock);
+  size_t* puOut = puOffsets;
+  size_t* const puEnd = puOffsets + uMax;
+  size_t uFailedBytes = 0;
+  const __mmask64 kFirst = uPositions >= 64 ? ~0ull : FirstBytes(uPositions);
+  if (ShortBlockTake(pStart, 0, BlockCandidates(pStart, kFirst, uMid, uLast, zFirst, zMid, zLast),
+                     block, uBlock, &puOut, puEnd, &uFailedBytes)) {
+    return uMax;
+  }
+  if (uPositions <= 64) return static_cast<size_t>(puOut - puOffsets);
+  // The vector from a multiple of 64 that holds position 64, less the positions before 64.
+  size_t i = 64 - (reinterpret_cast<uintptr_t>(pStart + 64) & 63);
+  const __mmask64 kLoad = uPositions - i >= 64 ? ~0ull : FirstBytes(uPositions - i);
+  if (ShortBlockTake(pStart, i,
+                     BlockCandidates(pStart + i, kLoad, uMid, uLast, zFirst, zMid, zLast) &
+                         (~0ull << (64 - i)),
+                     block, uBlock, &puOut, puEnd, &uFailedBytes)) {
+    return uMax;
+  }
+  for (i += 64; i < uPositions && uPositions - i >= 128; i += 128) {
+    PrefetchAhead(pStart + i);
+    PrefetchAhead(pStart + i + 64);
+    const uint64_t kA = BlockCandidates(pStart + i, uMid, uLast, zFirst, zMid, zLast);
+    const uint64_t kB = BlockCandidates(pStart + i + 64, uMid, uLast, zFirst, zMid, zLast);
+    if ((kA | kB) == 0) continue;
+    if (ShortBlockTake(pStart, i, kA, block, uBlock, &puOut, puEnd, &uFailedBytes) ||
+        ShortBlockTake(pStart, i + 64, kB, block, uBlock, &puOut, puEnd, &uFailedBytes)) {
+      return uMax;
+    }
+    if (uFailedBytes != 0 && TooManyFailures(uFailedBytes, i)) {
+      return FindBlockEachTwoWay(pStart, uSize, pBlock, uBlock, puOffsets,
+                                 static_cast<size_t>(puOut - puOffsets), uMax, i + 128);
+    }
+  }
+  for (; i < uPositions && uPositions - i >= 64; i += 64) {
+    if (ShortBlockTake(pStart, i, BlockCandidates(pStart + i, uMid, uLast, zFirst, zMid, zLast),
+                       block, uBlock, &puOut, puEnd, &uFailedBytes)) {
+      return uMax;
+    }
+  }
+  if (i < uPositions) {
+    const __mmask64 kTail = FirstBytes(uPositions - i);
+    if (ShortBlockTake(pStart, i,
+                       BlockCandidates(pStart + i, kTail, uMid, uLast, zFirst, zMid, zLast), block,
+                       uBlock, &puOut, puEnd, &uFailedBytes)) {
+      return uMax;
+    }
+  }
+  return static_cast<size_t>(puOut - puOffsets);
+}
+
 // The occurrences without overlap. The first 64 positions are tested at once with unaligned
 // loads (masked when there are fewer), so that a hit near the start costs no alignment set-up;
 // then vectors from a multiple of 64, two a step, with the positions already examined or
@@ -306,16 +495,21 @@ size_t FindBlockEachAvx512(const unsigned char* pStart, size_t uSize, const unsi
                            size_t uBlock, size_t* puOffsets, size_t uMax) {
   if (uSize < uBlock || uMax == 0) return 0;
   if (uBlock == 1) return FindBlockEachGeneric(pStart, uSize, pBlock, uBlock, puOffsets, uMax);
+  if (uBlock <= 16 && BlockSelfDisjoint(pBlock, uBlock)) {
+    return FindShortBlockEachAvx512(pStart, uSize, pBlock, uBlock, puOffsets, uMax);
+  }
   const size_t uPositions = uSize - uBlock + 1;
   const size_t uMid = uBlock / 2;
   const size_t uLast = uBlock - 1;
   const __m512i zFirst = _mm512_set1_epi8(static_cast<char>(pBlock[0]));
   const __m512i zMid = _mm512_set1_epi8(static_cast<char>(pBlock[uMid]));
   const __m512i zLast = _mm512_set1_epi8(static_cast<char>(pBlock[uLast]));
+  const BlockInside inside = BlockInsideOf(pBlock, uBlock);
   size_t uFound = 0, uNext = 0, uFailedBytes = 0;
   const __mmask64 kFirst = uPositions >= 64 ? ~0ull : FirstBytes(uPositions);
-  if (BlockEachVerify(pStart, 0, BlockCandidates(pStart, kFirst, uMid, uLast, zFirst, zMid, zLast),
-                      pBlock, uBlock, puOffsets, &uFound, uMax, &uNext, &uFailedBytes)) {
+  if (BlockEachVerifyAvx512(pStart, 0,
+                            BlockCandidates(pStart, kFirst, uMid, uLast, zFirst, zMid, zLast),
+                            inside, uBlock, puOffsets, &uFound, uMax, &uNext, &uFailedBytes)) {
     return uFound;
   }
   if (uPositions <= 64) return uFound;
@@ -331,10 +525,10 @@ size_t FindBlockEachAvx512(const unsigned char* pStart, size_t uSize, const unsi
       const uint64_t kA = BlockCandidates(pStart + i, uMid, uLast, zFirst, zMid, zLast);
       const uint64_t kB = BlockCandidates(pStart + i + 64, uMid, uLast, zFirst, zMid, zLast);
       if ((kA | kB) != 0) {
-        if (BlockEachVerify(pStart, i, kA, pBlock, uBlock, puOffsets, &uFound, uMax, &uNext,
-                            &uFailedBytes) ||
-            BlockEachVerify(pStart, i + 64, kB, pBlock, uBlock, puOffsets, &uFound, uMax, &uNext,
-                            &uFailedBytes)) {
+        if (BlockEachVerifyAvx512(pStart, i, kA, inside, uBlock, puOffsets, &uFound, uMax, &uNext,
+                                  &uFailedBytes) ||
+            BlockEachVerifyAvx512(pStart, i + 64, kB, inside, uBlock, puOffsets, &uFound, uMax,
+                                  &uNext, &uFailedBytes)) {
           return uFound;
         }
         if (uFailedBytes != 0 && TooManyFailures(uFailedBytes, i)) {
@@ -346,9 +540,9 @@ size_t FindBlockEachAvx512(const unsigned char* pStart, size_t uSize, const unsi
       continue;
     }
     const __mmask64 kLoad = uPositions - i >= 64 ? ~0ull : FirstBytes(uPositions - i);
-    if (BlockEachVerify(pStart, i,
-                        BlockCandidates(pStart + i, kLoad, uMid, uLast, zFirst, zMid, zLast),
-                        pBlock, uBlock, puOffsets, &uFound, uMax, &uNext, &uFailedBytes)) {
+    if (BlockEachVerifyAvx512(pStart, i,
+                              BlockCandidates(pStart + i, kLoad, uMid, uLast, zFirst, zMid, zLast),
+                              inside, uBlock, puOffsets, &uFound, uMax, &uNext, &uFailedBytes)) {
       return uFound;
     }
     i += 64;
@@ -357,12 +551,13 @@ size_t FindBlockEachAvx512(const unsigned char* pStart, size_t uSize, const unsi
 
 // The first candidate of k (positions from p) at which the whole pattern lies; each one that
 // fails adds the pattern's size to *puFailedBytes.
-inline const unsigned char* BlockVerify(const unsigned char* p, uint64_t k,
-                                        const unsigned char* pBlock, size_t uBlock,
-                                        size_t* puFailedBytes) {
+KMEMORY_TARGET_AVX512 inline const unsigned char* BlockVerify(const unsigned char* p, uint64_t k,
+                                                              const BlockInside& inside,
+                                                              size_t uBlock,
+                                                              size_t* puFailedBytes) {
   for (; k != 0; k &= k - 1) {
     const unsigned char* const pCandidate = p + LowestBit(k);
-    if (BytesEqual(pCandidate + 1, pBlock + 1, uBlock - 2)) return pCandidate;
+    if (BlockInsideEqual(pCandidate, inside)) return pCandidate;
     *puFailedBytes += uBlock;
   }
   return nullptr;
@@ -383,11 +578,12 @@ const unsigned char* FindBlockAvx512(const unsigned char* pStart, size_t uSize,
   const __m512i zFirst = _mm512_set1_epi8(static_cast<char>(pBlock[0]));
   const __m512i zMid = _mm512_set1_epi8(static_cast<char>(pBlock[uMid]));
   const __m512i zLast = _mm512_set1_epi8(static_cast<char>(pBlock[uLast]));
+  const BlockInside inside = BlockInsideOf(pBlock, uBlock);
   size_t uFailedBytes = 0;
   size_t i = HeadBytes(pStart, uPositions);
   if (i != 0) {
     const uint64_t k = BlockCandidates(pStart, FirstBytes(i), uMid, uLast, zFirst, zMid, zLast);
-    const unsigned char* pFound = BlockVerify(pStart, k, pBlock, uBlock, &uFailedBytes);
+    const unsigned char* pFound = BlockVerify(pStart, k, inside, uBlock, &uFailedBytes);
     if (pFound != nullptr) return pFound;
   }
   while (uPositions - i >= 128) {
@@ -396,9 +592,9 @@ const unsigned char* FindBlockAvx512(const unsigned char* pStart, size_t uSize,
     const uint64_t kA = BlockCandidates(pStart + i, uMid, uLast, zFirst, zMid, zLast);
     const uint64_t kB = BlockCandidates(pStart + i + 64, uMid, uLast, zFirst, zMid, zLast);
     if ((kA | kB) != 0) {
-      const unsigned char* pFound = BlockVerify(pStart + i, kA, pBlock, uBlock, &uFailedBytes);
+      const unsigned char* pFound = BlockVerify(pStart + i, kA, inside, uBlock, &uFailedBytes);
       if (pFound == nullptr) {
-        pFound = BlockVerify(pStart + i + 64, kB, pBlock, uBlock, &uFailedBytes);
+        pFound = BlockVerify(pStart + i + 64, kB, inside, uBlock, &uFailedBytes);
       }
       if (pFound != nullptr) return pFound;
       if (TooManyFailures(uFailedBytes, i)) {
@@ -410,7 +606,7 @@ const unsigned char* FindBlockAvx512(const unsigned char* pStart, size_t uSize,
   for (; i < uPositions; i += 64) {
     const __mmask64 kLoad = uPositions - i >= 64 ? ~0ull : FirstBytes(uPositions - i);
     const uint64_t k = BlockCandidates(pStart + i, kLoad, uMid, uLast, zFirst, zMid, zLast);
-    const unsigned char* pFound = BlockVerify(pStart + i, k, pBlock, uBlock, &uFailedBytes);
+    const unsigned char* pFound = BlockVerify(pStart + i, k, inside, uBlock, &uFailedBytes);
     if (pFound != nullptr) return pFound;
   }
   return nullptr;
@@ -607,6 +803,7 @@ const unsigned char* FindBlockLastAvx512(const unsigned char* pStart, size_t uSi
   const __m512i zFirst = _mm512_set1_epi8(static_cast<char>(pBlock[0]));
   const __m512i zMid = _mm512_set1_epi8(static_cast<char>(pBlock[uMid]));
   const __m512i zLast = _mm512_set1_epi8(static_cast<char>(pBlock[uLast]));
+  const BlockInside inside = BlockInsideOf(pBlock, uBlock);
   size_t uFailedBytes = 0;
   size_t i = uPositions;
   while (i != 0) {
@@ -621,7 +818,7 @@ const unsigned char* FindBlockLastAvx512(const unsigned char* pStart, size_t uSi
     uint64_t k = BlockCandidates(pStart + i, kLoad, uMid, uLast, zFirst, zMid, zLast);
     while (k != 0) {
       const unsigned uBit = HighestBit(k);
-      if (BytesEqual(pStart + i + uBit + 1, pBlock + 1, uBlock - 2)) return pStart + i + uBit;
+      if (BlockInsideEqual(pStart + i + uBit, inside)) return pStart + i + uBit;
       uFailedBytes += uBlock;
       k &= ~(1ull << uBit);
     }
