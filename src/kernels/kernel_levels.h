@@ -171,7 +171,9 @@ inline uint64_t PositionsFrom(size_t uNext, size_t i) {
 // suffix. (Quadratic: for short patterns.)
 inline bool BlockSelfDisjoint(const unsigned char* pBlock, size_t uBlock) {
   for (size_t uShift = 1; uShift < uBlock; ++uShift) {
-    if (memcmp(pBlock, pBlock + uShift, uBlock - uShift) == 0) return false;
+    if (pBlock[uShift] == pBlock[0] && memcmp(pBlock, pBlock + uShift, uBlock - uShift) == 0) {
+      return false;
+    }
   }
   return true;
 }
