@@ -279,21 +279,39 @@ size_t CountInSetAvx512Vbmi(const unsigned char* pStart, size_t uSize, const Byt
 // A position is a candidate when it holds the pattern's first byte, its middle byte and its
 // last byte at their places: those are compared in full, lowest first.
 
-// The candidates among the 64 positions at p (those of kLoad).
-KMEMORY_TARGET_AVX512 inline __mmask64 BlockCandidates(const unsigned char* p, __mmask64 kLoad,
-                                                       size_t uMid, size_t uLast, __m512i zFirst,
-                                                       __m512i zMid, __m512i zLast) {
-  __mmask64 k = _mm512_mask_cmpeq_epi8_mask(kLoad, _mm512_maskz_loadu_epi8(kLoad, p), zFirst);
-  k = _mm512_mask_cmpeq_epi8_mask(k, _mm512_maskz_loadu_epi8(kLoad, p + uLast), zLast);
-  return _mm512_mask_cmpeq_epi8_mask(k, _mm512_maskz_loadu_epi8(kLoad, p + uMid), zMid);
+// What picks a pattern's candidates: its first, middle and last bytes, and where they are.
+struct BlockProbe {
+  size_t uMid;
+  size_t uLast;
+  __m512i zFirst;
+  __m512i zMid;
+  __m512i zLast;
+};
+
+// REQUIRES: uBlock >= 1.
+KMEMORY_TARGET_AVX512 inline BlockProbe BlockProbeOf(const unsigned char* pBlock, size_t uBlock) {
+  BlockProbe probe;
+  probe.uMid = uBlock / 2;
+  probe.uLast = uBlock - 1;
+  probe.zFirst = _mm512_set1_epi8(static_cast<char>(pBlock[0]));
+  probe.zMid = _mm512_set1_epi8(static_cast<char>(pBlock[probe.uMid]));
+  probe.zLast = _mm512_set1_epi8(static_cast<char>(pBlock[probe.uLast]));
+  return probe;
 }
 
-KMEMORY_TARGET_AVX512 inline __mmask64 BlockCandidates(const unsigned char* p, size_t uMid,
-                                                       size_t uLast, __m512i zFirst, __m512i zMid,
-                                                       __m512i zLast) {
-  __mmask64 k = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), zFirst);
-  k = _mm512_mask_cmpeq_epi8_mask(k, _mm512_loadu_si512(p + uLast), zLast);
-  return _mm512_mask_cmpeq_epi8_mask(k, _mm512_loadu_si512(p + uMid), zMid);
+// The candidates among the 64 positions at p (those of kLoad).
+KMEMORY_TARGET_AVX512 inline __mmask64 BlockCandidates(const unsigned char* p, __mmask64 kLoad,
+                                                       const BlockProbe& probe) {
+  __mmask64 k = _mm512_mask_cmpeq_epi8_mask(kLoad, _mm512_maskz_loadu_epi8(kLoad, p), probe.zFirst);
+  k = _mm512_mask_cmpeq_epi8_mask(k, _mm512_maskz_loadu_epi8(kLoad, p + probe.uLast), probe.zLast);
+  return _mm512_mask_cmpeq_epi8_mask(k, _mm512_maskz_loadu_epi8(kLoad, p + probe.uMid), probe.zMid);
+}
+
+KMEMORY_TARGET_AVX512 inline __mmask64 BlockCandidates(const unsigned char* p,
+                                                       const BlockProbe& probe) {
+  __mmask64 k = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), probe.zFirst);
+  k = _mm512_mask_cmpeq_epi8_mask(k, _mm512_loadu_si512(p + probe.uLast), probe.zLast);
+  return _mm512_mask_cmpeq_epi8_mask(k, _mm512_loadu_si512(p + probe.uMid), probe.zMid);
 }
 
 // The bytes of a pattern between its first and its last, which the block finds compare at
@@ -429,35 +447,29 @@ size_t FindShortBlockEachAvx512(const unsigned char* pStart, size_t uSize,
                                 const unsigned char* pBlock, size_t uBlock, size_t* puOffsets,
                                 size_t uMax) {
   const size_t uPositions = uSize - uBlock + 1;
-  const size_t uMid = uBlock / 2;
-  const size_t uLast = uBlock - 1;
-  const __m512i zFirst = _mm512_set1_epi8(static_cast<char>(pBlock[0]));
-  const __m512i zMid = _mm512_set1_epi8(static_cast<char>(pBlock[uMid]));
-  const __m512i zLast = _mm512_set1_epi8(static_cast<char>(pBlock[uLast]));
+  const BlockProbe probe = BlockProbeOf(pBlock, uBlock);
   const ShortBlock block = ShortBlockOf(pBlock, uBlock);
   size_t* puOut = puOffsets;
   size_t* const puEnd = puOffsets + uMax;
   size_t uFailedBytes = 0;
   const __mmask64 kFirst = uPositions >= 64 ? ~0ull : FirstBytes(uPositions);
-  if (ShortBlockTake(pStart, 0, BlockCandidates(pStart, kFirst, uMid, uLast, zFirst, zMid, zLast),
-                     block, uBlock, &puOut, puEnd, &uFailedBytes)) {
+  if (ShortBlockTake(pStart, 0, BlockCandidates(pStart, kFirst, probe), block, uBlock, &puOut,
+                     puEnd, &uFailedBytes)) {
     return uMax;
   }
   if (uPositions <= 64) return static_cast<size_t>(puOut - puOffsets);
   // The vector from a multiple of 64 that holds position 64, less the positions before 64.
   size_t i = 64 - (reinterpret_cast<uintptr_t>(pStart + 64) & 63);
   const __mmask64 kLoad = uPositions - i >= 64 ? ~0ull : FirstBytes(uPositions - i);
-  if (ShortBlockTake(pStart, i,
-                     BlockCandidates(pStart + i, kLoad, uMid, uLast, zFirst, zMid, zLast) &
-                         (~0ull << (64 - i)),
+  if (ShortBlockTake(pStart, i, BlockCandidates(pStart + i, kLoad, probe) & (~0ull << (64 - i)),
                      block, uBlock, &puOut, puEnd, &uFailedBytes)) {
     return uMax;
   }
   for (i += 64; i < uPositions && uPositions - i >= 128; i += 128) {
     PrefetchAhead(pStart + i);
     PrefetchAhead(pStart + i + 64);
-    const uint64_t kA = BlockCandidates(pStart + i, uMid, uLast, zFirst, zMid, zLast);
-    const uint64_t kB = BlockCandidates(pStart + i + 64, uMid, uLast, zFirst, zMid, zLast);
+    const uint64_t kA = BlockCandidates(pStart + i, probe);
+    const uint64_t kB = BlockCandidates(pStart + i + 64, probe);
     if ((kA | kB) == 0) continue;
     if (ShortBlockTake(pStart, i, kA, block, uBlock, &puOut, puEnd, &uFailedBytes) ||
         ShortBlockTake(pStart, i + 64, kB, block, uBlock, &puOut, puEnd, &uFailedBytes)) {
@@ -469,16 +481,15 @@ size_t FindShortBlockEachAvx512(const unsigned char* pStart, size_t uSize,
     }
   }
   for (; i < uPositions && uPositions - i >= 64; i += 64) {
-    if (ShortBlockTake(pStart, i, BlockCandidates(pStart + i, uMid, uLast, zFirst, zMid, zLast),
-                       block, uBlock, &puOut, puEnd, &uFailedBytes)) {
+    if (ShortBlockTake(pStart, i, BlockCandidates(pStart + i, probe), block, uBlock, &puOut, puEnd,
+                       &uFailedBytes)) {
       return uMax;
     }
   }
   if (i < uPositions) {
     const __mmask64 kTail = FirstBytes(uPositions - i);
-    if (ShortBlockTake(pStart, i,
-                       BlockCandidates(pStart + i, kTail, uMid, uLast, zFirst, zMid, zLast), block,
-                       uBlock, &puOut, puEnd, &uFailedBytes)) {
+    if (ShortBlockTake(pStart, i, BlockCandidates(pStart + i, kTail, probe), block, uBlock, &puOut,
+                       puEnd, &uFailedBytes)) {
       return uMax;
     }
   }
@@ -499,17 +510,12 @@ size_t FindBlockEachAvx512(const unsigned char* pStart, size_t uSize, const unsi
     return FindShortBlockEachAvx512(pStart, uSize, pBlock, uBlock, puOffsets, uMax);
   }
   const size_t uPositions = uSize - uBlock + 1;
-  const size_t uMid = uBlock / 2;
-  const size_t uLast = uBlock - 1;
-  const __m512i zFirst = _mm512_set1_epi8(static_cast<char>(pBlock[0]));
-  const __m512i zMid = _mm512_set1_epi8(static_cast<char>(pBlock[uMid]));
-  const __m512i zLast = _mm512_set1_epi8(static_cast<char>(pBlock[uLast]));
+  const BlockProbe probe = BlockProbeOf(pBlock, uBlock);
   const BlockInside inside = BlockInsideOf(pBlock, uBlock);
   size_t uFound = 0, uNext = 0, uFailedBytes = 0;
   const __mmask64 kFirst = uPositions >= 64 ? ~0ull : FirstBytes(uPositions);
-  if (BlockEachVerifyAvx512(pStart, 0,
-                            BlockCandidates(pStart, kFirst, uMid, uLast, zFirst, zMid, zLast),
-                            inside, uBlock, puOffsets, &uFound, uMax, &uNext, &uFailedBytes)) {
+  if (BlockEachVerifyAvx512(pStart, 0, BlockCandidates(pStart, kFirst, probe), inside, uBlock,
+                            puOffsets, &uFound, uMax, &uNext, &uFailedBytes)) {
     return uFound;
   }
   if (uPositions <= 64) return uFound;
@@ -522,8 +528,8 @@ size_t FindBlockEachAvx512(const unsigned char* pStart, size_t uSize, const unsi
     if (uPositions - i >= 128) {
       PrefetchAhead(pStart + i);
       PrefetchAhead(pStart + i + 64);
-      const uint64_t kA = BlockCandidates(pStart + i, uMid, uLast, zFirst, zMid, zLast);
-      const uint64_t kB = BlockCandidates(pStart + i + 64, uMid, uLast, zFirst, zMid, zLast);
+      const uint64_t kA = BlockCandidates(pStart + i, probe);
+      const uint64_t kB = BlockCandidates(pStart + i + 64, probe);
       if ((kA | kB) != 0) {
         if (BlockEachVerifyAvx512(pStart, i, kA, inside, uBlock, puOffsets, &uFound, uMax, &uNext,
                                   &uFailedBytes) ||
@@ -540,9 +546,8 @@ size_t FindBlockEachAvx512(const unsigned char* pStart, size_t uSize, const unsi
       continue;
     }
     const __mmask64 kLoad = uPositions - i >= 64 ? ~0ull : FirstBytes(uPositions - i);
-    if (BlockEachVerifyAvx512(pStart, i,
-                              BlockCandidates(pStart + i, kLoad, uMid, uLast, zFirst, zMid, zLast),
-                              inside, uBlock, puOffsets, &uFound, uMax, &uNext, &uFailedBytes)) {
+    if (BlockEachVerifyAvx512(pStart, i, BlockCandidates(pStart + i, kLoad, probe), inside, uBlock,
+                              puOffsets, &uFound, uMax, &uNext, &uFailedBytes)) {
       return uFound;
     }
     i += 64;
@@ -573,24 +578,20 @@ const unsigned char* FindBlockAvx512(const unsigned char* pStart, size_t uSize,
   const size_t uPositions = uSize - uBlock + 1;
   // Too few positions to pay for setting up the vectors.
   if (uPositions < 64) return FindBlockGeneric(pStart, uSize, pBlock, uBlock);
-  const size_t uMid = uBlock / 2;
-  const size_t uLast = uBlock - 1;
-  const __m512i zFirst = _mm512_set1_epi8(static_cast<char>(pBlock[0]));
-  const __m512i zMid = _mm512_set1_epi8(static_cast<char>(pBlock[uMid]));
-  const __m512i zLast = _mm512_set1_epi8(static_cast<char>(pBlock[uLast]));
+  const BlockProbe probe = BlockProbeOf(pBlock, uBlock);
   const BlockInside inside = BlockInsideOf(pBlock, uBlock);
   size_t uFailedBytes = 0;
   size_t i = HeadBytes(pStart, uPositions);
   if (i != 0) {
-    const uint64_t k = BlockCandidates(pStart, FirstBytes(i), uMid, uLast, zFirst, zMid, zLast);
+    const uint64_t k = BlockCandidates(pStart, FirstBytes(i), probe);
     const unsigned char* pFound = BlockVerify(pStart, k, inside, uBlock, &uFailedBytes);
     if (pFound != nullptr) return pFound;
   }
   while (uPositions - i >= 128) {
     PrefetchAhead(pStart + i);
     PrefetchAhead(pStart + i + 64);
-    const uint64_t kA = BlockCandidates(pStart + i, uMid, uLast, zFirst, zMid, zLast);
-    const uint64_t kB = BlockCandidates(pStart + i + 64, uMid, uLast, zFirst, zMid, zLast);
+    const uint64_t kA = BlockCandidates(pStart + i, probe);
+    const uint64_t kB = BlockCandidates(pStart + i + 64, probe);
     if ((kA | kB) != 0) {
       const unsigned char* pFound = BlockVerify(pStart + i, kA, inside, uBlock, &uFailedBytes);
       if (pFound == nullptr) {
@@ -605,7 +606,7 @@ const unsigned char* FindBlockAvx512(const unsigned char* pStart, size_t uSize,
   }
   for (; i < uPositions; i += 64) {
     const __mmask64 kLoad = uPositions - i >= 64 ? ~0ull : FirstBytes(uPositions - i);
-    const uint64_t k = BlockCandidates(pStart + i, kLoad, uMid, uLast, zFirst, zMid, zLast);
+    const uint64_t k = BlockCandidates(pStart + i, kLoad, probe);
     const unsigned char* pFound = BlockVerify(pStart + i, k, inside, uBlock, &uFailedBytes);
     if (pFound != nullptr) return pFound;
   }
@@ -798,11 +799,7 @@ const unsigned char* FindBlockLastAvx512(const unsigned char* pStart, size_t uSi
   if (uSize < uBlock) return nullptr;
   if (uBlock == 1) return FindByteLastAvx512(pStart, uSize, pBlock[0]);
   const size_t uPositions = uSize - uBlock + 1;
-  const size_t uMid = uBlock / 2;
-  const size_t uLast = uBlock - 1;
-  const __m512i zFirst = _mm512_set1_epi8(static_cast<char>(pBlock[0]));
-  const __m512i zMid = _mm512_set1_epi8(static_cast<char>(pBlock[uMid]));
-  const __m512i zLast = _mm512_set1_epi8(static_cast<char>(pBlock[uLast]));
+  const BlockProbe probe = BlockProbeOf(pBlock, uBlock);
   const BlockInside inside = BlockInsideOf(pBlock, uBlock);
   size_t uFailedBytes = 0;
   size_t i = uPositions;
@@ -815,7 +812,7 @@ const unsigned char* FindBlockLastAvx512(const unsigned char* pStart, size_t uSi
       i = 0;
     }
     const __mmask64 kLoad = uCount == 64 ? ~0ull : FirstBytes(uCount);
-    uint64_t k = BlockCandidates(pStart + i, kLoad, uMid, uLast, zFirst, zMid, zLast);
+    uint64_t k = BlockCandidates(pStart + i, kLoad, probe);
     while (k != 0) {
       const unsigned uBit = HighestBit(k);
       if (BlockInsideEqual(pStart + i + uBit, inside)) return pStart + i + uBit;
