@@ -40,9 +40,11 @@ PY
 # row is the median of the rounds, in wall time and in CPU time (user + system), with both as
 # ratios to the section's first command. Taking turns puts the base and the others under the
 # same load: on a shared machine the speed of a plain read drifts by half from minute to
-# minute. A command's output goes into a file, emptied before the clock starts (grep stops at
-# the first match when its output is /dev/null); the one named "-" writes to /dev/null, as the
-# plain read the targets are stated against does.
+# minute. A command's output goes to the file named with it, emptied before the clock starts,
+# or to /dev/null where that name is "-". grep writes to a file: it stops at the first match
+# when its output is /dev/null. kmem find is timed both ways: to /dev/null, like the plain read
+# the targets are stated against, and to a file, where the kernel's cost of putting its lines
+# (10 bytes for each 64 read) into the page cache is added.
 # Usage: section ROUNDS NAME OUT COMMAND... [--- NAME OUT COMMAND...]...
 section() {
   python3 - "$@" <<'PY'
@@ -79,7 +81,8 @@ cat "$work/big.bin" >/dev/null  # into the page cache
 echo "== count and find, $mib MiB, $("$kmem" count -q -e ERROR42 "$work/big.bin") occurrences (ratios: to cat; median of 7 rounds)"
 section 7 "cat FILE >/dev/null" - cat "$work/big.bin" \
   --- "kmem count" "$out" "$kmem" count -q -e ERROR42 "$work/big.bin" \
-  --- "kmem find" "$out" "$kmem" find -q -e ERROR42 "$work/big.bin" \
+  --- "kmem find" - "$kmem" find -q -e ERROR42 "$work/big.bin" \
+  --- "kmem find >FILE" "$out" "$kmem" find -q -e ERROR42 "$work/big.bin" \
   --- "grep -c -F -a" "$out" grep -c -F -a ERROR42 "$work/big.bin" \
   --- "python3 bytes.count" "$out" python3 -c \
   'import sys; print(open(sys.argv[1], "rb").read().count(b"ERROR42"))' "$work/big.bin"
