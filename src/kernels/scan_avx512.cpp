@@ -379,51 +379,44 @@ KMEMORY_TARGET_AVX512 inline bool BlockEachVerifyAvx512(const unsigned char* pSt
   return false;
 }
 
-// A pattern of 2 to 16 bytes, compared whole at a candidate with a word from each end, the
-// pattern's words held in registers (read from the pattern, they would be read again after
-// every offset stored, which the compiler cannot tell from the pattern's bytes).
+// A pattern of 2 to 16 bytes, compared whole at a candidate with a word W from each end (W of
+// 8 bytes for 8 bytes or more, of 4 for 4 to 7, of 2 for 2 or 3), the pattern's words held in
+// registers (read from the pattern, they would be read again after every offset stored, which
+// the compiler cannot tell from the pattern's bytes). W is a template argument, so that the
+// loop around holds no choice of width and keeps its values in registers.
+template <typename W>
 struct ShortBlock {
-  uint64_t ullHead;  // the pattern's first uWord bytes
-  uint64_t ullTail;  // its last uWord bytes
-  size_t uTailAt;    // where they begin
-  size_t uWord;      // 8 from 8 bytes, 4 from 4; 0 for 2 or 3, which the candidate test compares
+  W head;          // the pattern's first sizeof(W) bytes
+  W tail;          // its last sizeof(W) bytes
+  size_t uTailAt;  // where they begin
 };
 
-// REQUIRES: 2 <= uBlock <= 16.
-inline ShortBlock ShortBlockOf(const unsigned char* pBlock, size_t uBlock) {
-  ShortBlock block = {0, 0, 0, uBlock >= 8 ? size_t{8} : uBlock >= 4 ? size_t{4} : size_t{0}};
-  if (block.uWord != 0) {
-    block.uTailAt = uBlock - block.uWord;
-    memcpy(&block.ullHead, pBlock, block.uWord);
-    memcpy(&block.ullTail, pBlock + block.uTailAt, block.uWord);
-  }
+// REQUIRES: sizeof(W) <= uBlock <= 2 * sizeof(W).
+template <typename W>
+inline ShortBlock<W> ShortBlockOf(const unsigned char* pBlock, size_t uBlock) {
+  ShortBlock<W> block;
+  block.uTailAt = uBlock - sizeof(W);
+  memcpy(&block.head, pBlock, sizeof(W));
+  memcpy(&block.tail, pBlock + block.uTailAt, sizeof(W));
   return block;
 }
 
-// Whether the pattern lies at p (whose first, middle and last bytes are in place).
-inline bool ShortBlockAt(const unsigned char* p, const ShortBlock& block) {
-  if (block.uWord == 8) {
-    uint64_t ullHead, ullTail;
-    memcpy(&ullHead, p, 8);
-    memcpy(&ullTail, p + block.uTailAt, 8);
-    return ((ullHead ^ block.ullHead) | (ullTail ^ block.ullTail)) == 0;
-  }
-  if (block.uWord == 4) {
-    uint32_t ulHead, ulTail;
-    memcpy(&ulHead, p, 4);
-    memcpy(&ulTail, p + block.uTailAt, 4);
-    return ((ulHead ^ static_cast<uint32_t>(block.ullHead)) |
-            (ulTail ^ static_cast<uint32_t>(block.ullTail))) == 0;
-  }
-  return true;
+// Whether the pattern lies at p.
+template <typename W>
+inline bool ShortBlockAt(const unsigned char* p, const ShortBlock<W>& block) {
+  W head, tail;
+  memcpy(&head, p, sizeof(W));
+  memcpy(&tail, p + block.uTailAt, sizeof(W));
+  return ((head ^ block.head) | (tail ^ block.tail)) == 0;
 }
 
 // Stores the occurrences among the candidates k (positions i + b for bit b) at *ppuOut, each
 // failed candidate adding the pattern's size to *puFailedBytes; true when *ppuOut reached
 // puEnd.
+template <typename W>
 inline bool ShortBlockTake(const unsigned char* pStart, size_t i, uint64_t k,
-                           const ShortBlock& block, size_t uBlock, size_t** ppuOut, size_t* puEnd,
-                           size_t* puFailedBytes) {
+                           const ShortBlock<W>& block, size_t uBlock, size_t** ppuOut,
+                           size_t* puEnd, size_t* puFailedBytes) {
   for (; k != 0; k &= k - 1) {
     const size_t j = i + static_cast<size_t>(__builtin_ctzll(k));
     if (ShortBlockAt(pStart + j, block)) {
@@ -442,13 +435,13 @@ inline bool ShortBlockTake(const unsigned char* pStart, size_t i, uint64_t k,
 // records, the work is per occurrence; this loop does the least of it, with every value in a
 // register. The first 64 positions are tested with unaligned loads, then vectors from a
 // multiple of 64; text on which too many candidates fail goes on with Two-Way.
-KMEMORY_TARGET_AVX512
-size_t FindShortBlockEachAvx512(const unsigned char* pStart, size_t uSize,
-                                const unsigned char* pBlock, size_t uBlock, size_t* puOffsets,
-                                size_t uMax) {
+template <typename W>
+KMEMORY_TARGET_AVX512 size_t FindShortBlockEachAvx512(const unsigned char* pStart, size_t uSize,
+                                                      const unsigned char* pBlock, size_t uBlock,
+                                                      size_t* puOffsets, size_t uMax) {
   const size_t uPositions = uSize - uBlock + 1;
   const BlockProbe probe = BlockProbeOf(pBlock, uBlock);
-  const ShortBlock block = ShortBlockOf(pBlock, uBlock);
+  const ShortBlock<W> block = ShortBlockOf<W>(pBlock, uBlock);
   size_t* puOut = puOffsets;
   size_t* const puEnd = puOffsets + uMax;
   size_t uFailedBytes = 0;
@@ -507,7 +500,13 @@ size_t FindBlockEachAvx512(const unsigned char* pStart, size_t uSize, const unsi
   if (uSize < uBlock || uMax == 0) return 0;
   if (uBlock == 1) return FindBlockEachGeneric(pStart, uSize, pBlock, uBlock, puOffsets, uMax);
   if (uBlock <= 16 && BlockSelfDisjoint(pBlock, uBlock)) {
-    return FindShortBlockEachAvx512(pStart, uSize, pBlock, uBlock, puOffsets, uMax);
+    if (uBlock >= 8) {
+      return FindShortBlockEachAvx512<uint64_t>(pStart, uSize, pBlock, uBlock, puOffsets, uMax);
+    }
+    if (uBlock >= 4) {
+      return FindShortBlockEachAvx512<uint32_t>(pStart, uSize, pBlock, uBlock, puOffsets, uMax);
+    }
+    return FindShortBlockEachAvx512<uint16_t>(pStart, uSize, pBlock, uBlock, puOffsets, uMax);
   }
   const size_t uPositions = uSize - uBlock + 1;
   const BlockProbe probe = BlockProbeOf(pBlock, uBlock);
