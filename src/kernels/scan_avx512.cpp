@@ -403,23 +403,28 @@ inline ShortBlock<W> ShortBlockOf(const unsigned char* pBlock, size_t uBlock) {
 
 // Whether the pattern lies at p.
 template <typename W>
-inline bool ShortBlockAt(const unsigned char* p, const ShortBlock<W>& block) {
+inline bool BlockAt(const unsigned char* p, const ShortBlock<W>& block) {
   W head, tail;
   memcpy(&head, p, sizeof(W));
   memcpy(&tail, p + block.uTailAt, sizeof(W));
   return ((head ^ block.head) | (tail ^ block.tail)) == 0;
 }
 
+// Whether the pattern lies at p, whose first and last bytes are in place.
+KMEMORY_TARGET_AVX512 inline bool BlockAt(const unsigned char* p, const BlockInside& inside) {
+  return BlockInsideEqual(p, inside);
+}
+
 // Stores the occurrences among the candidates k (positions i + b for bit b) at *ppuOut, each
 // failed candidate adding the pattern's size to *puFailedBytes; true when *ppuOut reached
-// puEnd.
-template <typename W>
-inline bool ShortBlockTake(const unsigned char* pStart, size_t i, uint64_t k,
-                           const ShortBlock<W>& block, size_t uBlock, size_t** ppuOut,
-                           size_t* puEnd, size_t* puFailedBytes) {
+// puEnd. Block: a ShortBlock or a BlockInside.
+template <typename Block>
+KMEMORY_TARGET_AVX512 inline bool DisjointTake(const unsigned char* pStart, size_t i, uint64_t k,
+                                               const Block& block, size_t uBlock, size_t** ppuOut,
+                                               size_t* puEnd, size_t* puFailedBytes) {
   for (; k != 0; k &= k - 1) {
     const size_t j = i + static_cast<size_t>(__builtin_ctzll(k));
-    if (ShortBlockAt(pStart + j, block)) {
+    if (BlockAt(pStart + j, block)) {
       *(*ppuOut)++ = j;
       if (*ppuOut == puEnd) return true;
     } else {
@@ -429,33 +434,38 @@ inline bool ShortBlockTake(const unsigned char* pStart, size_t i, uint64_t k,
   return false;
 }
 
-// FindBlockEachAvx512 for a pattern of 2 to 16 bytes of which no two occurrences can overlap
-// (BlockSelfDisjoint): every candidate where the whole pattern lies is an occurrence, with no
-// note of where the last one ended. Where occurrences are frequent, as in text of short
-// records, the work is per occurrence; this loop does the least of it, with every value in a
-// register. The first 64 positions are tested with unaligned loads, then vectors from a
-// multiple of 64; text on which too many candidates fail goes on with Two-Way.
-template <typename W>
-KMEMORY_TARGET_AVX512 size_t FindShortBlockEachAvx512(const unsigned char* pStart, size_t uSize,
-                                                      const unsigned char* pBlock, size_t uBlock,
-                                                      size_t* puOffsets, size_t uMax) {
+// Patterns of up to this many bytes are tested for self-overlap (BlockSelfDisjoint, whose
+// time grows with the square of the size at worst) to take the loop below.
+constexpr size_t kDisjointBlockMax = 64;
+
+// FindBlockEachAvx512 for a pattern of 2 to kDisjointBlockMax bytes of which no two
+// occurrences can overlap (BlockSelfDisjoint), compared at candidates by BlockAt(p, block):
+// every candidate where the whole pattern lies is an occurrence, with no note of where the last
+// one ended. Where occurrences are frequent, as in text of short records, the work is per
+// occurrence; this loop does the least of it, with every value in a register. The first 64
+// positions are tested with unaligned loads, then vectors from a multiple of 64; text on which
+// too many candidates fail goes on with Two-Way.
+template <typename Block>
+KMEMORY_TARGET_AVX512 size_t FindDisjointBlockEachAvx512(const unsigned char* pStart, size_t uSize,
+                                                         const unsigned char* pBlock, size_t uBlock,
+                                                         const Block& block, size_t* puOffsets,
+                                                         size_t uMax) {
   const size_t uPositions = uSize - uBlock + 1;
   const BlockProbe probe = BlockProbeOf(pBlock, uBlock);
-  const ShortBlock<W> block = ShortBlockOf<W>(pBlock, uBlock);
   size_t* puOut = puOffsets;
   size_t* const puEnd = puOffsets + uMax;
   size_t uFailedBytes = 0;
   const __mmask64 kFirst = uPositions >= 64 ? ~0ull : FirstBytes(uPositions);
-  if (ShortBlockTake(pStart, 0, BlockCandidates(pStart, kFirst, probe), block, uBlock, &puOut,
-                     puEnd, &uFailedBytes)) {
+  if (DisjointTake(pStart, 0, BlockCandidates(pStart, kFirst, probe), block, uBlock, &puOut, puEnd,
+                   &uFailedBytes)) {
     return uMax;
   }
   if (uPositions <= 64) return static_cast<size_t>(puOut - puOffsets);
   // The vector from a multiple of 64 that holds position 64, less the positions before 64.
   size_t i = 64 - (reinterpret_cast<uintptr_t>(pStart + 64) & 63);
   const __mmask64 kLoad = uPositions - i >= 64 ? ~0ull : FirstBytes(uPositions - i);
-  if (ShortBlockTake(pStart, i, BlockCandidates(pStart + i, kLoad, probe) & (~0ull << (64 - i)),
-                     block, uBlock, &puOut, puEnd, &uFailedBytes)) {
+  if (DisjointTake(pStart, i, BlockCandidates(pStart + i, kLoad, probe) & (~0ull << (64 - i)),
+                   block, uBlock, &puOut, puEnd, &uFailedBytes)) {
     return uMax;
   }
   for (i += 64; i < uPositions && uPositions - i >= 128; i += 128) {
@@ -464,8 +474,8 @@ KMEMORY_TARGET_AVX512 size_t FindShortBlockEachAvx512(const unsigned char* pStar
     const uint64_t kA = BlockCandidates(pStart + i, probe);
     const uint64_t kB = BlockCandidates(pStart + i + 64, probe);
     if ((kA | kB) == 0) continue;
-    if (ShortBlockTake(pStart, i, kA, block, uBlock, &puOut, puEnd, &uFailedBytes) ||
-        ShortBlockTake(pStart, i + 64, kB, block, uBlock, &puOut, puEnd, &uFailedBytes)) {
+    if (DisjointTake(pStart, i, kA, block, uBlock, &puOut, puEnd, &uFailedBytes) ||
+        DisjointTake(pStart, i + 64, kB, block, uBlock, &puOut, puEnd, &uFailedBytes)) {
       return uMax;
     }
     if (uFailedBytes != 0 && TooManyFailures(uFailedBytes, i)) {
@@ -474,15 +484,15 @@ KMEMORY_TARGET_AVX512 size_t FindShortBlockEachAvx512(const unsigned char* pStar
     }
   }
   for (; i < uPositions && uPositions - i >= 64; i += 64) {
-    if (ShortBlockTake(pStart, i, BlockCandidates(pStart + i, probe), block, uBlock, &puOut, puEnd,
-                       &uFailedBytes)) {
+    if (DisjointTake(pStart, i, BlockCandidates(pStart + i, probe), block, uBlock, &puOut, puEnd,
+                     &uFailedBytes)) {
       return uMax;
     }
   }
   if (i < uPositions) {
     const __mmask64 kTail = FirstBytes(uPositions - i);
-    if (ShortBlockTake(pStart, i, BlockCandidates(pStart + i, kTail, probe), block, uBlock, &puOut,
-                       puEnd, &uFailedBytes)) {
+    if (DisjointTake(pStart, i, BlockCandidates(pStart + i, kTail, probe), block, uBlock, &puOut,
+                     puEnd, &uFailedBytes)) {
       return uMax;
     }
   }
@@ -499,14 +509,21 @@ size_t FindBlockEachAvx512(const unsigned char* pStart, size_t uSize, const unsi
                            size_t uBlock, size_t* puOffsets, size_t uMax) {
   if (uSize < uBlock || uMax == 0) return 0;
   if (uBlock == 1) return FindBlockEachGeneric(pStart, uSize, pBlock, uBlock, puOffsets, uMax);
-  if (uBlock <= 16 && BlockSelfDisjoint(pBlock, uBlock)) {
+  if (uBlock <= kDisjointBlockMax && BlockSelfDisjoint(pBlock, uBlock)) {
+    if (uBlock > 16) {
+      return FindDisjointBlockEachAvx512(pStart, uSize, pBlock, uBlock,
+                                         BlockInsideOf(pBlock, uBlock), puOffsets, uMax);
+    }
     if (uBlock >= 8) {
-      return FindShortBlockEachAvx512<uint64_t>(pStart, uSize, pBlock, uBlock, puOffsets, uMax);
+      return FindDisjointBlockEachAvx512(pStart, uSize, pBlock, uBlock,
+                                         ShortBlockOf<uint64_t>(pBlock, uBlock), puOffsets, uMax);
     }
     if (uBlock >= 4) {
-      return FindShortBlockEachAvx512<uint32_t>(pStart, uSize, pBlock, uBlock, puOffsets, uMax);
+      return FindDisjointBlockEachAvx512(pStart, uSize, pBlock, uBlock,
+                                         ShortBlockOf<uint32_t>(pBlock, uBlock), puOffsets, uMax);
     }
-    return FindShortBlockEachAvx512<uint16_t>(pStart, uSize, pBlock, uBlock, puOffsets, uMax);
+    return FindDisjointBlockEachAvx512(pStart, uSize, pBlock, uBlock,
+                                       ShortBlockOf<uint16_t>(pBlock, uBlock), puOffsets, uMax);
   }
   const size_t uPositions = uSize - uBlock + 1;
   const BlockProbe probe = BlockProbeOf(pBlock, uBlock);
