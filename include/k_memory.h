@@ -855,17 +855,20 @@ class KMEMORY_API KMemory {
   // The byte work of the scans and edits runs in kernels chosen once per process from what the
   // CPU and the operating system support; every level gives exactly the same results, only the
   // speed differs. The environment variable KMEMORY_CPU, read once when the first kernel runs,
-  // caps the level: "generic", "sse2", "avx2" or "avx512" (any other value sets no cap). Off
-  // x86 the level is always Generic.
+  // caps the level: "generic", "sse4.2" ("sse2", its older name, caps there too), "avx2" or
+  // "avx512" on x86, "generic" or "neon" on aarch64 (any other value sets no cap). On other
+  // architectures the level is always Generic.
   enum CpuLevel {
-    CpuLevel_Generic = 0,  // portable C++
-    CpuLevel_Sse2 = 1,     // SSE2
+    CpuLevel_Generic = 0,  // portable C++ (on x86 also every CPU without SSE4.2)
+    CpuLevel_Sse42 = 1,    // SSSE3, SSE4.1, SSE4.2 and POPCNT (x86-64-v2)
+    CpuLevel_Sse2 = 1,     // the older name of CpuLevel_Sse42
     CpuLevel_Avx2 = 2,     // AVX2 with BMI1, BMI2 and POPCNT
     CpuLevel_Avx512 = 3,   // AVX-512 F, BW and VL
+    CpuLevel_Neon = 4,     // aarch64's Advanced SIMD
   };
   // The CpuLevel this process runs at, the same on every object.
   int CpuLevelGet() const;
-  // Its name: "generic", "sse2", "avx2" or "avx512".
+  // Its name: "generic", "sse4.2", "avx2", "avx512" or "neon".
   const char* CpuLevelNameGet() const;
 
  private:

@@ -24,7 +24,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 lower_cpu_levels() {
   local flags levels=(generic)
   flags=$(grep -m1 '^flags' /proc/cpuinfo 2>/dev/null || true)
-  [[ " $flags " == *" sse2 "* ]] && levels+=(sse2)
+  [[ " $flags " == *" sse4_2 "* && " $flags " == *" ssse3 "* && " $flags " == *" popcnt "* ]] && levels+=(sse4.2)
   [[ " $flags " == *" avx2 "* ]] && levels+=(avx2)
   [[ " $flags " == *" avx512bw "* ]] && levels+=(avx512)
   echo "${levels[@]:0:${#levels[@]}-1}"

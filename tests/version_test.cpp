@@ -144,12 +144,12 @@ TEST(CpuLevel, AnswersOneNamedLevel) {
   const KMemory kHolding("abc", 3);
   const int lLevel = kFree.CpuLevelGet();
   EXPECT_GE(lLevel, KMemory::CpuLevel_Generic);
-  EXPECT_LE(lLevel, KMemory::CpuLevel_Avx512);
+  EXPECT_LE(lLevel, KMemory::CpuLevel_Neon);
   EXPECT_EQ(kHolding.CpuLevelGet(), lLevel);
-  const char* const apszNames[] = {"generic", "sse2", "avx2", "avx512"};
+  const char* const apszNames[] = {"generic", "sse4.2", "avx2", "avx512", "neon"};
   EXPECT_STREQ(kFree.CpuLevelNameGet(), apszNames[lLevel]);
   const char* pszCap = getenv("KMEMORY_CPU");
-  for (int l = 0; pszCap != nullptr && l < 4; ++l) {
+  for (int l = 0; pszCap != nullptr && l < 5; ++l) {
     if (strcmp(pszCap, apszNames[l]) == 0) {
       EXPECT_LE(lLevel, l);
     }

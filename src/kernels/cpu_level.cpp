@@ -40,13 +40,16 @@ CpuFeatures CpuRead() {
   CpuFeatures features = {KernelLevel_Generic, false, false};
   const CpuidRegisters leaf1 = Cpuid(1, 0);
   const bool bSse2 = (leaf1.uEdx >> 26) & 1;
-  if (!bSse2) return features;
-  features.lLevel = KernelLevel_Sse2;
+  const bool bSsse3 = (leaf1.uEcx >> 9) & 1;
+  const bool bSse41 = (leaf1.uEcx >> 19) & 1;
+  const bool bSse42 = (leaf1.uEcx >> 20) & 1;
+  const bool bPopcnt = (leaf1.uEcx >> 23) & 1;
+  if (!bSse2 || !bSsse3 || !bSse41 || !bSse42 || !bPopcnt) return features;
+  features.lLevel = KernelLevel_Sse42;
 
   const bool bOsxsave = (leaf1.uEcx >> 27) & 1;
   const bool bAvx = (leaf1.uEcx >> 28) & 1;
-  const bool bPopcnt = (leaf1.uEcx >> 23) & 1;
-  if (!bOsxsave || !bAvx || !bPopcnt) return features;
+  if (!bOsxsave || !bAvx) return features;
   const uint64_t ullXcr0 = XcrFeatureMask();
   const bool bYmmSaved = (ullXcr0 & 0x6) == 0x6;    // SSE and AVX state
   const bool bZmmSaved = (ullXcr0 & 0xE6) == 0xE6;  // plus opmask and both ZMM halves
@@ -67,15 +70,46 @@ CpuFeatures CpuRead() {
   return features;
 }
 
+#elif KMEMORY_NEON
+
+CpuFeatures CpuRead() { return CpuFeatures{KernelLevel_Neon, false, false}; }
+
 #else
 
 CpuFeatures CpuRead() { return CpuFeatures{KernelLevel_Generic, false, false}; }
 
 #endif
 
-const char* const kLevelNames[] = {"generic", "sse2", "avx2", "avx512"};
+const char* const kLevelNames[KernelLevel_Count] = {"generic", "sse4.2", "avx2", "avx512",
+                                                    "neon"};
+
+#if KMEMORY_X86
+const int kArchitectureLevels[] = {KernelLevel_Generic, KernelLevel_Sse42, KernelLevel_Avx2,
+                                   KernelLevel_Avx512};
+#elif KMEMORY_NEON
+const int kArchitectureLevels[] = {KernelLevel_Generic, KernelLevel_Neon};
+#else
+const int kArchitectureLevels[] = {KernelLevel_Generic};
+#endif
+constexpr int kArchitectureLevelCount =
+    static_cast<int>(sizeof kArchitectureLevels / sizeof kArchitectureLevels[0]);
 
 }  // namespace
+
+const int* KernelLevelsOfArchitecture(int* plCount) {
+  *plCount = kArchitectureLevelCount;
+  return kArchitectureLevels;
+}
+
+// The levels of one architecture rise with their values, so the highest one at most lLevel is
+// the last of them that is not above it.
+int KernelLevelAtMost(int lLevel) {
+  int lFound = KernelLevel_Generic;
+  for (int l : kArchitectureLevels) {
+    if (l <= lLevel) lFound = l;
+  }
+  return lFound;
+}
 
 const CpuFeatures& CpuFeaturesGet() {
   static const CpuFeatures features = CpuRead();
@@ -84,7 +118,10 @@ const CpuFeatures& CpuFeaturesGet() {
 
 int CpuLevelCapGet(const char* pszValue) {
   if (pszValue == nullptr) return -1;
-  for (int l = KernelLevel_Generic; l <= KernelLevel_Avx512; ++l) {
+#if KMEMORY_X86
+  if (strcmp(pszValue, "sse2") == 0) return KernelLevel_Sse42;
+#endif
+  for (int l : kArchitectureLevels) {
     if (strcmp(pszValue, kLevelNames[l]) == 0) return l;
   }
   return -1;
@@ -100,7 +137,7 @@ int KernelLevelActive() {
 }
 
 const char* KernelLevelName(int lLevel) {
-  if (lLevel < KernelLevel_Generic || lLevel > KernelLevel_Avx512) return "generic";
+  if (lLevel < KernelLevel_Generic || lLevel >= KernelLevel_Count) return "generic";
   return kLevelNames[lLevel];
 }
 

@@ -11,18 +11,31 @@
 #define KMEMORY_X86 0
 #endif
 
+// KMEMORY_NEON is 1 where the NEON kernels are compiled: aarch64, whose every CPU has NEON
+// (Advanced SIMD is part of ARMv8-A), little-endian.
+#if defined(__aarch64__) && defined(__ARM_NEON) && \
+    (!defined(__BYTE_ORDER__) || __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__)
+#define KMEMORY_NEON 1
+#else
+#define KMEMORY_NEON 0
+#endif
+
 namespace kmemory_internal {
 
-// The levels, each including the ones below it. The values are those of KMemory::CpuLevel.
+// The levels. The values are those of KMemory::CpuLevel. On x86 each level includes the ones
+// below it; on aarch64 the levels are Generic and Neon.
 //   Generic: portable C++ only.
-//   Sse2:    SSE2 (every x86-64 CPU; checked at run time on i686).
+//   Sse42:   SSSE3, SSE4.1, SSE4.2 and POPCNT (x86-64-v2: byte shuffles, blends, ptest).
 //   Avx2:    AVX2 with BMI1, BMI2 and POPCNT, and the OS saving the YMM state.
 //   Avx512:  AVX-512 F, BW and VL, and the OS saving the ZMM and mask state.
+//   Neon:    aarch64's Advanced SIMD, which every ARMv8-A CPU has.
 enum KernelLevel {
   KernelLevel_Generic = 0,
-  KernelLevel_Sse2 = 1,
+  KernelLevel_Sse42 = 1,
   KernelLevel_Avx2 = 2,
   KernelLevel_Avx512 = 3,
+  KernelLevel_Neon = 4,
+  KernelLevel_Count = 5,
 };
 
 // What the CPU offers beyond its level, for kernels that have a faster form with it.
@@ -35,14 +48,22 @@ struct CpuFeatures {
 // Reads the CPU once; the same answer on every call.
 const CpuFeatures& CpuFeaturesGet();
 
-// The level named by KMEMORY_CPU ("generic", "sse2", "avx2", "avx512"), or -1 when the variable
-// is unset or names no level (no cap then).
+// The levels this build's architecture has, lowest first (Generic first, then each level that
+// includes the ones before it); *plCount of them.
+const int* KernelLevelsOfArchitecture(int* plCount);
+
+// The highest level of this architecture that is at most lLevel (Generic when none is).
+int KernelLevelAtMost(int lLevel);
+
+// The level named by KMEMORY_CPU ("generic", "sse4.2", "avx2", "avx512", "neon"; "sse2", the
+// older name of "sse4.2", caps there too), or -1 when the variable is unset or names no level
+// of this architecture (no cap then).
 int CpuLevelCapGet(const char* pszValue);
 
 // The level the kernels of this process run at: the CPU's level, capped by KMEMORY_CPU.
 int KernelLevelActive();
 
-// "generic", "sse2", "avx2" or "avx512".
+// "generic", "sse4.2", "avx2", "avx512" or "neon".
 const char* KernelLevelName(int lLevel);
 
 }  // namespace kmemory_internal

@@ -9,18 +9,17 @@ namespace kmemory_internal {
 
 Kernels KernelsForLevel(int lLevel) {
   const CpuFeatures& features = CpuFeaturesGet();
-  if (lLevel > features.lLevel) lLevel = features.lLevel;
-  if (lLevel < KernelLevel_Generic) lLevel = KernelLevel_Generic;
+  lLevel = KernelLevelAtMost(lLevel < features.lLevel ? lLevel : features.lLevel);
   Kernels kernels = {};
   kernels.lLevel = lLevel;
   ScanKernelsGenericFill(&kernels.scan);
   ScanKernelsReverseGenericFill(&kernels.scan);
   EditKernelsGenericFill(&kernels.edit);
 #if KMEMORY_X86
-  if (lLevel >= KernelLevel_Sse2) ScanKernelsSse2Fill(&kernels.scan);
+  if (lLevel >= KernelLevel_Sse42) ScanKernelsSse2Fill(&kernels.scan);
   if (lLevel >= KernelLevel_Avx2) ScanKernelsAvx2Fill(&kernels.scan);
   if (lLevel >= KernelLevel_Avx512) ScanKernelsAvx512Fill(&kernels.scan, features);
-  if (lLevel >= KernelLevel_Sse2) EditKernelsSse2Fill(&kernels.edit);
+  if (lLevel >= KernelLevel_Sse42) EditKernelsSse2Fill(&kernels.edit);
   if (lLevel >= KernelLevel_Avx2) EditKernelsAvx2Fill(&kernels.edit);
   if (lLevel >= KernelLevel_Avx512) EditKernelsAvx512Fill(&kernels.edit, features);
 #endif

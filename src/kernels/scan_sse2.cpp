@@ -15,31 +15,21 @@
 
 #include "kernels/x86_target.h"
 
+#define KMEMORY_LEVEL_NAMESPACE sse42
+#define KMEMORY_LEVEL_TARGET "ssse3,sse4.1,sse4.2,popcnt"
+#include "kernels/level_begin.h"
+#include "kernels/vector/vector_sse42.h"
+#include "kernels/algorithms/scan_byte.h"
+#include "kernels/level_end.h"
+
 namespace kmemory_internal {
 
 namespace {
 
 inline unsigned LowestBit(unsigned uMask) { return static_cast<unsigned>(__builtin_ctz(uMask)); }
 
-// Equal bytes are counted in 8-bit lanes for at most 255 steps, then summed with psadbw.
-KMEMORY_TARGET_SSE2
-size_t CountByteSse2(const unsigned char* pStart, size_t uSize, unsigned char ucByte) {
-  const __m128i xNeedle = _mm_set1_epi8(static_cast<char>(ucByte));
-  size_t uCount = 0;
-  size_t i = 0;
-  while (uSize - i >= 16) {
-    const size_t uSteps = (uSize - i) / 16 < 255 ? (uSize - i) / 16 : 255;
-    __m128i xLanes = _mm_setzero_si128();
-    for (size_t s = 0; s < uSteps; ++s, i += 16) {
-      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pStart + i));
-      xLanes = _mm_sub_epi8(xLanes, _mm_cmpeq_epi8(x, xNeedle));
-    }
-    const __m128i xSums = _mm_sad_epu8(xLanes, _mm_setzero_si128());
-    uCount += static_cast<size_t>(_mm_cvtsi128_si32(xSums)) +
-              static_cast<size_t>(_mm_cvtsi128_si32(_mm_srli_si128(xSums, 8)));
-  }
-  for (; i < uSize; ++i) uCount += pStart[i] == ucByte;
-  return uCount;
+size_t CountByteSse42(const unsigned char* pStart, size_t uSize, unsigned char ucByte) {
+  return sse42::CountByteWith<sse42::VectorSse42>(pStart, uSize, ucByte);
 }
 
 // 0xFF in each byte of x equal to one of the N values.
@@ -112,7 +102,7 @@ KMEMORY_TARGET_SSE2
 size_t CountInSetSse2(const unsigned char* pStart, size_t uSize, const ByteSet& set) {
   if (set.lMembers == 0) return 0;
   if (set.lMembers == 256) return uSize;
-  if (set.lMembers == 1) return CountByteSse2(pStart, uSize, set.aucFew[0]);
+  if (set.lMembers == 1) return CountByteSse42(pStart, uSize, set.aucFew[0]);
   if (set.lMembers == 2) return CountOfFewSse2<2>(pStart, uSize, set.aucFew);
   if (set.lMembers <= 4) return CountOfFewSse2<4>(pStart, uSize, set.aucFew);
   if (set.lMembers <= kByteSetFew) return CountOfFewSse2<kByteSetFew>(pStart, uSize, set.aucFew);
@@ -340,7 +330,7 @@ const unsigned char* FindBlocksStartSse2(const unsigned char* pStart, size_t uSi
 }  // namespace
 
 void ScanKernelsSse2Fill(ScanKernels* pScan) {
-  pScan->pCountByte = CountByteSse2;
+  pScan->pCountByte = CountByteSse42;
   pScan->pFindInSet = FindInSetSse2;
   pScan->pCountInSet = CountInSetSse2;
   pScan->pFindBlock = FindBlockSse2;

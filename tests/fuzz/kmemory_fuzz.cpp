@@ -2296,13 +2296,13 @@ void OpVersion(int i) {
   Expect(k.Version32Get() == (sizeof(void*) == 4 ? 1 : 0), "32 bits flag");
   Expect(k.Version64Get() == (sizeof(void*) == 8 ? 1 : 0), "64 bits flag");
   // The kernel level: one of the four, named as such, and never above a cap in KMEMORY_CPU.
-  static const char* const kLevelNames[] = {"generic", "sse2", "avx2", "avx512"};
+  static const char* const kLevelNames[] = {"generic", "sse4.2", "avx2", "avx512", "neon"};
   const int lLevel = k.CpuLevelGet();
-  Expect(lLevel >= KMemory::CpuLevel_Generic && lLevel <= KMemory::CpuLevel_Avx512, "CpuLevelGet");
+  Expect(lLevel >= KMemory::CpuLevel_Generic && lLevel <= KMemory::CpuLevel_Neon, "CpuLevelGet");
   Expect(k.CpuLevelNameGet() != nullptr && strcmp(k.CpuLevelNameGet(), kLevelNames[lLevel]) == 0,
          "CpuLevelNameGet");
   if (const char* pszCap = getenv("KMEMORY_CPU")) {
-    for (int lCap = 0; lCap < 4; ++lCap) {
+    for (int lCap = 0; lCap < 5; ++lCap) {
       if (strcmp(pszCap, kLevelNames[lCap]) == 0) Expect(lLevel <= lCap, "a level above its cap");
     }
   }

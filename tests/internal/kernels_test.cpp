@@ -269,9 +269,15 @@ TEST(Kernels, LevelNamesAndCap) {
     int lCap;
   } const cases[] = {
       {"generic", ki::KernelLevel_Generic},
-      {"sse2", ki::KernelLevel_Sse2},
+#if KMEMORY_X86
+      {"sse4.2", ki::KernelLevel_Sse42},
       {"avx2", ki::KernelLevel_Avx2},
       {"avx512", ki::KernelLevel_Avx512},
+      {"neon", -1},
+#elif KMEMORY_NEON
+      {"neon", ki::KernelLevel_Neon},
+      {"avx2", -1},
+#endif
       {"AVX2", -1},
       {"", -1},
       {nullptr, -1},
@@ -283,6 +289,10 @@ TEST(Kernels, LevelNamesAndCap) {
       EXPECT_STREQ(ki::KernelLevelName(c.lCap), c.pszValue);
     }
   }
+#if KMEMORY_X86
+  // The older name of the 128-bit level caps there too.
+  EXPECT_EQ(ki::CpuLevelCapGet("sse2"), ki::KernelLevel_Sse42);
+#endif
   EXPECT_LE(ki::KernelLevelActive(), ki::CpuFeaturesGet().lLevel);
   EXPECT_EQ(ki::KernelsGet().lLevel, ki::KernelLevelActive());
 }

@@ -17,8 +17,10 @@ namespace kmemory_test {
 inline std::vector<kmemory_internal::Kernels> LevelsToTest() {
   namespace ki = kmemory_internal;
   std::vector<ki::Kernels> levels;
-  for (int l = ki::KernelLevel_Generic; l <= ki::KernelLevelActive(); ++l) {
-    levels.push_back(ki::KernelsForLevel(l));
+  int lCount = 0;
+  const int* plLevels = ki::KernelLevelsOfArchitecture(&lCount);
+  for (int k = 0; k < lCount; ++k) {
+    if (plLevels[k] <= ki::KernelLevelActive()) levels.push_back(ki::KernelsForLevel(plLevels[k]));
   }
 #if KMEMORY_X86
   const ki::CpuFeatures& features = ki::CpuFeaturesGet();

@@ -1,0 +1,82 @@
+// The vector type of the AVX2 level: 32 bytes, compares that give 0xFF bytes, vpshufb for
+// 16-entry look-ups within each 16-byte lane, vpblendvb, vptest. Included by the level's files
+// inside their region (level_begin.h). Implementation details of k_memory.
+
+#ifndef K_MEMORY_SRC_KERNELS_VECTOR_VECTOR_AVX2_H_
+#define K_MEMORY_SRC_KERNELS_VECTOR_VECTOR_AVX2_H_
+
+struct VectorAvx2 {
+  using Reg = __m256i;
+  using Hits = __m256i;  // 0xFF in each byte a compare marked, 0 elsewhere
+  using Mask = PositionMask<uint32_t, 1>;
+  static constexpr size_t kBytes = 32;
+
+  static Reg Load(const unsigned char* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  }
+  // REQUIRES: p is 32-byte aligned.
+  static Reg LoadAligned(const unsigned char* p) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
+  }
+  static void Store(unsigned char* p, Reg v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+  }
+  // REQUIRES: p is 32-byte aligned.
+  static void StoreAligned(unsigned char* p, Reg v) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(p), v);
+  }
+  // A store that bypasses the caches (REQUIRES: p aligned); StreamFence orders such stores.
+  static void StoreStream(unsigned char* p, Reg v) {
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(p), v);
+  }
+  static void StreamFence() { _mm_sfence(); }
+
+  static Reg Splat(unsigned char uc) { return _mm256_set1_epi8(static_cast<char>(uc)); }
+  static Reg Zero() { return _mm256_setzero_si256(); }
+  // The 16 bytes at p in each 16-byte lane.
+  static Reg Broadcast16(const unsigned char* p) {
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+  }
+
+  static Reg And(Reg a, Reg b) { return _mm256_and_si256(a, b); }
+  static Reg Or(Reg a, Reg b) { return _mm256_or_si256(a, b); }
+  static Reg Xor(Reg a, Reg b) { return _mm256_xor_si256(a, b); }
+  static Reg AndNot(Reg a, Reg b) { return _mm256_andnot_si256(b, a); }  // a & ~b
+  static Reg HighNibbles(Reg v) {
+    return _mm256_and_si256(_mm256_srli_epi16(v, 4), Splat(0x0F));
+  }
+  static Reg LowNibbles(Reg v) { return _mm256_and_si256(v, Splat(0x0F)); }
+  // table[idx] in each byte, within each 16-byte lane (tables from Broadcast16), for indexes
+  // below 16; 0 for an index of 0x80 or more.
+  static Reg Lookup16(Reg table, Reg idx) { return _mm256_shuffle_epi8(table, idx); }
+
+  static Hits Eq(Reg a, Reg b) { return _mm256_cmpeq_epi8(a, b); }
+  static Hits NotZero(Reg v) {
+    return _mm256_xor_si256(_mm256_cmpeq_epi8(v, Zero()), _mm256_set1_epi8(-1));
+  }
+  static Hits HitsOr(Hits a, Hits b) { return _mm256_or_si256(a, b); }
+  static Hits HitsAnd(Hits a, Hits b) { return _mm256_and_si256(a, b); }
+  static Hits HitsAndNot(Hits a, Hits b) { return _mm256_andnot_si256(b, a); }  // a & ~b
+  static bool Any(Hits h) { return !_mm256_testz_si256(h, h); }
+  static Mask MaskOf(Hits h) { return Mask{static_cast<uint32_t>(_mm256_movemask_epi8(h))}; }
+  // The hits of 64 / kBytes vectors that cover 64 positions: bit j for position j.
+  static uint64_t Bits64(const Hits* ah) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(ah[0]))) |
+           static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(ah[1]))) << 32;
+  }
+  // b where h marks, a elsewhere.
+  static Reg Select(Hits h, Reg a, Reg b) { return _mm256_blendv_epi8(a, b, h); }
+
+  // Counting in 8-bit lanes: each CountAdd adds 1 to the lanes h marks (at most 255 times
+  // between two CountSum), CountSum adds the lanes up.
+  static Reg CountAdd(Reg lanes, Hits h) { return _mm256_sub_epi8(lanes, h); }
+  static size_t CountSum(Reg lanes) {
+    const __m256i sums = _mm256_sad_epu8(lanes, Zero());
+    const __m128i half =
+        _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+    return static_cast<size_t>(_mm_cvtsi128_si32(half)) +
+           static_cast<size_t>(_mm_extract_epi16(half, 4));
+  }
+};
+
+#endif  // K_MEMORY_SRC_KERNELS_VECTOR_VECTOR_AVX2_H_

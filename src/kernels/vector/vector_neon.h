@@ -1,0 +1,70 @@
+// The vector type of the NEON level (aarch64's Advanced SIMD): 16 bytes, compares that give
+// 0xFF bytes, tbl for 16-entry look-ups, bsl for selects. NEON has no movemask: the narrowing
+// shift of a compare (shrn by 4) leaves a nibble per byte in a 64-bit word, of which the mask
+// keeps one bit, so a mask has 4 bits per position (PositionMask hides that). Included by the
+// level's files inside their region (level_begin.h). Implementation details of k_memory.
+
+#ifndef K_MEMORY_SRC_KERNELS_VECTOR_VECTOR_NEON_H_
+#define K_MEMORY_SRC_KERNELS_VECTOR_VECTOR_NEON_H_
+
+struct VectorNeon {
+  using Reg = uint8x16_t;
+  using Hits = uint8x16_t;  // 0xFF in each byte a compare marked, 0 elsewhere
+  using Mask = PositionMask<uint64_t, 4>;
+  static constexpr size_t kBytes = 16;
+
+  static Reg Load(const unsigned char* p) { return vld1q_u8(p); }
+  static Reg LoadAligned(const unsigned char* p) { return vld1q_u8(p); }
+  static void Store(unsigned char* p, Reg v) { vst1q_u8(p, v); }
+  static void StoreAligned(unsigned char* p, Reg v) { vst1q_u8(p, v); }
+  // aarch64 has no plain non-temporal vector store that helps here: an ordinary store.
+  static void StoreStream(unsigned char* p, Reg v) { vst1q_u8(p, v); }
+  static void StreamFence() {}
+
+  static Reg Splat(unsigned char uc) { return vdupq_n_u8(uc); }
+  static Reg Zero() { return vdupq_n_u8(0); }
+  static Reg Broadcast16(const unsigned char* p) { return vld1q_u8(p); }
+
+  static Reg And(Reg a, Reg b) { return vandq_u8(a, b); }
+  static Reg Or(Reg a, Reg b) { return vorrq_u8(a, b); }
+  static Reg Xor(Reg a, Reg b) { return veorq_u8(a, b); }
+  static Reg AndNot(Reg a, Reg b) { return vbicq_u8(a, b); }  // a & ~b
+  static Reg HighNibbles(Reg v) { return vshrq_n_u8(v, 4); }
+  static Reg LowNibbles(Reg v) { return vandq_u8(v, vdupq_n_u8(0x0F)); }
+  // table[idx] in each byte for indexes below 16; 0 for any index of 16 or more.
+  static Reg Lookup16(Reg table, Reg idx) { return vqtbl1q_u8(table, idx); }
+
+  static Hits Eq(Reg a, Reg b) { return vceqq_u8(a, b); }
+  static Hits NotZero(Reg v) { return vtstq_u8(v, v); }
+  static Hits HitsOr(Hits a, Hits b) { return vorrq_u8(a, b); }
+  static Hits HitsAnd(Hits a, Hits b) { return vandq_u8(a, b); }
+  static Hits HitsAndNot(Hits a, Hits b) { return vbicq_u8(a, b); }  // a & ~b
+  static bool Any(Hits h) { return NibbleMask(h) != 0; }
+  static Mask MaskOf(Hits h) { return Mask{NibbleMask(h) & 0x8888888888888888ull}; }
+  // The hits of 4 vectors that cover 64 positions: bit j for position j. Each byte keeps its
+  // position's bit of 1, 2, ..., 128, and three pairwise adds gather the 64 bits.
+  static uint64_t Bits64(const Hits* ah) {
+    static const uint8_t kaucBits[16] = {1, 2, 4, 8, 16, 32, 64, 128,
+                                         1, 2, 4, 8, 16, 32, 64, 128};
+    const uint8x16_t bits = vld1q_u8(kaucBits);
+    const uint8x16_t s01 = vpaddq_u8(vandq_u8(ah[0], bits), vandq_u8(ah[1], bits));
+    const uint8x16_t s23 = vpaddq_u8(vandq_u8(ah[2], bits), vandq_u8(ah[3], bits));
+    const uint8x16_t s = vpaddq_u8(s01, s23);
+    return vgetq_lane_u64(vreinterpretq_u64_u8(vpaddq_u8(s, s)), 0);
+  }
+  // b where h marks, a elsewhere.
+  static Reg Select(Hits h, Reg a, Reg b) { return vbslq_u8(h, b, a); }
+
+  // Counting in 8-bit lanes: each CountAdd adds 1 to the lanes h marks (at most 255 times
+  // between two CountSum), CountSum adds the lanes up.
+  static Reg CountAdd(Reg lanes, Hits h) { return vsubq_u8(lanes, h); }
+  static size_t CountSum(Reg lanes) { return static_cast<size_t>(vaddlvq_u8(lanes)); }
+
+ private:
+  // A nibble per byte: 0xF where h marks.
+  static uint64_t NibbleMask(Hits h) {
+    return vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(h), 4)), 0);
+  }
+};
+
+#endif  // K_MEMORY_SRC_KERNELS_VECTOR_VECTOR_NEON_H_

@@ -1,0 +1,81 @@
+// The vector type of the 128-bit x86 level (SSSE3, SSE4.1, SSE4.2, POPCNT): 16 bytes, compares
+// that give 0xFF bytes, pshufb for 16-entry look-ups, pblendvb, ptest. Included by the level's
+// files inside their region (level_begin.h); the algorithms use only what every level's type
+// offers. Implementation details of k_memory.
+
+#ifndef K_MEMORY_SRC_KERNELS_VECTOR_VECTOR_SSE42_H_
+#define K_MEMORY_SRC_KERNELS_VECTOR_VECTOR_SSE42_H_
+
+struct VectorSse42 {
+  using Reg = __m128i;
+  using Hits = __m128i;  // 0xFF in each byte a compare marked, 0 elsewhere
+  using Mask = PositionMask<uint32_t, 1>;
+  static constexpr size_t kBytes = 16;
+
+  static Reg Load(const unsigned char* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  }
+  // REQUIRES: p is 16-byte aligned.
+  static Reg LoadAligned(const unsigned char* p) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+  }
+  static void Store(unsigned char* p, Reg v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+  }
+  // REQUIRES: p is 16-byte aligned.
+  static void StoreAligned(unsigned char* p, Reg v) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
+  }
+  // A store that bypasses the caches (REQUIRES: p aligned); StreamFence orders such stores.
+  static void StoreStream(unsigned char* p, Reg v) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(p), v);
+  }
+  static void StreamFence() { _mm_sfence(); }
+
+  static Reg Splat(unsigned char uc) { return _mm_set1_epi8(static_cast<char>(uc)); }
+  static Reg Zero() { return _mm_setzero_si128(); }
+  // The 16 bytes at p in each 16-byte lane (here the one lane).
+  static Reg Broadcast16(const unsigned char* p) { return Load(p); }
+
+  static Reg And(Reg a, Reg b) { return _mm_and_si128(a, b); }
+  static Reg Or(Reg a, Reg b) { return _mm_or_si128(a, b); }
+  static Reg Xor(Reg a, Reg b) { return _mm_xor_si128(a, b); }
+  static Reg AndNot(Reg a, Reg b) { return _mm_andnot_si128(b, a); }  // a & ~b
+  // Each byte shifted right by 4 (its high nibble).
+  static Reg HighNibbles(Reg v) { return _mm_and_si128(_mm_srli_epi16(v, 4), Splat(0x0F)); }
+  static Reg LowNibbles(Reg v) { return _mm_and_si128(v, Splat(0x0F)); }
+  // table[idx] in each byte (tables from Broadcast16), for indexes below 16; 0 for an index
+  // of 0x80 or more. (Indexes from 16 to 0x7F give different bytes on different levels.)
+  static Reg Lookup16(Reg table, Reg idx) { return _mm_shuffle_epi8(table, idx); }
+
+  static Hits Eq(Reg a, Reg b) { return _mm_cmpeq_epi8(a, b); }
+  static Hits NotZero(Reg v) { return _mm_xor_si128(_mm_cmpeq_epi8(v, Zero()), AllOnes()); }
+  static Hits HitsOr(Hits a, Hits b) { return _mm_or_si128(a, b); }
+  static Hits HitsAnd(Hits a, Hits b) { return _mm_and_si128(a, b); }
+  static Hits HitsAndNot(Hits a, Hits b) { return _mm_andnot_si128(b, a); }  // a & ~b
+  static bool Any(Hits h) { return !_mm_testz_si128(h, h); }
+  static Mask MaskOf(Hits h) { return Mask{static_cast<uint32_t>(_mm_movemask_epi8(h))}; }
+  // The hits of 64 / kBytes vectors that cover 64 positions: bit j for position j.
+  static uint64_t Bits64(const Hits* ah) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(ah[0]))) |
+           static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(ah[1]))) << 16 |
+           static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(ah[2]))) << 32 |
+           static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(ah[3]))) << 48;
+  }
+  // b where h marks, a elsewhere.
+  static Reg Select(Hits h, Reg a, Reg b) { return _mm_blendv_epi8(a, b, h); }
+
+  // Counting in 8-bit lanes: each CountAdd adds 1 to the lanes h marks (at most 255 times
+  // between two CountSum), CountSum adds the lanes up.
+  static Reg CountAdd(Reg lanes, Hits h) { return _mm_sub_epi8(lanes, h); }
+  static size_t CountSum(Reg lanes) {
+    const __m128i sums = _mm_sad_epu8(lanes, Zero());
+    return static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
+           static_cast<size_t>(_mm_extract_epi16(sums, 4));
+  }
+
+ private:
+  static Reg AllOnes() { return _mm_set1_epi8(-1); }
+};
+
+#endif  // K_MEMORY_SRC_KERNELS_VECTOR_VECTOR_SSE42_H_
