@@ -16,7 +16,7 @@ Kernels KernelsForLevel(int lLevel) {
   ScanKernelsReverseGenericFill(&kernels.scan);
   EditKernelsGenericFill(&kernels.edit);
 #if KMEMORY_X86
-  if (lLevel >= KernelLevel_Sse42) ScanKernelsSse2Fill(&kernels.scan);
+  if (lLevel >= KernelLevel_Sse42) ScanKernelsSse42Fill(&kernels.scan);
   if (lLevel >= KernelLevel_Avx2) ScanKernelsAvx2Fill(&kernels.scan);
   if (lLevel >= KernelLevel_Avx512) ScanKernelsAvx512Fill(&kernels.scan, features);
   if (lLevel >= KernelLevel_Sse42) EditKernelsSse2Fill(&kernels.edit);

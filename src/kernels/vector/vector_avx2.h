@@ -49,6 +49,8 @@ struct VectorAvx2 {
   // table[idx] in each byte, within each 16-byte lane (tables from Broadcast16), for indexes
   // below 16; 0 for an index of 0x80 or more.
   static Reg Lookup16(Reg table, Reg idx) { return _mm256_shuffle_epi8(table, idx); }
+  // table[v & 15] in each byte v below 0x80, 0 in each byte from 0x80 up: vpshufb as it is.
+  static Reg LookupLowHalf(Reg table, Reg v) { return _mm256_shuffle_epi8(table, v); }
 
   static Hits Eq(Reg a, Reg b) { return _mm256_cmpeq_epi8(a, b); }
   static Hits NotZero(Reg v) {
@@ -58,6 +60,8 @@ struct VectorAvx2 {
   static Hits HitsAnd(Hits a, Hits b) { return _mm256_and_si256(a, b); }
   static Hits HitsAndNot(Hits a, Hits b) { return _mm256_andnot_si256(b, a); }  // a & ~b
   static bool Any(Hits h) { return !_mm256_testz_si256(h, h); }
+  // Whether some byte of v is not 0 (v need not come from a compare).
+  static bool AnyNonZero(Reg v) { return !_mm256_testz_si256(v, v); }
   static Mask MaskOf(Hits h) { return Mask{static_cast<uint32_t>(_mm256_movemask_epi8(h))}; }
   // The hits of 64 / kBytes vectors that cover 64 positions: bit j for position j.
   static uint64_t Bits64(const Hits* ah) {

@@ -33,6 +33,11 @@ struct VectorNeon {
   static Reg LowNibbles(Reg v) { return vandq_u8(v, vdupq_n_u8(0x0F)); }
   // table[idx] in each byte for indexes below 16; 0 for any index of 16 or more.
   static Reg Lookup16(Reg table, Reg idx) { return vqtbl1q_u8(table, idx); }
+  // table[v & 15] in each byte v below 0x80, 0 in each byte from 0x80 up: bits 4 to 6 are
+  // cleared, so that the index is below 16 or at least 0x80, which tbl turns into 0.
+  static Reg LookupLowHalf(Reg table, Reg v) {
+    return vqtbl1q_u8(table, vandq_u8(v, vdupq_n_u8(0x8F)));
+  }
 
   static Hits Eq(Reg a, Reg b) { return vceqq_u8(a, b); }
   static Hits NotZero(Reg v) { return vtstq_u8(v, v); }
@@ -40,6 +45,8 @@ struct VectorNeon {
   static Hits HitsAnd(Hits a, Hits b) { return vandq_u8(a, b); }
   static Hits HitsAndNot(Hits a, Hits b) { return vbicq_u8(a, b); }  // a & ~b
   static bool Any(Hits h) { return NibbleMask(h) != 0; }
+  // Whether some byte of v is not 0 (v need not come from a compare).
+  static bool AnyNonZero(Reg v) { return vmaxvq_u8(v) != 0; }
   static Mask MaskOf(Hits h) { return Mask{NibbleMask(h) & 0x8888888888888888ull}; }
   // The hits of 4 vectors that cover 64 positions: bit j for position j. Each byte keeps its
   // position's bit of 1, 2, ..., 128, and three pairwise adds gather the 64 bits.

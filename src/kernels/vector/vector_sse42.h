@@ -47,6 +47,8 @@ struct VectorSse42 {
   // table[idx] in each byte (tables from Broadcast16), for indexes below 16; 0 for an index
   // of 0x80 or more. (Indexes from 16 to 0x7F give different bytes on different levels.)
   static Reg Lookup16(Reg table, Reg idx) { return _mm_shuffle_epi8(table, idx); }
+  // table[v & 15] in each byte v below 0x80, 0 in each byte from 0x80 up: pshufb as it is.
+  static Reg LookupLowHalf(Reg table, Reg v) { return _mm_shuffle_epi8(table, v); }
 
   static Hits Eq(Reg a, Reg b) { return _mm_cmpeq_epi8(a, b); }
   static Hits NotZero(Reg v) { return _mm_xor_si128(_mm_cmpeq_epi8(v, Zero()), AllOnes()); }
@@ -54,6 +56,8 @@ struct VectorSse42 {
   static Hits HitsAnd(Hits a, Hits b) { return _mm_and_si128(a, b); }
   static Hits HitsAndNot(Hits a, Hits b) { return _mm_andnot_si128(b, a); }  // a & ~b
   static bool Any(Hits h) { return !_mm_testz_si128(h, h); }
+  // Whether some byte of v is not 0 (v need not come from a compare).
+  static bool AnyNonZero(Reg v) { return !_mm_testz_si128(v, v); }
   static Mask MaskOf(Hits h) { return Mask{static_cast<uint32_t>(_mm_movemask_epi8(h))}; }
   // The hits of 64 / kBytes vectors that cover 64 positions: bit j for position j.
   static uint64_t Bits64(const Hits* ah) {
