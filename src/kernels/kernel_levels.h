@@ -205,7 +205,7 @@ inline bool BlockEachVerify(const unsigned char* pStart, size_t i, uint64_t k,
 void ScanKernelsSse2Fill(ScanKernels* pScan);
 void ScanKernelsAvx2Fill(ScanKernels* pScan);
 void ScanKernelsAvx512Fill(ScanKernels* pScan, const CpuFeatures& features);
-void EditKernelsSse2Fill(EditKernels* pEdit);
+void EditKernelsSse42Fill(EditKernels* pEdit);
 void EditKernelsAvx2Fill(EditKernels* pEdit);
 void EditKernelsAvx512Fill(EditKernels* pEdit, const CpuFeatures& features);
 #endif
