@@ -181,7 +181,7 @@ inline bool BlockSelfDisjoint(const unsigned char* pBlock, size_t uBlock) {
 void ScanKernelsSse42Fill(ScanKernels* pScan);
 void ScanKernelsAvx2Fill(ScanKernels* pScan);
 void ScanKernelsAvx512Fill(ScanKernels* pScan, const CpuFeatures& features);
-void EditKernelsSse2Fill(EditKernels* pEdit);
+void EditKernelsSse42Fill(EditKernels* pEdit);
 void EditKernelsAvx2Fill(EditKernels* pEdit);
 void EditKernelsAvx512Fill(EditKernels* pEdit, const CpuFeatures& features);
 #endif

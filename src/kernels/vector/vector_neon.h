@@ -67,6 +67,52 @@ struct VectorNeon {
   static Reg CountAdd(Reg lanes, Hits h) { return vsubq_u8(lanes, h); }
   static size_t CountSum(Reg lanes) { return static_cast<size_t>(vaddlvq_u8(lanes)); }
 
+  // ---- For the edit kernels.
+  // table[v & 15] in each byte v below 0x80, 0 in each byte from 0x80 up (a set's nibble rows
+  // looked up with the bytes themselves): tbl gives 0 for indexes of 16 and more, so the bits
+  // between the top bit and the low nibble are cleared first.
+  static Reg Lookup16Below80(Reg table, Reg v) {
+    return vqtbl1q_u8(table, vandq_u8(v, vdupq_n_u8(0x8F)));
+  }
+  // The units of U bytes (1, 2, 4, 8 or 16) in reverse order: reversed within each half, then
+  // the halves traded.
+  template <int U>
+  static Reg UnitsReversed(Reg v) {
+    if (U == 16) return v;
+    if (U == 1) v = vrev64q_u8(v);
+    if (U == 2) v = vreinterpretq_u8_u16(vrev64q_u16(vreinterpretq_u16_u8(v)));
+    if (U == 4) v = vreinterpretq_u8_u32(vrev64q_u32(vreinterpretq_u32_u8(v)));
+    return vextq_u8(v, v, 8);
+  }
+  // Units 2k and 2k + 1 of U bytes (1, 2, 4 or 8) traded.
+  template <int U>
+  static Reg UnitPairsSwapped(Reg v) {
+    static_assert(2 * U <= 16, "a pair of units within the register");
+    if (U == 1) return vrev16q_u8(v);
+    if (U == 2) return vreinterpretq_u8_u16(vrev32q_u16(vreinterpretq_u16_u8(v)));
+    if (U == 4) return vreinterpretq_u8_u32(vrev64q_u32(vreinterpretq_u32_u8(v)));
+    return vextq_u8(v, v, 8);
+  }
+
+  // 16-byte lanes, for the byte shuffles that reorder within 16 bytes (here the register).
+  using Lane = uint8x16_t;
+  template <int k>
+  static Lane LaneOf(Reg v) {
+    static_assert(k == 0, "one lane");
+    return v;
+  }
+  static Lane LaneLoad(const unsigned char* p) { return vld1q_u8(p); }
+  static void LaneStore(unsigned char* p, Lane x) { vst1q_u8(p, x); }
+  // The 8 bytes at p in the lane's first 8 bytes, 0 in the others; the lane's first 8 bytes
+  // stored at p.
+  static Lane LaneLoad8(const unsigned char* p) { return vcombine_u8(vld1_u8(p), vdup_n_u8(0)); }
+  static void LaneStore8(unsigned char* p, Lane x) { vst1_u8(p, vget_low_u8(x)); }
+  static Lane LaneAnd(Lane a, Lane b) { return vandq_u8(a, b); }
+  static Lane LaneOr(Lane a, Lane b) { return vorrq_u8(a, b); }
+  // x[control[j]] in byte j for control[j] below 16; 0 where control[j] is 0x80 (tbl gives 0
+  // for every index from 16 up).
+  static Lane LaneShuffle(Lane x, Lane control) { return vqtbl1q_u8(x, control); }
+
  private:
   // A nibble per byte: 0xF where h marks.
   static uint64_t NibbleMask(Hits h) {
