@@ -9,6 +9,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <utility>
+
 #include "core/size_limits.h"
 #include "kernels/kernels.h"
 
@@ -16,15 +18,31 @@ namespace kmemory_internal {
 
 namespace {
 
-// Whether a scan of ullSize bytes for a set of ullBytesCount values gains from the vector
-// tables, which cost about what a byte-by-byte scan of a few dozen bytes does (a few values
-// are compared with each byte, as fast as the tables at first).
-inline bool ByteSetTablesPay(unsigned long long ullSize, unsigned long long ullBytesCount) {
-  return ullSize >= (ullBytesCount <= static_cast<unsigned long long>(kByteSetFew) ? 256 : 32);
-}
-
 // List searches of ranges shorter than this go without the prefix filters.
 constexpr unsigned long long kBlocksFiltersFrom = 64;
+
+// Clears the N bytes at p (N a multiple of 16) with 16-byte stores, written out rather than
+// looped: the compilers turn a memset or a loop of a few hundred bytes into a string
+// instruction, whose start-up costs more than the whole of these stores for the tables of a
+// set or a list.
+#if defined(__GNUC__)
+typedef unsigned char ZeroVector __attribute__((vector_size(16), aligned(1), may_alias));
+template <size_t... I>
+inline void ZeroVectors(unsigned char* p, std::index_sequence<I...>) {
+  const ZeroVector vZero = {};
+  ((void)(*reinterpret_cast<ZeroVector*>(p + 16 * I) = vZero), ...);
+}
+template <size_t N>
+inline void ZeroBytes(unsigned char* p) {
+  static_assert(N % 16 == 0, "whole vectors");
+  ZeroVectors(p, std::make_index_sequence<N / 16>());
+}
+#else
+template <size_t N>
+inline void ZeroBytes(unsigned char* p) {
+  memset(p, 0, N);
+}
+#endif
 
 inline const unsigned char* PatternOf(const KMemory::SC_BLOCK& block) {
   return static_cast<const unsigned char*>(block.pBlock);
@@ -41,7 +59,7 @@ inline void BlockReset(KMemory::SC_BLOCK& block) {
 // ---------------------------------------------------------------------------------------------
 
 void ByteSetClear(ByteSet* pSet) {
-  memset(pSet->aucMember, 0, sizeof pSet->aucMember);
+  ZeroBytes<sizeof pSet->aucMember>(pSet->aucMember);
   memset(pSet->aucFew, 0, sizeof pSet->aucFew);
   pSet->lMembers = 0;
   pSet->bHighMembers = false;
@@ -208,18 +226,11 @@ void ByteSetBuild(const unsigned char* pBytes, unsigned long long ullBytesCount,
   if (bVectorTables) ByteSetVectorTablesBuild(pSet);
 }
 
-bool BlocksValid(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount) {
-  for (unsigned long long i = 0; i < ullBlocksCount; ++i) {
-    if (pBlocks[i].ullBlockSize != 0 && pBlocks[i].pBlock == nullptr) return false;
-  }
-  return true;
-}
-
 void BlocksStartsBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
                        BlocksStarts* pStarts, bool bPrefixFilters) {
   ByteSetClear(&pStarts->first);
-  memset(pStarts->aucSingle, 0, sizeof pStarts->aucSingle);
-  memset(pStarts->aucPairs, 0, sizeof pStarts->aucPairs);
+  ZeroBytes<sizeof pStarts->aucSingle>(pStarts->aucSingle);
+  ZeroBytes<sizeof pStarts->aucPairs>(pStarts->aucPairs);
   pStarts->ullShortest = 0;
   for (unsigned long long i = 0; i < ullBlocksCount; ++i) {
     const KMemory::SC_BLOCK& block = pBlocks[i];
@@ -245,11 +256,6 @@ void BlocksStartsBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullB
 // Finds
 // ---------------------------------------------------------------------------------------------
 
-const unsigned char* FindByte(const unsigned char* pStart, unsigned long long ullSize,
-                              unsigned char ucByte) {
-  return KernelsGet().scan.pFindByte(pStart, Bytes(ullSize), ucByte);
-}
-
 const unsigned char* FindBytes(const unsigned char* pStart, unsigned long long ullSize,
                                const unsigned char* pBytes, unsigned long long ullBytesCount,
                                unsigned char* pucByteFound) {
@@ -257,21 +263,6 @@ const unsigned char* FindBytes(const unsigned char* pStart, unsigned long long u
   ByteSet set;
   ByteSetBuild(pBytes, ullBytesCount, &set, ByteSetTablesPay(ullSize, ullBytesCount));
   return FindBytes(pStart, ullSize, set, pucByteFound);
-}
-
-const unsigned char* FindBytes(const unsigned char* pStart, unsigned long long ullSize,
-                               const ByteSet& set, unsigned char* pucByteFound) {
-  const unsigned char* pFound = KernelsGet().scan.pFindInSet(pStart, Bytes(ullSize), set);
-  // The member that equals the byte is the byte itself, whichever member compares first.
-  if (pFound != nullptr) *pucByteFound = *pFound;
-  return pFound;
-}
-
-const unsigned char* FindBlock(const unsigned char* pStart, unsigned long long ullSize,
-                               const unsigned char* pBlock, unsigned long long ullBlockSize) {
-  assert(ullBlockSize >= 1);
-  if (ullSize < ullBlockSize) return nullptr;
-  return KernelsGet().scan.pFindBlock(pStart, Bytes(ullSize), pBlock, Bytes(ullBlockSize));
 }
 
 const unsigned char* FindBlocks(const unsigned char* pStart, unsigned long long ullSize,
@@ -318,22 +309,12 @@ const unsigned char* FindBlocksWith(const ScanKernels& scan, const unsigned char
 // Counts
 // ---------------------------------------------------------------------------------------------
 
-unsigned long long CountByte(const unsigned char* pStart, unsigned long long ullSize,
-                             unsigned char ucByte) {
-  return KernelsGet().scan.pCountByte(pStart, Bytes(ullSize), ucByte);
-}
-
 unsigned long long CountBytes(const unsigned char* pStart, unsigned long long ullSize,
                               const unsigned char* pBytes, unsigned long long ullBytesCount) {
   if (ullSize == 0 || ullBytesCount == 0) return 0;
   ByteSet set;
   ByteSetBuild(pBytes, ullBytesCount, &set, ByteSetTablesPay(ullSize, ullBytesCount));
   return CountBytes(pStart, ullSize, set);
-}
-
-unsigned long long CountBytes(const unsigned char* pStart, unsigned long long ullSize,
-                              const ByteSet& set) {
-  return KernelsGet().scan.pCountInSet(pStart, Bytes(ullSize), set);
 }
 
 unsigned long long CountBlock(const unsigned char* pStart, unsigned long long ullSize,
