@@ -59,6 +59,28 @@ struct MatchFew {
   }
 };
 
+// f called with the MatchFew of exactly the set's number of values (2 to kByteSetFew), so
+// that no compare is spent on a repeated value.
+template <typename F>
+auto WithFewMatch(const ByteSet& set, F f) {
+  switch (set.lMembers) {
+    case 2:
+      return f(MatchFew<2>(set));
+    case 3:
+      return f(MatchFew<3>(set));
+    case 4:
+      return f(MatchFew<4>(set));
+    case 5:
+      return f(MatchFew<5>(set));
+    case 6:
+      return f(MatchFew<6>(set));
+    case 7:
+      return f(MatchFew<7>(set));
+    default:
+      return f(MatchFew<kByteSetFew>(set));
+  }
+}
+
 struct MatchTable {
   static constexpr bool kWords = false;
   const unsigned char* aucMember;
@@ -149,23 +171,57 @@ inline const unsigned char* SkipToHit(const unsigned char* p, const unsigned cha
   return pFound != nullptr ? static_cast<const unsigned char*>(pFound) : pEnd;
 }
 
-// A word read in memory order with its hits dropped: the kept bytes moved down to its first
-// bytes, in their order (the bytes above them are zero). Each kept byte moves down by the
-// number of hits before it, in three stages of 1, 2 and 4 bytes, each taking the bytes whose
-// distance has that bit; as the kept bytes keep their order and the distances grow with
-// position by at most the bytes between, no stage moves a byte onto one that stays.
-inline Word CompactWord(Word w, Word wMarks) {
-  const Word wHits = wMarks >> 7;  // 1 in each hit byte
-  const Word wDrop = wHits * 0xFF;
-  // The hits before each byte: the products of wHits sum every byte into those above it.
-  Word wMove = (wHits * swar::kLowBits - wHits) & ~wDrop;
-  w &= ~wDrop;
-  for (unsigned uBit = 0; uBit < 3; ++uBit) {
-    const Word wTake = ((wMove >> uBit) & swar::kLowBits) * 0xFF;
-    const unsigned uShift = 8u << uBit;
-    w = (w & ~wTake) | ((w & wTake) >> uShift);
-    wMove = (wMove & ~wTake) | ((wMove & wTake) >> uShift);
+// How a word read in memory order drops its hits and moves its kept bytes down to its first
+// bytes, in their order, for each of the 256 sets of hit bytes (bit i: byte i is a hit). Each
+// kept byte moves down by the number of hits before it, in three stages of 1, 2 and 4 bytes,
+// each taking the bytes whose distance has that bit: as the kept bytes keep their order and
+// the distances grow with position by at most the bytes between, no stage moves a byte onto
+// one that stays. wDrop masks the hits; awTake[s] the bytes that stage s moves, where they lie
+// by then.
+struct CompactStep {
+  Word wDrop = 0;
+  Word awTake[3] = {0, 0, 0};
+};
+struct CompactTable {
+  CompactStep aSteps[256];
+  constexpr CompactTable() : aSteps() {
+    for (unsigned uHits = 0; uHits < 256; ++uHits) {
+      CompactStep& step = aSteps[uHits];
+      unsigned auAt[8] = {};
+      unsigned auMove[8] = {};
+      unsigned uBefore = 0;
+      for (unsigned i = 0; i < 8; ++i) {
+        auAt[i] = i;
+        if ((uHits >> i) & 1) {
+          step.wDrop |= Word{0xFF} << (8 * i);
+          ++uBefore;
+        } else {
+          auMove[i] = uBefore;
+        }
+      }
+      for (unsigned s = 0; s < 3; ++s) {
+        for (unsigned i = 0; i < 8; ++i) {
+          if (((uHits >> i) & 1) || !((auMove[i] >> s) & 1)) continue;
+          step.awTake[s] |= Word{0xFF} << (8 * auAt[i]);
+          auAt[i] -= 1u << s;
+        }
+      }
+    }
   }
+};
+constexpr CompactTable kCompactTable;
+
+// The word w, read in memory order, with the bytes that wMarks marks dropped: the kept bytes
+// in its first bytes, zeros above them.
+inline Word CompactWord(Word w, Word wMarks) {
+  // The marks gathered into one byte: bit 7 of byte i to bit i.
+  const unsigned uHits =
+      static_cast<unsigned>(((wMarks >> 7) * 0x0102040810204080ull) >> 56);
+  const CompactStep& step = kCompactTable.aSteps[uHits];
+  w &= ~step.wDrop;
+  w = (w & ~step.awTake[0]) | ((w & step.awTake[0]) >> 8);
+  w = (w & ~step.awTake[1]) | ((w & step.awTake[1]) >> 16);
+  w = (w & ~step.awTake[2]) | ((w & step.awTake[2]) >> 32);
   return w;
 }
 
@@ -240,20 +296,19 @@ size_t SuppressWith(unsigned char* pStart, size_t uSize, const Match& matchFrom)
   return static_cast<size_t>(pEnd - pWrite);
 }
 
-// Exchanges uSize bytes between two ranges that do not overlap: four words a step, then words,
-// then bytes.
+// Exchanges uSize bytes between two ranges that do not overlap: two words a step, then a
+// word, then bytes.
 inline void ExchangeBytes(unsigned char* pFirst, unsigned char* pSecond, size_t uSize) {
   size_t i = 0;
-  for (; uSize - i >= 4 * kWordBytes; i += 4 * kWordBytes) {
-    Word awFirst[4], awSecond[4];
-    for (int k = 0; k < 4; ++k) {
-      awFirst[k] = swar::Load(pFirst + i + k * kWordBytes);
-      awSecond[k] = swar::Load(pSecond + i + k * kWordBytes);
-    }
-    for (int k = 0; k < 4; ++k) {
-      swar::Store(pFirst + i + k * kWordBytes, awSecond[k]);
-      swar::Store(pSecond + i + k * kWordBytes, awFirst[k]);
-    }
+  for (; uSize - i >= 2 * kWordBytes; i += 2 * kWordBytes) {
+    const Word wFirst0 = swar::Load(pFirst + i);
+    const Word wFirst1 = swar::Load(pFirst + i + kWordBytes);
+    const Word wSecond0 = swar::Load(pSecond + i);
+    const Word wSecond1 = swar::Load(pSecond + i + kWordBytes);
+    swar::Store(pFirst + i, wSecond0);
+    swar::Store(pFirst + i + kWordBytes, wSecond1);
+    swar::Store(pSecond + i, wFirst0);
+    swar::Store(pSecond + i + kWordBytes, wFirst1);
   }
   for (; uSize - i >= kWordBytes; i += kWordBytes) {
     const Word wFirst = swar::Load(pFirst + i);
@@ -289,14 +344,14 @@ inline void MoveDown(unsigned char* pDestination, const unsigned char* pSource, 
   }
 }
 
-// A word's units of uUnit bytes (1, 2, 4 or 8) in the reverse order: the bytes reversed, then
-// each unit's own bytes put back in their order. The same in either byte order, as the swaps
-// within units pair bytes the same way in memory and in the register.
+// A word's units of uUnit bytes (1, 2, 4 or 8) in the reverse order: the bytes reversed, the
+// two halves swapped, and for units of 2 the 2-byte lanes of each half swapped too. The same in
+// either byte order, as these swaps pair bytes the same way in memory and in the register.
 inline Word ReverseUnits(Word w, size_t uUnit) {
-  w = swar::ByteSwap(w);
-  if (uUnit >= 2) w = ((w >> 8) & 0x00FF00FF00FF00FFull) | ((w & 0x00FF00FF00FF00FFull) << 8);
-  if (uUnit >= 4) w = ((w >> 16) & 0x0000FFFF0000FFFFull) | ((w & 0x0000FFFF0000FFFFull) << 16);
-  if (uUnit >= 8) w = (w >> 32) | (w << 32);
+  if (uUnit == 1) return swar::ByteSwap(w);
+  if (uUnit == 8) return w;
+  w = (w >> 32) | (w << 32);
+  if (uUnit == 2) w = ((w >> 16) & 0x0000FFFF0000FFFFull) | ((w & 0x0000FFFF0000FFFFull) << 16);
   return w;
 }
 
@@ -355,9 +410,10 @@ size_t SubstituteInSetGeneric(unsigned char* pStart, size_t uSize, unsigned char
     case ByteSetShape_One:
       return SubstituteWith(pStart, uSize, ucByteNew, MatchOne{set.aucFew[0]});
     case ByteSetShape_Four:
-      return SubstituteWith(pStart, uSize, ucByteNew, MatchFew<4>(set));
     case ByteSetShape_Few:
-      return SubstituteWith(pStart, uSize, ucByteNew, MatchFew<kByteSetFew>(set));
+      return WithFewMatch(set, [&](const auto& match) {
+        return SubstituteWith(pStart, uSize, ucByteNew, match);
+      });
     case ByteSetShape_Table:
       break;
   }
@@ -374,9 +430,8 @@ size_t SuppressInSetGeneric(unsigned char* pStart, size_t uSize, const ByteSet& 
     case ByteSetShape_One:
       return SuppressWith(pStart, uSize, MatchOne{set.aucFew[0]});
     case ByteSetShape_Four:
-      return SuppressWith(pStart, uSize, MatchFew<4>(set));
     case ByteSetShape_Few:
-      return SuppressWith(pStart, uSize, MatchFew<kByteSetFew>(set));
+      return WithFewMatch(set, [&](const auto& match) { return SuppressWith(pStart, uSize, match); });
     case ByteSetShape_Table:
       break;
   }

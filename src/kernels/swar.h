@@ -68,7 +68,9 @@ inline Word HasZeroByte(Word x) { return (x - kLowBits) & ~x & kHighBits; }
 inline Word EqualBytes(Word x, Word splat) { return ZeroBytes(x ^ splat); }
 
 // A mask of bit-7 marks widened to whole bytes: 0xFF where marked, 0 elsewhere.
-inline Word WholeBytes(Word marks) { return (marks >> 7) * 0xFF; }
+// (By a shift and a subtraction, which vector units have for 64-bit lanes, where a multiply
+// is not.)
+inline Word WholeBytes(Word marks) { return (marks << 1) - (marks >> 7); }
 
 // How many bytes a mask of bit-7 marks marks.
 inline size_t MarkCount(Word marks) {
