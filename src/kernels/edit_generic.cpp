@@ -22,63 +22,33 @@ using swar::kWordBytes;
 constexpr size_t kRun = 64;
 
 // Membership tests. Has answers for one byte, without branches; the word matchers also answer
-// for eight: Marks sets bit 7 of each byte of a word that is a hit (exactly those), Any is
-// non-zero when the word holds a hit.
-struct MatchOne {
+// for eight (swar::OneValue, swar::FewValues: Marks, Any).
+struct MatchOne : swar::OneValue {
   static constexpr bool kWords = true;
   unsigned char ucByte;
-  Word wSplat;
-  explicit MatchOne(unsigned char uc) : ucByte(uc), wSplat(swar::Splat(uc)) {}
+  explicit MatchOne(unsigned char uc) : swar::OneValue(uc), ucByte(uc) {}
   unsigned Has(unsigned char ucValue) const { return static_cast<unsigned>(ucValue == ucByte); }
-  Word Marks(Word w) const { return swar::EqualBytes(w, wSplat); }
-  Word Any(Word w) const { return swar::HasZeroByte(w ^ wSplat); }
 };
 
-// At most N values; the unused places of aucFew repeat the first value.
+// At most N values (the set's own ones, or the unused places of aucFew, which repeat the first).
 template <int N>
-struct MatchFew {
+struct MatchFew : swar::FewValues<N> {
   static constexpr bool kWords = true;
   unsigned char aucFew[N];
-  Word awSplat[N];
-  explicit MatchFew(const ByteSet& set) {
-    for (int k = 0; k < N; ++k) {
-      aucFew[k] = set.aucFew[k];
-      awSplat[k] = swar::Splat(set.aucFew[k]);
-    }
+  explicit MatchFew(const swar::FewValues<N>& values, const ByteSet& set)
+      : swar::FewValues<N>(values) {
+    for (int k = 0; k < N; ++k) aucFew[k] = set.aucFew[k];
   }
   unsigned Has(unsigned char ucValue) const { return IsOneOfFew<N>(ucValue, aucFew); }
-  Word Marks(Word w) const {
-    Word wMarks = 0;
-    for (int k = 0; k < N; ++k) wMarks |= swar::EqualBytes(w, awSplat[k]);
-    return wMarks;
-  }
-  Word Any(Word w) const {
-    Word wAny = 0;
-    for (int k = 0; k < N; ++k) wAny |= swar::HasZeroByte(w ^ awSplat[k]);
-    return wAny;
-  }
 };
 
-// f called with the MatchFew of exactly the set's number of values (2 to kByteSetFew), so
-// that no compare is spent on a repeated value.
+// f called with the MatchFew of exactly the set's values (2 to kByteSetFew of them).
 template <typename F>
 auto WithFewMatch(const ByteSet& set, F f) {
-  switch (set.lMembers) {
-    case 2:
-      return f(MatchFew<2>(set));
-    case 3:
-      return f(MatchFew<3>(set));
-    case 4:
-      return f(MatchFew<4>(set));
-    case 5:
-      return f(MatchFew<5>(set));
-    case 6:
-      return f(MatchFew<6>(set));
-    case 7:
-      return f(MatchFew<7>(set));
-    default:
-      return f(MatchFew<kByteSetFew>(set));
-  }
+  return swar::WithFewValues(set, [&](const auto& values) {
+    constexpr int N = sizeof(values.awSplat) / sizeof(values.awSplat[0]);
+    return f(MatchFew<N>(values, set));
+  });
 }
 
 struct MatchTable {

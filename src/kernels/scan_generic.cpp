@@ -6,30 +6,49 @@
 #include <string.h>
 
 #include "kernels/kernel_levels.h"
+#include "kernels/swar.h"
 
 namespace kmemory_internal {
 
 namespace {
 
 // Where hits are rare, positions are examined in runs of kRun: a run is first tested as a
-// whole with fixed-length loops of compares that the compiler turns into vector instructions,
-// and only a run that holds a hit is walked byte by byte.
+// whole with fixed-length loops over its words (or bytes) that the compiler may turn into
+// vector instructions, and only a run that holds a hit is walked word by word (or byte by byte).
 constexpr size_t kRun = 64;
 
-// True when one of the kRun bytes at p equals one of the first N values of aucFew.
+// The first byte of [p, pEnd) that is one of the N values of the set, or null.
 template <int N>
-inline bool RunHoldsOneOfFew(const unsigned char* p, const unsigned char* aucFew) {
-  unsigned char ucAny = 0;
-  for (size_t j = 0; j < kRun; ++j) ucAny |= IsOneOfFew<N>(p[j], aucFew);
-  return ucAny != 0;
+const unsigned char* FindWithValues(const unsigned char* p, const unsigned char* pEnd,
+                                    const swar::FewValues<N>& values, const ByteSet& set) {
+  while (static_cast<size_t>(pEnd - p) >= kRun &&
+         !swar::RunHoldsAny<kRun>(p, values, set.aucFew)) {
+    p += kRun;
+  }
+  for (; static_cast<size_t>(pEnd - p) >= swar::kWordBytes; p += swar::kWordBytes) {
+    const swar::Word wMarks = values.Marks(swar::LoadInOrder(p));
+    if (wMarks != 0) return p + swar::FirstMarked(wMarks);
+  }
+  for (; p != pEnd; ++p) {
+    if (set.aucMember[*p]) return p;
+  }
+  return nullptr;
 }
 
-// True when one of the kRun bytes at p may belong to the set: always true for a set too large
-// to test this way.
-inline bool RunMayHoldMember(const unsigned char* p, const ByteSet& set) {
-  if (set.lMembers <= 4) return RunHoldsOneOfFew<4>(p, set.aucFew);
-  if (set.lMembers <= kByteSetFew) return RunHoldsOneOfFew<kByteSetFew>(p, set.aucFew);
-  return true;
+// The first member of [p, pEnd) by the set's table: eight look-ups joined for one branch.
+inline const unsigned char* FindByTable(const unsigned char* p, const unsigned char* pEnd,
+                                        const unsigned char* aucMember) {
+  while (pEnd - p >= 8) {
+    const unsigned uAny = aucMember[p[0]] | aucMember[p[1]] | aucMember[p[2]] |
+                          aucMember[p[3]] | aucMember[p[4]] | aucMember[p[5]] |
+                          aucMember[p[6]] | aucMember[p[7]];
+    if (uAny != 0) break;
+    p += 8;
+  }
+  for (; p != pEnd; ++p) {
+    if (aucMember[*p]) return p;
+  }
+  return nullptr;
 }
 
 const unsigned char* FindByteGeneric(const unsigned char* pStart, size_t uSize,
@@ -38,17 +57,33 @@ const unsigned char* FindByteGeneric(const unsigned char* pStart, size_t uSize,
   return static_cast<const unsigned char*>(memchr(pStart, ucByte, uSize));
 }
 
-// Runs of at most 255 bytes are summed in 8-bit lanes, which the compiler turns into vector
-// compares and adds, and the run totals are then added up.
+// The bytes of the whole words at p that are one of the values, and *pp moved past them.
+// Each word's misses, shifted to bit 0, are summed in 8-bit lanes over at most 255 words, the
+// lanes then added up.
+template <typename Values>
+size_t CountInWords(const unsigned char** pp, size_t uWords, const Values& values) {
+  const unsigned char* p = *pp;
+  size_t uMisses = 0;
+  const size_t uBytes = uWords * swar::kWordBytes;
+  while (uWords != 0) {
+    const size_t uRun = uWords < 255 ? uWords : 255;
+    swar::Word wLanes = 0;
+    for (size_t i = 0; i < uRun; ++i) {
+      wLanes += values.Misses(swar::Load(p + i * swar::kWordBytes)) >> 7;
+    }
+    uMisses += swar::LaneSum(wLanes);
+    p += uRun * swar::kWordBytes;
+    uWords -= uRun;
+  }
+  *pp = p;
+  return uBytes - uMisses;
+}
+
 size_t CountByteGeneric(const unsigned char* pStart, size_t uSize, unsigned char ucByte) {
-  size_t uCount = 0;
-  while (uSize > 0) {
-    const size_t uRun = uSize < 255 ? uSize : 255;
-    unsigned char ucRunCount = 0;
-    for (size_t i = 0; i < uRun; ++i) ucRunCount += pStart[i] == ucByte ? 1 : 0;
-    uCount += ucRunCount;
-    pStart += uRun;
-    uSize -= uRun;
+  const unsigned char* p = pStart;
+  size_t uCount = CountInWords(&p, uSize / swar::kWordBytes, swar::OneValue(ucByte));
+  for (const unsigned char* const pEnd = pStart + uSize; p != pEnd; ++p) {
+    uCount += *p == ucByte ? 1 : 0;
   }
   return uCount;
 }
@@ -57,32 +92,33 @@ const unsigned char* FindInSetByTable(const unsigned char* pStart, size_t uSize,
                                       const ByteSet& set) {
   if (set.lMembers == 0 || uSize == 0) return nullptr;
   if (set.lMembers == 1) return FindByteGeneric(pStart, uSize, set.aucFew[0]);
-  const unsigned char* p = pStart;
   const unsigned char* const pEnd = pStart + uSize;
-  while (static_cast<size_t>(pEnd - p) >= kRun && !RunMayHoldMember(p, set)) p += kRun;
-  for (; p != pEnd; ++p) {
-    if (set.aucMember[*p]) return p;
+  if (set.lMembers <= kByteSetFew) {
+    return swar::WithFewValues(set, [&](const auto& values) {
+      return FindWithValues(pStart, pEnd, values, set);
+    });
   }
-  return nullptr;
+  return FindByTable(pStart, pEnd, set.aucMember);
 }
 
 size_t CountInSetByTable(const unsigned char* pStart, size_t uSize, const ByteSet& set) {
   if (set.lMembers == 0) return 0;
   if (set.lMembers == 256) return uSize;
-  if (set.lMembers == 1) return CountByteGeneric(pStart, uSize, set.aucFew[0]);
+  if (set.lMembers <= kByteSetFew) {
+    const unsigned char* p = pStart;
+    size_t uCount = swar::WithFewValues(set, [&](const auto& values) {
+      return CountInWords(&p, uSize / swar::kWordBytes, values);
+    });
+    for (const unsigned char* const pEnd = pStart + uSize; p != pEnd; ++p) {
+      uCount += set.aucMember[*p];
+    }
+    return uCount;
+  }
   size_t uCount = 0;
   while (uSize > 0) {
     const size_t uRun = uSize < 255 ? uSize : 255;
     unsigned char ucRunCount = 0;
-    if (set.lMembers <= 4) {
-      for (size_t i = 0; i < uRun; ++i) ucRunCount += IsOneOfFew<4>(pStart[i], set.aucFew);
-    } else if (set.lMembers <= kByteSetFew) {
-      for (size_t i = 0; i < uRun; ++i) {
-        ucRunCount += IsOneOfFew<kByteSetFew>(pStart[i], set.aucFew);
-      }
-    } else {
-      for (size_t i = 0; i < uRun; ++i) ucRunCount += set.aucMember[pStart[i]];
-    }
+    for (size_t i = 0; i < uRun; ++i) ucRunCount += set.aucMember[pStart[i]];
     uCount += ucRunCount;
     pStart += uRun;
     uSize -= uRun;

@@ -15,6 +15,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "kernels/byte_set.h"
+
 namespace kmemory_internal {
 namespace swar {
 
@@ -28,6 +30,15 @@ constexpr Word kLow7Bits = 0x7F7F7F7F7F7F7F7Full;  // bits 0 to 6 of every byte
 constexpr bool kBigEndian = true;
 #else
 constexpr bool kBigEndian = false;
+#endif
+
+// Whether the compiler targets a vector unit by default (SSE2 on x86-64, NEON on aarch64, VSX,
+// the z13 vector facility): there it vectorizes fixed-length loops of byte compares.
+#if defined(__SSE2__) || defined(__ARM_NEON) || defined(__VSX__) || defined(__ALTIVEC__) || \
+    defined(__VEC__)
+constexpr bool kCompilerVectors = true;
+#else
+constexpr bool kCompilerVectors = false;
 #endif
 
 inline Word ByteSwap(Word w) {
@@ -110,6 +121,84 @@ inline size_t LastMarked(Word marks) { return HighestBit(marks) / 8; }
 inline size_t LaneSum(Word acc) {
   const Word w = (acc & 0x00FF00FF00FF00FFull) + ((acc >> 8) & 0x00FF00FF00FF00FFull);
   return static_cast<size_t>((w * 0x0001000100010001ull) >> 48);
+}
+
+// Tests of eight bytes at once against one value or a few: Misses sets bit 7 of each byte that
+// is none of them, Marks of each byte that is one of them (both exact), Any is non-zero when
+// some byte is one of them.
+struct OneValue {
+  Word wSplat;
+  explicit OneValue(unsigned char uc) : wSplat(Splat(uc)) {}
+  Word Misses(Word w) const {
+    const Word y = w ^ wSplat;
+    return (((y & kLow7Bits) + kLow7Bits) | y) & kHighBits;
+  }
+  Word Marks(Word w) const { return EqualBytes(w, wSplat); }
+  Word Any(Word w) const { return HasZeroByte(w ^ wSplat); }
+};
+
+template <int N>
+struct FewValues {
+  Word awSplat[N];
+  explicit FewValues(const unsigned char* aucValues) {
+    for (int k = 0; k < N; ++k) awSplat[k] = Splat(aucValues[k]);
+  }
+  Word Misses(Word w) const {
+    Word wNone = kHighBits;
+    for (int k = 0; k < N; ++k) {
+      const Word y = w ^ awSplat[k];
+      wNone &= ((y & kLow7Bits) + kLow7Bits) | y;
+    }
+    return wNone;
+  }
+  Word Marks(Word w) const { return Misses(w) ^ kHighBits; }
+  Word Any(Word w) const {
+    Word wAny = 0;
+    for (int k = 0; k < N; ++k) wAny |= HasZeroByte(w ^ awSplat[k]);
+    return wAny;
+  }
+};
+
+// Whether one of the kRunBytes bytes at p (a multiple of 8) is one of the N values, which
+// aucFew holds. Where the compiler has a vector unit by default, the run is tested with byte
+// compares, which it vectorizes best (a 64-bit lane per value does several times the work of
+// a byte compare); elsewhere with word tests, eight bytes per value in four instructions.
+template <size_t kRunBytes, int N>
+inline bool RunHoldsAny(const unsigned char* p, const FewValues<N>& values,
+                        const unsigned char* aucFew) {
+  if constexpr (kCompilerVectors) {
+    unsigned char ucAny = 0;
+    for (size_t j = 0; j < kRunBytes; ++j) ucAny |= IsOneOfFew<N>(p[j], aucFew);
+    return ucAny != 0;
+  } else {
+    Word wAny = 0;
+    for (size_t j = 0; j < kRunBytes; j += kWordBytes) wAny |= values.Any(Load(p + j));
+    return wAny != 0;
+  }
+}
+
+// f called with the FewValues of exactly the set's values, for a set of 1 to kByteSetFew of
+// them (ByteSet::aucFew holds them), so that no compare is spent on a repeated value.
+template <typename F>
+auto WithFewValues(const ByteSet& set, F f) {
+  switch (set.lMembers) {
+    case 1:
+      return f(FewValues<1>(set.aucFew));
+    case 2:
+      return f(FewValues<2>(set.aucFew));
+    case 3:
+      return f(FewValues<3>(set.aucFew));
+    case 4:
+      return f(FewValues<4>(set.aucFew));
+    case 5:
+      return f(FewValues<5>(set.aucFew));
+    case 6:
+      return f(FewValues<6>(set.aucFew));
+    case 7:
+      return f(FewValues<7>(set.aucFew));
+    default:
+      return f(FewValues<kByteSetFew>(set.aucFew));
+  }
 }
 
 }  // namespace swar
