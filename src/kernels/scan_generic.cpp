@@ -57,34 +57,24 @@ const unsigned char* FindByteGeneric(const unsigned char* pStart, size_t uSize,
   return static_cast<const unsigned char*>(memchr(pStart, ucByte, uSize));
 }
 
-// The bytes of the whole words at p that are one of the values, and *pp moved past them.
-// Each word's misses, shifted to bit 0, are summed in 8-bit lanes over at most 255 words, the
-// lanes then added up.
-template <typename Values>
-size_t CountInWords(const unsigned char** pp, size_t uWords, const Values& values) {
-  const unsigned char* p = *pp;
-  size_t uMisses = 0;
-  const size_t uBytes = uWords * swar::kWordBytes;
-  while (uWords != 0) {
-    const size_t uRun = uWords < 255 ? uWords : 255;
-    swar::Word wLanes = 0;
-    for (size_t i = 0; i < uRun; ++i) {
-      wLanes += values.Misses(swar::Load(p + i * swar::kWordBytes)) >> 7;
-    }
-    uMisses += swar::LaneSum(wLanes);
-    p += uRun * swar::kWordBytes;
-    uWords -= uRun;
-  }
-  *pp = p;
-  return uBytes - uMisses;
-}
-
+// Where the compiler has a vector unit by default, runs of at most 255 bytes are summed in
+// 8-bit lanes, which it turns into vector compares and adds; elsewhere words are counted.
 size_t CountByteGeneric(const unsigned char* pStart, size_t uSize, unsigned char ucByte) {
-  const unsigned char* p = pStart;
-  size_t uCount = CountInWords(&p, uSize / swar::kWordBytes, swar::OneValue(ucByte));
-  for (const unsigned char* const pEnd = pStart + uSize; p != pEnd; ++p) {
-    uCount += *p == ucByte ? 1 : 0;
+  size_t uCount = 0;
+  if constexpr (swar::kCompilerVectors) {
+    while (uSize > 0) {
+      const size_t uRun = uSize < 255 ? uSize : 255;
+      unsigned char ucRunCount = 0;
+      for (size_t i = 0; i < uRun; ++i) ucRunCount += pStart[i] == ucByte ? 1 : 0;
+      uCount += ucRunCount;
+      pStart += uRun;
+      uSize -= uRun;
+    }
+    return uCount;
   }
+  const size_t uWords = uSize / swar::kWordBytes;
+  uCount = swar::CountInWords(pStart, uWords, swar::OneValue(ucByte));
+  for (size_t i = uWords * swar::kWordBytes; i < uSize; ++i) uCount += pStart[i] == ucByte ? 1 : 0;
   return uCount;
 }
 
@@ -105,13 +95,10 @@ size_t CountInSetByTable(const unsigned char* pStart, size_t uSize, const ByteSe
   if (set.lMembers == 0) return 0;
   if (set.lMembers == 256) return uSize;
   if (set.lMembers <= kByteSetFew) {
-    const unsigned char* p = pStart;
-    size_t uCount = swar::WithFewValues(set, [&](const auto& values) {
-      return CountInWords(&p, uSize / swar::kWordBytes, values);
-    });
-    for (const unsigned char* const pEnd = pStart + uSize; p != pEnd; ++p) {
-      uCount += set.aucMember[*p];
-    }
+    const size_t uWords = uSize / swar::kWordBytes;
+    size_t uCount = swar::WithFewValues(
+        set, [&](const auto& values) { return swar::CountInWords(pStart, uWords, values); });
+    for (size_t i = uWords * swar::kWordBytes; i < uSize; ++i) uCount += set.aucMember[pStart[i]];
     return uCount;
   }
   size_t uCount = 0;

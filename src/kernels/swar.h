@@ -159,14 +159,32 @@ struct FewValues {
   }
 };
 
+// How many bytes of the uWords words at p are one of the values. Each word's misses, shifted
+// to bit 0, are summed in 8-bit lanes over at most 255 words, the lanes then added up.
+template <typename Values>
+size_t CountInWords(const unsigned char* p, size_t uWords, const Values& values) {
+  size_t uMisses = 0;
+  const size_t uBytes = uWords * kWordBytes;
+  while (uWords != 0) {
+    const size_t uRun = uWords < 255 ? uWords : 255;
+    Word wLanes = 0;
+    for (size_t i = 0; i < uRun; ++i) wLanes += values.Misses(Load(p + i * kWordBytes)) >> 7;
+    uMisses += LaneSum(wLanes);
+    p += uRun * kWordBytes;
+    uWords -= uRun;
+  }
+  return uBytes - uMisses;
+}
+
 // Whether one of the kRunBytes bytes at p (a multiple of 8) is one of the N values, which
 // aucFew holds. Where the compiler has a vector unit by default, the run is tested with byte
 // compares, which it vectorizes best (a 64-bit lane per value does several times the work of
 // a byte compare); elsewhere with word tests, eight bytes per value in four instructions.
-template <size_t kRunBytes, int N>
+// (kByteCompares chooses otherwise for the tests.)
+template <size_t kRunBytes, int N, bool kByteCompares = kCompilerVectors>
 inline bool RunHoldsAny(const unsigned char* p, const FewValues<N>& values,
                         const unsigned char* aucFew) {
-  if constexpr (kCompilerVectors) {
+  if constexpr (kByteCompares) {
     unsigned char ucAny = 0;
     for (size_t j = 0; j < kRunBytes; ++j) ucAny |= IsOneOfFew<N>(p[j], aucFew);
     return ucAny != 0;
