@@ -113,6 +113,33 @@ size_t CountInSetByTable(const unsigned char* pStart, size_t uSize, const ByteSe
   return uCount;
 }
 
+constexpr size_t kNoMatch = ~size_t{0};
+
+// The first position in [p, pStop) at which the pattern (of 2 bytes or more) lies, every
+// position's pattern inside the range, or null: for the fewer positions than a run, with a low
+// fixed cost. Eight positions at a time while whole words remain, their first and last bytes
+// tested in one word each; then one by one.
+const unsigned char* FindBlockInFewPositions(const unsigned char* p, const unsigned char* pStop,
+                                             const unsigned char* pBlock, size_t uBlock) {
+  const unsigned char ucFirst = pBlock[0];
+  const unsigned char ucLast = pBlock[uBlock - 1];
+  const swar::OneValue first(ucFirst), last(ucLast);
+  for (; static_cast<size_t>(pStop - p) >= swar::kWordBytes; p += swar::kWordBytes) {
+    swar::Word wMarks =
+        first.Marks(swar::LoadInOrder(p)) & last.Marks(swar::LoadInOrder(p + (uBlock - 1)));
+    for (; wMarks != 0; wMarks &= wMarks - 1) {
+      const size_t j = swar::FirstMarked(wMarks);
+      if (BytesEqual(p + j + 1, pBlock + 1, uBlock - 2)) return p + j;
+    }
+  }
+  for (; p < pStop; ++p) {
+    if (*p == ucFirst && p[uBlock - 1] == ucLast && BytesEqual(p + 1, pBlock + 1, uBlock - 2)) {
+      return p;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 const unsigned char* FindBlockGeneric(const unsigned char* pStart, size_t uSize,
@@ -144,13 +171,7 @@ const unsigned char* FindBlockGeneric(const unsigned char* pStart, size_t uSize,
                              uBlock);
     }
   }
-  while (p < pStop) {
-    p = static_cast<const unsigned char*>(memchr(p, ucFirst, static_cast<size_t>(pStop - p)));
-    if (p == nullptr) return nullptr;
-    if (p[uBlock - 1] == ucLast && BytesEqual(p + 1, pBlock + 1, uBlock - 2)) return p;
-    ++p;
-  }
-  return nullptr;
+  return FindBlockInFewPositions(p, pStop, pBlock, uBlock);
 }
 
 size_t FindBlockEachGeneric(const unsigned char* pStart, size_t uSize, const unsigned char* pBlock,
@@ -200,18 +221,36 @@ size_t FindBlockEachGeneric(const unsigned char* pStart, size_t uSize, const uns
       return FindBlockEachTwoWay(pStart, uSize, pBlock, uBlock, puOffsets, uFound, uMax, i);
     }
   }
+  // The last positions, fewer than a run: eight at a time while whole words remain, then
+  // one by one, the first and last bytes tested before the rest.
+  const swar::OneValue first(ucFirst), last(ucLast);
   while (i < uPositions) {
-    const unsigned char* const p =
-        static_cast<const unsigned char*>(memchr(pStart + i, ucFirst, uPositions - i));
-    if (p == nullptr) break;
-    i = static_cast<size_t>(p - pStart);
-    if (p[uBlock - 1] == ucLast && BytesEqual(p + 1, pBlock + 1, uBlock - 2)) {
-      puOffsets[uFound++] = i;
-      if (uFound == uMax) break;
-      i += uBlock;
+    const unsigned char* const p = pStart + i;
+    size_t uMatch = kNoMatch;
+    if (uPositions - i >= swar::kWordBytes) {
+      swar::Word wMarks = first.Marks(swar::LoadInOrder(p)) &
+                          last.Marks(swar::LoadInOrder(p + (uBlock - 1)));
+      for (; wMarks != 0; wMarks &= wMarks - 1) {
+        const size_t j = swar::FirstMarked(wMarks);
+        if (BytesEqual(p + j + 1, pBlock + 1, uBlock - 2)) {
+          uMatch = i + j;
+          break;
+        }
+      }
+      if (uMatch == kNoMatch) {
+        i += swar::kWordBytes;
+        continue;
+      }
+    } else if (*p == ucFirst && p[uBlock - 1] == ucLast &&
+               BytesEqual(p + 1, pBlock + 1, uBlock - 2)) {
+      uMatch = i;
     } else {
       ++i;
+      continue;
     }
+    puOffsets[uFound++] = uMatch;
+    if (uFound == uMax) break;
+    i = uMatch + uBlock;
   }
   return uFound;
 }
