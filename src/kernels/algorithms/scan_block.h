@@ -15,7 +15,7 @@
 
 // Whether the n bytes at a and at b are equal, without a call.
 template <typename V>
-inline bool InsideEqual(const unsigned char* a, const unsigned char* b, size_t n) {
+KMEMORY_SCAN_INLINE bool InsideEqual(const unsigned char* a, const unsigned char* b, size_t n) {
   if (n <= 16) return BytesEqual(a, b, n);
   if (n < V::kBytes) {
     for (size_t o = 0; o + 16 < n; o += 16) {
@@ -55,9 +55,9 @@ inline bool BlockAt(const unsigned char* pStart, size_t j, const unsigned char* 
 // true with the first (last) match in *puAt; each failure adds the pattern's size to
 // *puFailedBytes.
 template <typename V, bool bFromTop, typename Mask>
-inline bool BlockMatchOf(const unsigned char* pStart, size_t i, Mask k,
-                         const unsigned char* pBlock, size_t uBlock, size_t* puFailedBytes,
-                         size_t* puAt) {
+KMEMORY_SCAN_INLINE bool BlockMatchOf(const unsigned char* pStart, size_t i, Mask k,
+                                      const unsigned char* pBlock, size_t uBlock,
+                                      size_t* puFailedBytes, size_t* puAt) {
   while (k.Any()) {
     const size_t j = i + (bFromTop ? k.Last() : k.First());
     if (InsideEqual<V>(pStart + j + 1, pBlock + 1, uBlock - 2)) {
@@ -111,19 +111,21 @@ const unsigned char* FindBlockWith(const unsigned char* pStart, size_t uSize,
   return nullptr;
 }
 
-// The step of the each-occurrence find over the candidates k, positions i + b: from the lowest,
-// the candidates from *puNext on are compared in full; a match is stored and moves *puNext
-// behind it, which drops the candidates that begin inside it; a failure adds the pattern's
-// size to *puFailedBytes. True when the uMax-th offset was stored.
+// Drops the candidates k, positions i + b, that lie before uNext.
 template <typename Mask>
 inline void ClearBefore(Mask* pk, size_t uNext, size_t i) {
   if (uNext > i) pk->ClearBelow(static_cast<unsigned>(uNext - i < kRun ? uNext - i : kRun));
 }
 
+// The step of the each-occurrence find over the candidates k, positions i + b: from the lowest,
+// the candidates from *puNext on are compared in full; a match is stored and moves *puNext
+// behind it, which drops the candidates that begin inside it; a failure adds the pattern's
+// size to *puFailedBytes. True when the uMax-th offset was stored.
 template <typename V, typename Mask>
-inline bool BlockEachVerify(const unsigned char* pStart, size_t i, Mask k,
-                            const unsigned char* pBlock, size_t uBlock, size_t* puOffsets,
-                            size_t* puFound, size_t uMax, size_t* puNext, size_t* puFailedBytes) {
+KMEMORY_SCAN_INLINE bool BlockEachVerify(const unsigned char* pStart, size_t i, Mask k,
+                                         const unsigned char* pBlock, size_t uBlock,
+                                         size_t* puOffsets, size_t* puFound, size_t uMax,
+                                         size_t* puNext, size_t* puFailedBytes) {
   ClearBefore(&k, *puNext, i);
   while (k.Any()) {
     const size_t j = i + k.First();
@@ -207,8 +209,8 @@ size_t FindBlockEachWith(const unsigned char* pStart, size_t uSize, const unsign
       if (uNext < i) uNext = i;
       i = uPositions - V::kBytes;
     }
-    if (BlockEachVerify<V>(pStart, i, VectorMaskOf<V>(probe, pStart + i), pBlock, uBlock,
-                           puOffsets, &uFound, uMax, &uNext, &uFailedBytes)) {
+    if (BlockEachVerify<V>(pStart, i, VectorMaskOf<V>(probe, pStart + i), pBlock, uBlock, puOffsets,
+                           &uFound, uMax, &uNext, &uFailedBytes)) {
       break;
     }
   }

@@ -25,8 +25,7 @@ struct NibbleMasks {
 
  private:
   typename V::Reg BucketsOf(int k, typename V::Reg v) const {
-    return V::And(V::Lookup16(aLow[k], V::LowNibbles(v)),
-                  V::Lookup16(aHigh[k], V::HighNibbles(v)));
+    return V::And(V::Lookup16(aLow[k], V::LowNibbles(v)), V::Lookup16(aHigh[k], V::HighNibbles(v)));
   }
 };
 

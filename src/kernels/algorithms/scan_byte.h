@@ -13,6 +13,10 @@
 #ifndef K_MEMORY_SRC_KERNELS_ALGORITHMS_SCAN_BYTE_H_
 #define K_MEMORY_SRC_KERNELS_ALGORITHMS_SCAN_BYTE_H_
 
+// For the helpers of the loops that must not become calls: a call inside a loop would have the
+// loop keep its vectors on the stack around it.
+#define KMEMORY_SCAN_INLINE inline __attribute__((always_inline))
+
 constexpr size_t kRun = 64;
 
 // The positions of a run, bit b for its position b.
@@ -21,7 +25,7 @@ using RunMask = PositionMask<uint64_t, 1>;
 // Whether m marks some position of the run of kRun positions at p: the run's vectors are
 // tested together, and only a run that holds a mark has its positions taken, into *pk.
 template <typename V, typename M>
-inline bool RunMarked(const M& m, const unsigned char* p, RunMask* pk) {
+KMEMORY_SCAN_INLINE bool RunMarked(const M& m, const unsigned char* p, RunMask* pk) {
   constexpr size_t kVectors = kRun / V::kBytes;
   typename V::Reg aMarks[kVectors];
   aMarks[0] = m.MarksAt(p);

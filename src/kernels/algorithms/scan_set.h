@@ -38,7 +38,8 @@ inline bool SetScansByVector(const ByteSet& set) {
 
 // scan(matcher) with the matcher of the set. REQUIRES: SetScansByVector(set).
 template <typename V, typename Scan>
-auto ScanSet(const ByteSet& set, const Scan& scan) -> decltype(scan(OneOf<V, 2>(set.aucFew))) {
+KMEMORY_SCAN_INLINE auto ScanSet(const ByteSet& set, const Scan& scan)
+    -> decltype(scan(OneOf<V, 2>(set.aucFew))) {
   if (set.lMembers == 2) return scan(OneOf<V, 2>(set.aucFew));
   if (set.lMembers == 3) return scan(OneOf<V, 3>(set.aucFew));
   if (set.bVectorTables) {
