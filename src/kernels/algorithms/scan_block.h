@@ -40,6 +40,7 @@ struct BlockProbe {
   typename V::Reg MarksAt(const unsigned char* p) const {
     return V::HitsAnd(V::Eq(V::Load(p), first), V::Eq(V::Load(p + uLast), last));
   }
+  typename V::Hits HitsAt(const unsigned char* p) const { return MarksAt(p); }
   static typename V::Hits HitsOf(typename V::Reg marks) { return marks; }
 };
 

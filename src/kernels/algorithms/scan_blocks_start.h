@@ -21,6 +21,7 @@ struct NibbleMasks {
     for (int k = 1; k < L; ++k) buckets = V::And(buckets, BucketsOf(k, V::Load(p + k)));
     return buckets;
   }
+  typename V::Hits HitsAt(const unsigned char* p) const { return V::NotZero(MarksAt(p)); }
   static typename V::Hits HitsOf(typename V::Reg marks) { return V::NotZero(marks); }
 
  private:

@@ -3,7 +3,8 @@
 // by the levels' files inside their region (level_begin.h); includes nothing.
 //
 // A matcher M gives, for the vector of positions at p, a vector that is not 0 in each byte it
-// marks (M::MarksAt(p)), and turns such a vector into hits, 0xFF where marked (M::HitsOf). The
+// marks (M::MarksAt(p)), and turns such a vector into hits, 0xFF where marked (M::HitsOf);
+// M::HitsAt(p) gives the hits at once, in the fewest operations, for the counts. The
 // loops examine runs of kRun positions, kRun / V::kBytes vectors a step, whose marks are tested
 // together, so that a run's hits make one 64-bit word (V::Bits64) at every width. Every vector
 // load lies inside the range: the last positions are taken by one more vector that ends at the
@@ -43,13 +44,20 @@ KMEMORY_SCAN_INLINE bool RunMarked(const M& m, const unsigned char* p, RunMask* 
 
 template <typename V, typename M>
 inline typename V::Mask VectorMaskOf(const M& m, const unsigned char* p) {
-  return V::MaskOf(M::HitsOf(m.MarksAt(p)));
+  return V::MaskOf(m.HitsAt(p));
 }
 
 // The first of the positions [0, uPositions) that m marks. REQUIRES: uPositions >= V::kBytes.
 template <typename V, typename M>
 const unsigned char* FindFirstMarked(const unsigned char* pStart, size_t uPositions, const M& m) {
   size_t i = 0;
+  if (uPositions >= kRun + V::kBytes) {
+    // The first vector, then runs from the first aligned position on (their first loads do not
+    // cross a cache line).
+    const typename V::Mask head = VectorMaskOf<V>(m, pStart);
+    if (head.Any()) return pStart + head.First();
+    i = V::kBytes - (reinterpret_cast<uintptr_t>(pStart) & (V::kBytes - 1));
+  }
   RunMask k;
   for (; uPositions - i >= kRun; i += kRun) {
     if (RunMarked<V>(m, pStart + i, &k)) return pStart + i + k.First();
@@ -74,7 +82,7 @@ size_t CountMarked(const unsigned char* pStart, size_t uPositions, const M& m) {
     const size_t uSteps = uVectors < 255 ? uVectors : 255;
     typename V::Reg lanes = V::Zero();
     for (size_t s = 0; s < uSteps; ++s, i += V::kBytes) {
-      lanes = V::CountAdd(lanes, M::HitsOf(m.MarksAt(pStart + i)));
+      lanes = V::CountAdd(lanes, m.HitsAt(pStart + i));
     }
     uCount += V::CountSum(lanes);
   }
@@ -117,6 +125,7 @@ struct OneOf {
     for (int k = 1; k < N; ++k) hits = V::HitsOr(hits, V::Eq(v, aNeedles[k]));
     return hits;
   }
+  typename V::Hits HitsAt(const unsigned char* p) const { return MarksAt(p); }
   static typename V::Hits HitsOf(typename V::Reg marks) { return marks; }
 };
 
