@@ -90,6 +90,13 @@ const unsigned char* FindBlockWith(const unsigned char* pStart, size_t uSize,
   const BlockProbe<V> probe(pBlock, uBlock);
   size_t uFailedBytes = 0, j = 0;
   size_t i = 0;
+  if (uPositions >= kAlignFrom<V>) {
+    if (BlockMatchOf<V, false>(pStart, 0, VectorMaskOf<V>(probe, pStart), pBlock, uBlock,
+                               &uFailedBytes, &j)) {
+      return pStart + j;
+    }
+    i = AlignedAfterFirst<V>(pStart);
+  }
   RunMask k;
   for (; uPositions - i >= kRun; i += kRun) {
     PrefetchAhead(pStart + i);
@@ -176,6 +183,14 @@ size_t FindBlockEachWith(const unsigned char* pStart, size_t uSize, const unsign
   const BlockProbe<V> probe(pBlock, uBlock);
   size_t uFound = 0, uNext = 0, uFailedBytes = 0;
   size_t i = 0;
+  if (uPositions >= kAlignFrom<V>) {
+    if (BlockEachVerify<V>(pStart, 0, VectorMaskOf<V>(probe, pStart), pBlock, uBlock, puOffsets,
+                           &uFound, uMax, &uNext, &uFailedBytes)) {
+      return uFound;
+    }
+    if (uNext < V::kBytes) uNext = V::kBytes;  // the positions below were examined
+    i = AlignedAfterFirst<V>(pStart);
+  }
   RunMask k;
   for (;;) {
     if (uNext > i) i += (uNext - i) & ~(kRun - 1);

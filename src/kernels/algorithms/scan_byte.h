@@ -42,6 +42,21 @@ KMEMORY_SCAN_INLINE bool RunMarked(const M& m, const unsigned char* p, RunMask* 
   return true;
 }
 
+// Ranges of at least kAlignFrom positions are taken by a first vector at their start, then
+// from the first position whose address is a multiple of V::kBytes on (1 to V::kBytes), so
+// that the loops' first loads do not cross cache lines; the reverse finds take a last vector
+// at their end, then go down from the highest such position at most as high as the end.
+template <typename V>
+constexpr size_t kAlignFrom = kRun + V::kBytes;
+template <typename V>
+inline size_t AlignedAfterFirst(const unsigned char* p) {
+  return V::kBytes - (reinterpret_cast<uintptr_t>(p) & (V::kBytes - 1));
+}
+template <typename V>
+inline size_t AlignedBelow(const unsigned char* p, size_t uEnd) {
+  return uEnd - (reinterpret_cast<uintptr_t>(p + uEnd) & (V::kBytes - 1));
+}
+
 template <typename V, typename M>
 inline typename V::Mask VectorMaskOf(const M& m, const unsigned char* p) {
   return V::MaskOf(m.HitsAt(p));
@@ -51,12 +66,10 @@ inline typename V::Mask VectorMaskOf(const M& m, const unsigned char* p) {
 template <typename V, typename M>
 const unsigned char* FindFirstMarked(const unsigned char* pStart, size_t uPositions, const M& m) {
   size_t i = 0;
-  if (uPositions >= kRun + V::kBytes) {
-    // The first vector, then runs from the first aligned position on (their first loads do not
-    // cross a cache line).
-    const typename V::Mask head = VectorMaskOf<V>(m, pStart);
-    if (head.Any()) return pStart + head.First();
-    i = V::kBytes - (reinterpret_cast<uintptr_t>(pStart) & (V::kBytes - 1));
+  if (uPositions >= kAlignFrom<V>) {
+    const typename V::Mask first = VectorMaskOf<V>(m, pStart);
+    if (first.Any()) return pStart + first.First();
+    i = AlignedAfterFirst<V>(pStart);
   }
   RunMask k;
   for (; uPositions - i >= kRun; i += kRun) {
@@ -77,6 +90,12 @@ template <typename V, typename M>
 size_t CountMarked(const unsigned char* pStart, size_t uPositions, const M& m) {
   size_t uCount = 0;
   size_t i = 0;
+  if (uPositions >= kAlignFrom<V>) {
+    i = AlignedAfterFirst<V>(pStart);
+    typename V::Mask first = VectorMaskOf<V>(m, pStart);
+    first.ClearFrom(static_cast<unsigned>(i));  // counted from i on
+    uCount = first.Count();
+  }
   while (uPositions - i >= V::kBytes) {
     const size_t uVectors = (uPositions - i) / V::kBytes;
     const size_t uSteps = uVectors < 255 ? uVectors : 255;
@@ -97,6 +116,11 @@ size_t CountMarked(const unsigned char* pStart, size_t uPositions, const M& m) {
 template <typename V, typename M>
 const unsigned char* FindLastMarked(const unsigned char* pStart, size_t uPositions, const M& m) {
   size_t i = uPositions;  // the positions from i up hold no mark
+  if (uPositions >= kAlignFrom<V>) {
+    const typename V::Mask last = VectorMaskOf<V>(m, pStart + uPositions - V::kBytes);
+    if (last.Any()) return pStart + uPositions - V::kBytes + last.Last();
+    i = AlignedBelow<V>(pStart, uPositions);
+  }
   RunMask k;
   while (i >= kRun) {
     i -= kRun;
