@@ -19,7 +19,9 @@
 
 namespace kmemory_internal {
 
-void ScanKernelsAvx2Fill(ScanKernels* pScan) { avx2::ScanKernelsFillWith<avx2::VectorAvx2>(pScan); }
+void ScanKernelsAvx2Fill(ScanKernels* pScan) {
+  avx2::ScanKernelsFillWith<avx2::VectorAvx2>(pScan);
+}
 
 }  // namespace kmemory_internal
 

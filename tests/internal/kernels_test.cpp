@@ -458,6 +458,106 @@ TEST(Kernels, TwoWayAgreesWithBruteForce) {
   }
 }
 
+// The set scans at every level against brute force, with one or two members placed at every
+// position of ranges around the vector widths and the runs of 64, which end at an
+// inaccessible page or begin right after one: sets of 2 and 3 values (compared), of 4 to 16
+// (by the nibble tables, or compared when built without them), with members from 0x80 up or
+// not.
+TEST(Kernels, SetScansFindEveryPositionAroundVectorWidths) {
+  kmemory_test::GuardedPages pages;
+  ASSERT_TRUE(pages.Valid());
+  struct {
+    const char* pszMembers;
+    bool bVectorTables;
+  } const sets[] = {
+      {"\x01\x02", true},          {"xyz", true},   {"xyz", false},
+      {"\x80\xFFq", true},         {"wxyz", true},  {"wxyz", false},
+      {"\x7F\x80\x0F\xF0", true}, {"qrstuvwx", false}, {"0123456789ABCDEF", true},
+      {"\x90\xA1\xB2\xC3\xD4\xE5\xF6\x07\x18", true},
+  };
+  const size_t auLengths[] = {15, 16, 17, 31, 32, 33, 63, 64, 65, 95, 127, 128, 129, 200};
+  const std::vector<ki::Kernels> levels = LevelsToTest();
+  for (const auto& c : sets) {
+    const size_t uMembers = strlen(c.pszMembers);
+    ki::ByteSet set;
+    ki::ByteSetBuild(reinterpret_cast<const unsigned char*>(c.pszMembers), uMembers, &set,
+                     c.bVectorTables);
+    const unsigned char ucMember = static_cast<unsigned char>(c.pszMembers[uMembers - 1]);
+    const unsigned char ucOther = static_cast<unsigned char>(c.pszMembers[0]);
+    SCOPED_TRACE(std::to_string(uMembers) + " members" + (c.bVectorTables ? "" : ", no tables"));
+    for (size_t uSize : auLengths) {
+      for (unsigned char* p : {pages.End() - uSize, pages.Begin()}) {
+        for (size_t uAt = 0; uAt < uSize; ++uAt) {
+          // Bytes outside every set, one member at uAt, then a second behind it.
+          std::fill(p, p + uSize, uAt % 2 ? '.' : 'n');
+          p[uAt] = ucMember;
+          const size_t uSecond = uAt + (uSize - uAt) / 2;
+          SCOPED_TRACE("length " + std::to_string(uSize) + ", member at " + std::to_string(uAt) +
+                       (p == pages.Begin() ? " from the page start" : " to the page end"));
+          for (const ki::Kernels& kernels : levels) {
+            SCOPED_TRACE(LevelTrace(kernels));
+            EXPECT_EQ(kernels.scan.pFindInSet(p, uSize, set), p + uAt);
+            EXPECT_EQ(kernels.scan.pFindInSetLast(p, uSize, set), p + uAt);
+            EXPECT_EQ(kernels.scan.pCountInSet(p, uSize, set), 1u);
+            EXPECT_EQ(kernels.scan.pFindByteLast(p, uSize, ucMember), p + uAt);
+            EXPECT_EQ(kernels.scan.pCountByte(p, uSize, ucMember), 1u);
+          }
+          p[uSecond] = ucOther;
+          for (const ki::Kernels& kernels : levels) {
+            SCOPED_TRACE(LevelTrace(kernels));
+            EXPECT_EQ(kernels.scan.pFindInSet(p, uSize, set), p + uAt);
+            EXPECT_EQ(kernels.scan.pFindInSetLast(p, uSize, set), p + uSecond);
+            EXPECT_EQ(kernels.scan.pCountInSet(p, uSize, set), uSecond == uAt ? 1u : 2u);
+          }
+          if (HasFailure()) return;
+        }
+      }
+    }
+  }
+}
+
+// The block finds at every level against brute force, where a copy of the pattern differs from
+// it in one inside byte, for each inside byte of patterns of 2 to 80 bytes (the inside is
+// compared by words, by vectors, or both), with a true occurrence before it, after it, or none.
+TEST(Kernels, BlockFindsCompareEveryInsideByte) {
+  std::mt19937 rng(2027);
+  const std::vector<ki::Kernels> levels = LevelsToTest();
+  for (size_t uBlock = 2; uBlock <= 80; ++uBlock) {
+    const std::vector<unsigned char> block = RandomBytes(rng, uBlock, 26);
+    for (size_t uAt = 1; uAt + 1 < uBlock || uAt == 1; ++uAt) {
+      for (int lPlace = 0; lPlace < 3; ++lPlace) {
+        // Filler, the near copy, filler; a true copy before or after it, or none.
+        std::vector<unsigned char> text(37, '.');
+        std::vector<unsigned char> nearCopy = block;
+        if (uAt + 1 < uBlock) nearCopy[uAt] ^= 0x20;
+        const std::vector<unsigned char> filler(3 + uAt % 61, '.');
+        if (lPlace == 0) text.insert(text.end(), block.begin(), block.end());
+        text.insert(text.end(), nearCopy.begin(), nearCopy.end());
+        text.insert(text.end(), filler.begin(), filler.end());
+        if (lPlace == 1) text.insert(text.end(), block.begin(), block.end());
+        text.insert(text.end(), filler.begin(), filler.end());
+        const std::vector<size_t> expected =
+            ModelFindEach(text.data(), text.size(), block.data(), uBlock);
+        const unsigned char* pLast = ModelFindLast(text.data(), text.size(), [&](size_t i) {
+          return uBlock <= text.size() - i && memcmp(text.data() + i, block.data(), uBlock) == 0;
+        });
+        SCOPED_TRACE("pattern of " + std::to_string(uBlock) + ", inside byte " +
+                     std::to_string(uAt) + ", place " + std::to_string(lPlace));
+        for (const ki::Kernels& kernels : levels) {
+          SCOPED_TRACE(LevelTrace(kernels));
+          EXPECT_EQ(kernels.scan.pFindBlock(text.data(), text.size(), block.data(), uBlock),
+                    expected.empty() ? nullptr : text.data() + expected[0]);
+          EXPECT_EQ(kernels.scan.pFindBlockLast(text.data(), text.size(), block.data(), uBlock),
+                    pLast);
+          ExpectFindEachAgrees(kernels, text.data(), text.size(), block.data(), uBlock, 1000,
+                               expected);
+        }
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
 TEST(Kernels, NoReadOutsideTheRangeAtPageEdges) {
   kmemory_test::GuardedPages pages;
   ASSERT_TRUE(pages.Valid());

@@ -15,7 +15,7 @@
 
 // Whether the n bytes at a and at b are equal, without a call.
 template <typename V>
-inline bool InsideEqual(const unsigned char* a, const unsigned char* b, size_t n) {
+KMEMORY_SCAN_INLINE bool InsideEqual(const unsigned char* a, const unsigned char* b, size_t n) {
   if (n <= 16) return BytesEqual(a, b, n);
   if (n < V::kBytes) {
     for (size_t o = 0; o + 16 < n; o += 16) {
@@ -40,6 +40,7 @@ struct BlockProbe {
   typename V::Reg MarksAt(const unsigned char* p) const {
     return V::HitsAnd(V::Eq(V::Load(p), first), V::Eq(V::Load(p + uLast), last));
   }
+  typename V::Hits HitsAt(const unsigned char* p) const { return MarksAt(p); }
   static typename V::Hits HitsOf(typename V::Reg marks) { return marks; }
 };
 
@@ -55,9 +56,9 @@ inline bool BlockAt(const unsigned char* pStart, size_t j, const unsigned char* 
 // true with the first (last) match in *puAt; each failure adds the pattern's size to
 // *puFailedBytes.
 template <typename V, bool bFromTop, typename Mask>
-inline bool BlockMatchOf(const unsigned char* pStart, size_t i, Mask k,
-                         const unsigned char* pBlock, size_t uBlock, size_t* puFailedBytes,
-                         size_t* puAt) {
+KMEMORY_SCAN_INLINE bool BlockMatchOf(const unsigned char* pStart, size_t i, Mask k,
+                                      const unsigned char* pBlock, size_t uBlock,
+                                      size_t* puFailedBytes, size_t* puAt) {
   while (k.Any()) {
     const size_t j = i + (bFromTop ? k.Last() : k.First());
     if (InsideEqual<V>(pStart + j + 1, pBlock + 1, uBlock - 2)) {
@@ -89,6 +90,13 @@ const unsigned char* FindBlockWith(const unsigned char* pStart, size_t uSize,
   const BlockProbe<V> probe(pBlock, uBlock);
   size_t uFailedBytes = 0, j = 0;
   size_t i = 0;
+  if (uPositions >= kAlignFrom<V>) {
+    if (BlockMatchOf<V, false>(pStart, 0, VectorMaskOf<V>(probe, pStart), pBlock, uBlock,
+                               &uFailedBytes, &j)) {
+      return pStart + j;
+    }
+    i = AlignedAfterFirst<V>(pStart);
+  }
   RunMask k;
   for (; uPositions - i >= kRun; i += kRun) {
     PrefetchAhead(pStart + i);
@@ -111,19 +119,21 @@ const unsigned char* FindBlockWith(const unsigned char* pStart, size_t uSize,
   return nullptr;
 }
 
-// The step of the each-occurrence find over the candidates k, positions i + b: from the lowest,
-// the candidates from *puNext on are compared in full; a match is stored and moves *puNext
-// behind it, which drops the candidates that begin inside it; a failure adds the pattern's
-// size to *puFailedBytes. True when the uMax-th offset was stored.
+// Drops the candidates k, positions i + b, that lie before uNext.
 template <typename Mask>
 inline void ClearBefore(Mask* pk, size_t uNext, size_t i) {
   if (uNext > i) pk->ClearBelow(static_cast<unsigned>(uNext - i < kRun ? uNext - i : kRun));
 }
 
+// The step of the each-occurrence find over the candidates k, positions i + b: from the lowest,
+// the candidates from *puNext on are compared in full; a match is stored and moves *puNext
+// behind it, which drops the candidates that begin inside it; a failure adds the pattern's
+// size to *puFailedBytes. True when the uMax-th offset was stored.
 template <typename V, typename Mask>
-inline bool BlockEachVerify(const unsigned char* pStart, size_t i, Mask k,
-                            const unsigned char* pBlock, size_t uBlock, size_t* puOffsets,
-                            size_t* puFound, size_t uMax, size_t* puNext, size_t* puFailedBytes) {
+KMEMORY_SCAN_INLINE bool BlockEachVerify(const unsigned char* pStart, size_t i, Mask k,
+                                         const unsigned char* pBlock, size_t uBlock,
+                                         size_t* puOffsets, size_t* puFound, size_t uMax,
+                                         size_t* puNext, size_t* puFailedBytes) {
   ClearBefore(&k, *puNext, i);
   while (k.Any()) {
     const size_t j = i + k.First();
@@ -173,6 +183,14 @@ size_t FindBlockEachWith(const unsigned char* pStart, size_t uSize, const unsign
   const BlockProbe<V> probe(pBlock, uBlock);
   size_t uFound = 0, uNext = 0, uFailedBytes = 0;
   size_t i = 0;
+  if (uPositions >= kAlignFrom<V>) {
+    if (BlockEachVerify<V>(pStart, 0, VectorMaskOf<V>(probe, pStart), pBlock, uBlock, puOffsets,
+                           &uFound, uMax, &uNext, &uFailedBytes)) {
+      return uFound;
+    }
+    if (uNext < V::kBytes) uNext = V::kBytes;  // the positions below were examined
+    i = AlignedAfterFirst<V>(pStart);
+  }
   RunMask k;
   for (;;) {
     if (uNext > i) i += (uNext - i) & ~(kRun - 1);
@@ -207,8 +225,8 @@ size_t FindBlockEachWith(const unsigned char* pStart, size_t uSize, const unsign
       if (uNext < i) uNext = i;
       i = uPositions - V::kBytes;
     }
-    if (BlockEachVerify<V>(pStart, i, VectorMaskOf<V>(probe, pStart + i), pBlock, uBlock,
-                           puOffsets, &uFound, uMax, &uNext, &uFailedBytes)) {
+    if (BlockEachVerify<V>(pStart, i, VectorMaskOf<V>(probe, pStart + i), pBlock, uBlock, puOffsets,
+                           &uFound, uMax, &uNext, &uFailedBytes)) {
       break;
     }
   }

@@ -21,12 +21,12 @@ struct NibbleMasks {
     for (int k = 1; k < L; ++k) buckets = V::And(buckets, BucketsOf(k, V::Load(p + k)));
     return buckets;
   }
+  typename V::Hits HitsAt(const unsigned char* p) const { return V::NotZero(MarksAt(p)); }
   static typename V::Hits HitsOf(typename V::Reg marks) { return V::NotZero(marks); }
 
  private:
   typename V::Reg BucketsOf(int k, typename V::Reg v) const {
-    return V::And(V::Lookup16(aLow[k], V::LowNibbles(v)),
-                  V::Lookup16(aHigh[k], V::HighNibbles(v)));
+    return V::And(V::Lookup16(aLow[k], V::LowNibbles(v)), V::Lookup16(aHigh[k], V::HighNibbles(v)));
   }
 };
 

@@ -3,7 +3,8 @@
 // by the levels' files inside their region (level_begin.h); includes nothing.
 //
 // A matcher M gives, for the vector of positions at p, a vector that is not 0 in each byte it
-// marks (M::MarksAt(p)), and turns such a vector into hits, 0xFF where marked (M::HitsOf). The
+// marks (M::MarksAt(p)), and turns such a vector into hits, 0xFF where marked (M::HitsOf);
+// M::HitsAt(p) gives the hits at once, in the fewest operations, for the counts. The
 // loops examine runs of kRun positions, kRun / V::kBytes vectors a step, whose marks are tested
 // together, so that a run's hits make one 64-bit word (V::Bits64) at every width. Every vector
 // load lies inside the range: the last positions are taken by one more vector that ends at the
@@ -13,6 +14,10 @@
 #ifndef K_MEMORY_SRC_KERNELS_ALGORITHMS_SCAN_BYTE_H_
 #define K_MEMORY_SRC_KERNELS_ALGORITHMS_SCAN_BYTE_H_
 
+// For the helpers of the loops that must not become calls: a call inside a loop would have the
+// loop keep its vectors on the stack around it.
+#define KMEMORY_SCAN_INLINE inline __attribute__((always_inline))
+
 constexpr size_t kRun = 64;
 
 // The positions of a run, bit b for its position b.
@@ -21,7 +26,7 @@ using RunMask = PositionMask<uint64_t, 1>;
 // Whether m marks some position of the run of kRun positions at p: the run's vectors are
 // tested together, and only a run that holds a mark has its positions taken, into *pk.
 template <typename V, typename M>
-inline bool RunMarked(const M& m, const unsigned char* p, RunMask* pk) {
+KMEMORY_SCAN_INLINE bool RunMarked(const M& m, const unsigned char* p, RunMask* pk) {
   constexpr size_t kVectors = kRun / V::kBytes;
   typename V::Reg aMarks[kVectors];
   aMarks[0] = m.MarksAt(p);
@@ -37,15 +42,35 @@ inline bool RunMarked(const M& m, const unsigned char* p, RunMask* pk) {
   return true;
 }
 
+// Ranges of at least kAlignFrom positions are taken by a first vector at their start, then
+// from the first position whose address is a multiple of V::kBytes on (1 to V::kBytes), so
+// that the loops' first loads do not cross cache lines; the reverse finds take a last vector
+// at their end, then go down from the highest such position at most as high as the end.
+template <typename V>
+constexpr size_t kAlignFrom = kRun + V::kBytes;
+template <typename V>
+inline size_t AlignedAfterFirst(const unsigned char* p) {
+  return V::kBytes - (reinterpret_cast<uintptr_t>(p) & (V::kBytes - 1));
+}
+template <typename V>
+inline size_t AlignedBelow(const unsigned char* p, size_t uEnd) {
+  return uEnd - (reinterpret_cast<uintptr_t>(p + uEnd) & (V::kBytes - 1));
+}
+
 template <typename V, typename M>
 inline typename V::Mask VectorMaskOf(const M& m, const unsigned char* p) {
-  return V::MaskOf(M::HitsOf(m.MarksAt(p)));
+  return V::MaskOf(m.HitsAt(p));
 }
 
 // The first of the positions [0, uPositions) that m marks. REQUIRES: uPositions >= V::kBytes.
 template <typename V, typename M>
 const unsigned char* FindFirstMarked(const unsigned char* pStart, size_t uPositions, const M& m) {
   size_t i = 0;
+  if (uPositions >= kAlignFrom<V>) {
+    const typename V::Mask first = VectorMaskOf<V>(m, pStart);
+    if (first.Any()) return pStart + first.First();
+    i = AlignedAfterFirst<V>(pStart);
+  }
   RunMask k;
   for (; uPositions - i >= kRun; i += kRun) {
     if (RunMarked<V>(m, pStart + i, &k)) return pStart + i + k.First();
@@ -65,12 +90,18 @@ template <typename V, typename M>
 size_t CountMarked(const unsigned char* pStart, size_t uPositions, const M& m) {
   size_t uCount = 0;
   size_t i = 0;
+  if (uPositions >= kAlignFrom<V>) {
+    i = AlignedAfterFirst<V>(pStart);
+    typename V::Mask first = VectorMaskOf<V>(m, pStart);
+    first.ClearFrom(static_cast<unsigned>(i));  // counted from i on
+    uCount = first.Count();
+  }
   while (uPositions - i >= V::kBytes) {
     const size_t uVectors = (uPositions - i) / V::kBytes;
     const size_t uSteps = uVectors < 255 ? uVectors : 255;
     typename V::Reg lanes = V::Zero();
     for (size_t s = 0; s < uSteps; ++s, i += V::kBytes) {
-      lanes = V::CountAdd(lanes, M::HitsOf(m.MarksAt(pStart + i)));
+      lanes = V::CountAdd(lanes, m.HitsAt(pStart + i));
     }
     uCount += V::CountSum(lanes);
   }
@@ -85,6 +116,11 @@ size_t CountMarked(const unsigned char* pStart, size_t uPositions, const M& m) {
 template <typename V, typename M>
 const unsigned char* FindLastMarked(const unsigned char* pStart, size_t uPositions, const M& m) {
   size_t i = uPositions;  // the positions from i up hold no mark
+  if (uPositions >= kAlignFrom<V>) {
+    const typename V::Mask last = VectorMaskOf<V>(m, pStart + uPositions - V::kBytes);
+    if (last.Any()) return pStart + uPositions - V::kBytes + last.Last();
+    i = AlignedBelow<V>(pStart, uPositions);
+  }
   RunMask k;
   while (i >= kRun) {
     i -= kRun;
@@ -113,6 +149,7 @@ struct OneOf {
     for (int k = 1; k < N; ++k) hits = V::HitsOr(hits, V::Eq(v, aNeedles[k]));
     return hits;
   }
+  typename V::Hits HitsAt(const unsigned char* p) const { return MarksAt(p); }
   static typename V::Hits HitsOf(typename V::Reg marks) { return marks; }
 };
 

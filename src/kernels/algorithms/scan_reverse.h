@@ -56,6 +56,14 @@ const unsigned char* FindBlockLastWith(const unsigned char* pStart, size_t uSize
   const BlockProbe<V> probe(pBlock, uBlock);
   size_t uFailedBytes = 0, j = 0;
   size_t i = uPositions;  // the positions from i up hold no occurrence
+  if (uPositions >= kAlignFrom<V>) {
+    const size_t uLast = uPositions - V::kBytes;
+    if (BlockMatchOf<V, true>(pStart, uLast, VectorMaskOf<V>(probe, pStart + uLast), pBlock, uBlock,
+                              &uFailedBytes, &j)) {
+      return pStart + j;
+    }
+    i = AlignedBelow<V>(pStart, uPositions);
+  }
   RunMask k;
   while (i >= kRun) {
     i -= kRun;

@@ -23,12 +23,27 @@ struct SetNibbles {
         bits(V::Broadcast16(kNibbleBits)),
         top(V::Splat(0x80)) {}
   typename V::Reg MarksAt(const unsigned char* p) const {
+    typename V::Reg bit;
+    const typename V::Reg rows = RowsAt(p, &bit);
+    return V::And(rows, bit);
+  }
+  // A member's bit is set in its row: the row's bits and its own compare equal.
+  typename V::Hits HitsAt(const unsigned char* p) const {
+    typename V::Reg bit;
+    const typename V::Reg rows = RowsAt(p, &bit);
+    return V::Eq(V::And(rows, bit), bit);
+  }
+  static typename V::Hits HitsOf(typename V::Reg marks) { return V::NotZero(marks); }
+
+ private:
+  // The rows of the bytes at p, and in *pBit the bit of each byte's high nibble.
+  typename V::Reg RowsAt(const unsigned char* p, typename V::Reg* pBit) const {
     const typename V::Reg v = V::Load(p);
     typename V::Reg rows = V::LookupLowHalf(row0, v);
     if (bHigh) rows = V::Or(rows, V::LookupLowHalf(row1, V::Xor(v, top)));
-    return V::And(rows, V::Lookup16(bits, V::HighNibbles(v)));
+    *pBit = V::Lookup16(bits, V::HighNibbles(v));
+    return rows;
   }
-  static typename V::Hits HitsOf(typename V::Reg marks) { return V::NotZero(marks); }
 };
 
 // Whether ScanSet serves the set. REQUIRES: set.lMembers >= 2.
@@ -38,7 +53,8 @@ inline bool SetScansByVector(const ByteSet& set) {
 
 // scan(matcher) with the matcher of the set. REQUIRES: SetScansByVector(set).
 template <typename V, typename Scan>
-auto ScanSet(const ByteSet& set, const Scan& scan) -> decltype(scan(OneOf<V, 2>(set.aucFew))) {
+KMEMORY_SCAN_INLINE auto ScanSet(const ByteSet& set, const Scan& scan)
+    -> decltype(scan(OneOf<V, 2>(set.aucFew))) {
   if (set.lMembers == 2) return scan(OneOf<V, 2>(set.aucFew));
   if (set.lMembers == 3) return scan(OneOf<V, 3>(set.aucFew));
   if (set.bVectorTables) {
