@@ -79,11 +79,7 @@ size_t SuppressWith(unsigned char* pStart, size_t uSize, const Match& matchFrom)
   for (; uSize - i >= 64; i += 64) {
     typename V::Reg av[kPer];
     typename V::Hits ah[kPer];
-    for (size_t k = 0; k < kPer; ++k) {
-      av[k] = V::Load(pStart + i + k * kW);
-      ah[k] = match.Hits(av[k]);
-    }
-    const uint64_t ullDrop = V::Bits64(ah);
+    const uint64_t ullDrop = MatchLoad64<V>(match, pStart + i, av, ah);
     if (ullDrop == 0) {
       if (pWrite != pStart + i) {
         for (size_t k = 0; k < kPer; ++k) V::Store(pWrite + k * kW, av[k]);
