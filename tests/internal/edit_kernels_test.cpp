@@ -136,10 +136,12 @@ void ExpectByteEditsMatch(const ki::Kernels& kernels, unsigned char* p, size_t u
                           std::mt19937& rng) {
   const Bytes original(p, p + uSize);
   const Bytes set = RandomSet(rng);
+  // Now and then without the vector kernels' tables, as some callers build their sets.
+  const bool bVectorTables = rng() % 4 != 0;
   ki::ByteSet byteSet;
-  ki::ByteSetBuild(set.data(), set.size(), &byteSet);
+  ki::ByteSetBuild(set.data(), set.size(), &byteSet, bVectorTables);
   const unsigned char ucByteNew = static_cast<unsigned char>(rng() % 2 ? rng() : set[0]);
-  SCOPED_TRACE("set of " + std::to_string(set.size()));
+  SCOPED_TRACE("set of " + std::to_string(set.size()) + (bVectorTables ? "" : ", no tables"));
 
   Bytes expected = original;
   const Bytes one(1, set[0]);
@@ -212,6 +214,38 @@ TEST(EditKernels, SubstitutionCountsLongRanges) {
   }
 }
 
+// Drops far apart: long runs of kept bytes between them move whole once the write cursor
+// trails the read cursor, and a drop may fall on any byte of a vector or of a 64-byte step.
+TEST(EditKernels, SuppressionMovesLongRunsBetweenSparseDrops) {
+  std::mt19937 rng(8080);
+  const Bytes set = {'q', 0xE9};
+  ki::ByteSet byteSet;
+  ki::ByteSetBuild(set.data(), set.size(), &byteSet);
+  for (const ki::Kernels& kernels : LevelsToTest()) {
+    SCOPED_TRACE(LevelTrace(kernels));
+    for (int lRound = 0; lRound < 300; ++lRound) {
+      const size_t uSize = rng() % 2000;
+      Bytes range = RandomBytes(rng, uSize, 16);
+      const size_t uDrops = rng() % 6;
+      for (size_t k = 0; k < uDrops && uSize != 0; ++k) range[rng() % uSize] = set[rng() % 2];
+      SCOPED_TRACE("length " + std::to_string(uSize));
+      for (size_t uWhich = 0; uWhich < 2; ++uWhich) {
+        Framed framed(range, rng());
+        const Bytes expected = ModelSuppress(range, uWhich == 0 ? Bytes(1, 'q') : set);
+        const size_t uDropped = uWhich == 0 ? kernels.edit.pSuppressByte(framed.Start(), uSize, 'q')
+                                            : kernels.edit.pSuppressInSet(framed.Start(), uSize,
+                                                                          byteSet);
+        EXPECT_EQ(uDropped, uSize - expected.size());
+        const Bytes result = framed.Range();
+        EXPECT_EQ(Bytes(result.begin(), result.begin() + static_cast<ptrdiff_t>(expected.size())),
+                  expected);
+        EXPECT_TRUE(framed.MarginsIntact());
+      }
+      if (HasFailure()) return;
+    }
+  }
+}
+
 // ---- One-byte block replacement
 
 Bytes ModelExpand(const Bytes& bytes, unsigned char ucByte, const Bytes& replacement) {
@@ -264,10 +298,13 @@ TEST(EditKernels, ExpandByteMatchesModel) {
 
 TEST(EditKernels, FillPatternMatchesModel) {
   std::mt19937 rng(77);
-  const size_t auPatterns[] = {2, 3, 5, 7, 8, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100, 1000};
+  // Every length up to the widest run a level builds, and longer ones.
+  std::vector<size_t> patterns;
+  for (size_t uPattern = 1; uPattern <= 66; ++uPattern) patterns.push_back(uPattern);
+  for (size_t uPattern : {100, 1000}) patterns.push_back(uPattern);
   for (const ki::Kernels& kernels : LevelsToTest()) {
     SCOPED_TRACE(LevelTrace(kernels));
-    for (size_t uPattern : auPatterns) {
+    for (size_t uPattern : patterns) {
       for (int lRound = 0; lRound < 60; ++lRound) {
         const size_t uSize = rng() % (lRound % 6 == 0 ? 5000 : 400);
         const Bytes pattern = RandomBytes(rng, uPattern, 26);
@@ -287,7 +324,7 @@ TEST(EditKernels, LargeFillPatternMatchesModel) {
   const size_t uSize = (size_t{9} << 20) + 13;
   for (const ki::Kernels& kernels : LevelsToTest()) {
     SCOPED_TRACE(LevelTrace(kernels));
-    for (size_t uPattern : {3, 16, 64}) {
+    for (size_t uPattern : {3, 16, 24, 64}) {
       std::mt19937 rng(static_cast<unsigned>(uPattern));
       const Bytes pattern = RandomBytes(rng, uPattern, 26);
       Framed framed(Bytes(uSize, 0), 5);
@@ -298,7 +335,9 @@ TEST(EditKernels, LargeFillPatternMatchesModel) {
   }
 }
 
-const size_t kUnits[] = {1, 2, 3, 4, 5, 8, 12, 16, 17, 32, 33, 64, 100, 4096};
+// Every unit up to 17 bytes (powers of two and the others take different forms), and longer.
+const size_t kUnits[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,  14,  15,
+                         16, 17, 24, 31, 32, 33, 48, 63, 64, 65, 100, 4096};
 
 TEST(EditKernels, SwapsMatchModels) {
   std::mt19937 rng(4242);
@@ -442,7 +481,7 @@ TEST(EditKernels, NoAccessOutsideTheRangeAtPageEdges) {
         kernels.edit.pFillPattern(p, uSize, pattern.data(), pattern.size());
         EXPECT_EQ(Bytes(p, p + uSize), ModelFill(uSize, pattern));
 
-        for (size_t uUnit : {1, 2, 4, 8, 16, 32, 5}) {
+        for (size_t uUnit : {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 15, 16, 17, 32, 33}) {
           std::copy(range.begin(), range.end(), p);
           kernels.edit.pSwapMirror(p, uSize, uUnit);
           EXPECT_EQ(Bytes(p, p + uSize), ModelMirror(range, uUnit));

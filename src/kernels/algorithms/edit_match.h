@@ -60,6 +60,18 @@ struct MatchNibbles {
   unsigned Has(unsigned char uc) const { return aucMember[uc]; }
 };
 
+// Loads the 64 bytes at p into av (64 / V::kBytes vectors), their hits into ah, and returns
+// the hits as 64 bits, bit j for byte j.
+template <typename V, typename Match>
+inline uint64_t MatchLoad64(const Match& match, const unsigned char* p, typename V::Reg* av,
+                            typename V::Hits* ah) {
+  for (size_t k = 0; k < 64 / V::kBytes; ++k) {
+    av[k] = V::Load(p + k * V::kBytes);
+    ah[k] = match.Hits(av[k]);
+  }
+  return V::Bits64(ah);
+}
+
 // Calls f with the matcher that suits the set and returns its answer. REQUIRES:
 // set.lMembers >= 1, and set.bVectorTables for sets of more than kByteSetFew values.
 template <typename V, typename F>

@@ -8,8 +8,9 @@
 
 // Where a period (an interval and a space) fits 16 bytes, each step handles as many whole
 // periods as fit with one byte shuffle of 16 bytes read: the intervals' bytes spread out with
-// the space's bytes or'ed in between (insertion), or gathered at the front (suppression). The
-// other periods, and the last ones, go to the generic kernel.
+// the space's bytes or'ed in between (insertion), or gathered at the front (suppression); the
+// last periods go to the generic kernel. Longer periods copy each interval (and space) with
+// CopyShort, up to kCopyShortMax bytes.
 struct SpacedPlan {
   unsigned char aucControl[16];  // the shuffle; 0x80 leaves a zero byte
   unsigned char aucImage[16];    // the space's bytes at their places, zero elsewhere
@@ -38,6 +39,46 @@ inline void SpacedPlanBuild(size_t uInterval, size_t uSpace, const unsigned char
   }
 }
 
+// Intervals and spaces up to this many bytes are copied by CopyShort, longer ones by the
+// generic kernel's memmove, whose call costs little beside them.
+constexpr size_t kCopyShortMax = 256;
+
+// The n bytes at pRead copied to pWrite without a call: vectors from the front and one that
+// ends at the end (read first), or for fewer than a vector's bytes two overlapping lanes or
+// words, each read before it is stored. REQUIRES: n <= kCopyShortMax; the two ranges do not
+// overlap, or pWrite + V::kBytes <= pRead (a copy down by a vector or more, whose stores land
+// below the bytes still to be read).
+template <typename V>
+inline void CopyShort(unsigned char* pWrite, const unsigned char* pRead, size_t n) {
+  constexpr size_t kW = V::kBytes;
+  if (n >= kW) {
+    const typename V::Reg last = V::Load(pRead + n - kW);
+    for (size_t j = 0; j + kW < n; j += kW) V::Store(pWrite + j, V::Load(pRead + j));
+    V::Store(pWrite + n - kW, last);
+  } else if (n >= 16) {
+    const typename V::Lane first = V::LaneLoad(pRead), last = V::LaneLoad(pRead + n - 16);
+    V::LaneStore(pWrite, first);
+    V::LaneStore(pWrite + n - 16, last);
+  } else if (n >= 8) {
+    uint64_t ullFirst, ullLast;
+    memcpy(&ullFirst, pRead, 8);
+    memcpy(&ullLast, pRead + n - 8, 8);
+    memcpy(pWrite, &ullFirst, 8);
+    memcpy(pWrite + n - 8, &ullLast, 8);
+  } else if (n >= 4) {
+    uint32_t uFirst, uLast;
+    memcpy(&uFirst, pRead, 4);
+    memcpy(&uLast, pRead + n - 4, 4);
+    memcpy(pWrite, &uFirst, 4);
+    memcpy(pWrite + n - 4, &uLast, 4);
+  } else if (n != 0) {
+    const unsigned char uc0 = pRead[0], uc1 = pRead[n / 2], uc2 = pRead[n - 1];
+    pWrite[0] = uc0;
+    pWrite[n / 2] = uc1;
+    pWrite[n - 1] = uc2;
+  }
+}
+
 template <typename V>
 void InsertSpacedWith(unsigned char* pWrite, const unsigned char* pRead, size_t uIntervals,
                       size_t uInterval, const unsigned char* pSpace, size_t uSpace) {
@@ -58,6 +99,15 @@ void InsertSpacedWith(unsigned char* pWrite, const unsigned char* pRead, size_t 
       pWrite += uWriteStep;
       uIntervals -= plan.uPerStep;
     }
+  } else if (uInterval <= kCopyShortMax && uSpace <= kCopyShortMax) {
+    for (; uIntervals != 0; --uIntervals) {
+      CopyShort<V>(pWrite, pRead, uInterval);
+      pWrite += uInterval;
+      pRead += uInterval;
+      if (pSpace != nullptr) CopyShort<V>(pWrite, pSpace, uSpace);
+      pWrite += uSpace;
+    }
+    return;
   }
   InsertSpacedGeneric(pWrite, pRead, uIntervals, uInterval, pSpace, uSpace);
 }
@@ -67,6 +117,21 @@ void SuppressSpacedWith(unsigned char* pWrite, const unsigned char* pRead, size_
                         size_t uInterval, size_t uSpace) {
   using Lane = typename V::Lane;
   const size_t uPeriod = uInterval + uSpace;
+  if (uPeriod > 16 && uInterval <= kCopyShortMax) {
+    // The intervals move one by one until the write cursor trails the read cursor by a vector.
+    while (uIntervals != 0 && static_cast<size_t>(pRead - pWrite) < V::kBytes) {
+      SuppressSpacedGeneric(pWrite, pRead, 1, uInterval, uSpace);
+      pWrite += uInterval;
+      pRead += uPeriod;
+      --uIntervals;
+    }
+    for (; uIntervals != 0; --uIntervals) {
+      CopyShort<V>(pWrite, pRead, uInterval);
+      pWrite += uInterval;
+      pRead += uPeriod;
+    }
+    return;
+  }
   if (uPeriod <= 16) {
     // The 16 bytes stored may reach past the kept ones into bytes not read yet until the write
     // cursor trails the read cursor by 16: the first intervals are moved one by one.

@@ -40,11 +40,7 @@ size_t SubstituteWith(unsigned char* pStart, size_t uSize, unsigned char ucByteN
   for (; uSize - i >= 64; i += 64) {
     typename V::Reg av[kPer];
     typename V::Hits ah[kPer];
-    for (size_t k = 0; k < kPer; ++k) {
-      av[k] = V::Load(pStart + i + k * kW);
-      ah[k] = match.Hits(av[k]);
-    }
-    const uint64_t ullHits = V::Bits64(ah);
+    const uint64_t ullHits = MatchLoad64<V>(match, pStart + i, av, ah);
     if (ullHits == 0) continue;
     for (size_t k = 0; k < kPer; ++k) V::Store(pStart + i + k * kW, V::Select(ah[k], av[k], fresh));
     uCount += static_cast<size_t>(__builtin_popcountll(ullHits));

@@ -24,16 +24,33 @@ struct CompactControls {
 };
 constexpr CompactControls kCompactControls;
 
-// The kept bytes of a 16-byte lane (bit j of uKeep16 for its byte j) stored at pWrite, 8 bytes
-// a store, the cursor moved past them. Each store reaches at most to the end of the 8 bytes it
-// came from.
+// For each count c of the kept bytes of a lane's first half, the shuffle that closes the gap
+// between them and those of its second half (which begin at 8): aauc[c][j] is j below c, then
+// j - c + 8.
+struct GapControls {
+  unsigned char aauc[9][16];
+  constexpr GapControls() : aauc() {
+    for (unsigned c = 0; c <= 8; ++c) {
+      for (unsigned j = 0; j < 16; ++j) {
+        aauc[c][j] = static_cast<unsigned char>(j < c ? j : j - c + 8 < 16 ? j - c + 8 : 0x80);
+      }
+    }
+  }
+};
+constexpr GapControls kGapControls;
+
+// The kept bytes of a 16-byte lane (bit j of uKeep16 for its byte j) stored at pWrite, the
+// cursor moved past them: each half's kept bytes gathered at its front by one shuffle, the
+// gap between the two closed by another, and the 16 bytes stored at once. The store reaches
+// at most to the end of the lane it came from.
 template <typename V>
 inline unsigned char* CompactLane(unsigned char* pWrite, typename V::Lane x, unsigned uKeep16) {
   const unsigned uLow = uKeep16 & 0xFF, uHigh = (uKeep16 >> 8) & 0xFF;
-  V::LaneStore8(pWrite, V::LaneShuffle(x, V::LaneLoad8(kCompactControls.aauc[0][uLow])));
-  pWrite += __builtin_popcount(uLow);
-  V::LaneStore8(pWrite, V::LaneShuffle(x, V::LaneLoad8(kCompactControls.aauc[1][uHigh])));
-  return pWrite + __builtin_popcount(uHigh);
+  const typename V::Lane halves = V::LaneShuffle(
+      x, V::LaneLoadHalves(kCompactControls.aauc[0][uLow], kCompactControls.aauc[1][uHigh]));
+  const unsigned uLowKept = static_cast<unsigned>(__builtin_popcount(uLow));
+  V::LaneStore(pWrite, V::LaneShuffle(halves, V::LaneLoad(kGapControls.aauc[uLowKept])));
+  return pWrite + __builtin_popcount(uKeep16 & 0xFFFF);
 }
 
 // The kept bytes of a vector (bit j of ullKeep for its byte j).
@@ -47,8 +64,8 @@ inline unsigned char* CompactVector(unsigned char* pWrite, typename V::Reg v, ui
 }
 
 // 64 bytes a step, all loaded before anything is stored: a step without a byte to drop moves
-// whole (and is not stored while nothing has been dropped yet); any other is compacted 8 bytes
-// a shuffle. Every store lands at or below the bytes it came from, and reaches no further than
+// whole (and is not stored while nothing has been dropped yet); any other is compacted 16 bytes
+// a store. Every store lands at or below the bytes it came from, and reaches no further than
 // their end, so it overwrites only bytes already read. Then whole vectors, then the last bytes
 // one by one without branches.
 template <typename V, typename Match>
@@ -62,11 +79,7 @@ size_t SuppressWith(unsigned char* pStart, size_t uSize, const Match& matchFrom)
   for (; uSize - i >= 64; i += 64) {
     typename V::Reg av[kPer];
     typename V::Hits ah[kPer];
-    for (size_t k = 0; k < kPer; ++k) {
-      av[k] = V::Load(pStart + i + k * kW);
-      ah[k] = match.Hits(av[k]);
-    }
-    const uint64_t ullDrop = V::Bits64(ah);
+    const uint64_t ullDrop = MatchLoad64<V>(match, pStart + i, av, ah);
     if (ullDrop == 0) {
       if (pWrite != pStart + i) {
         for (size_t k = 0; k < kPer; ++k) V::Store(pWrite + k * kW, av[k]);

@@ -61,6 +61,26 @@ void ExchangeWith(unsigned char* pFirst, unsigned char* pSecond, size_t uSize) {
 
 // ---- Mirrors
 
+template <int U>
+struct UnitSize {
+  static constexpr int kValue = U;
+};
+
+// Calls f with UnitSize<uUnit>() and returns true when uUnit is a power of two from U up to
+// kMaxUnit; else returns false.
+template <size_t kMaxUnit, int U = 1, typename F>
+inline bool WithPowerOfTwoUnit(size_t uUnit, F&& f) {
+  if constexpr (static_cast<size_t>(U) > kMaxUnit) {
+    return false;
+  } else {
+    if (uUnit == static_cast<size_t>(U)) {
+      f(UnitSize<U>());
+      return true;
+    }
+    return WithPowerOfTwoUnit<kMaxUnit, 2 * U>(uUnit, f);
+  }
+}
+
 // Units of U bytes (a power of two up to the vector) a vector from each end at a time, each
 // vector's units reversed in the register; the middle goes to the generic kernel.
 template <typename V, int U>
@@ -149,20 +169,10 @@ void MirrorUnitsByShuffles(unsigned char* pStart, size_t uSize, size_t uUnit) {
 
 template <typename V>
 void SwapMirrorWith(unsigned char* pStart, size_t uSize, size_t uUnit) {
-  switch (uUnit) {
-    case 1:
-      return MirrorUnitsByVectors<V, 1>(pStart, uSize);
-    case 2:
-      return MirrorUnitsByVectors<V, 2>(pStart, uSize);
-    case 4:
-      return MirrorUnitsByVectors<V, 4>(pStart, uSize);
-    case 8:
-      return MirrorUnitsByVectors<V, 8>(pStart, uSize);
-    case 16:
-      return MirrorUnitsByVectors<V, 16>(pStart, uSize);
-    default:
-      break;
-  }
+  const auto byVectors = [&](auto unit) {
+    MirrorUnitsByVectors<V, decltype(unit)::kValue>(pStart, uSize);
+  };
+  if (WithPowerOfTwoUnit<16>(uUnit, byVectors)) return;
   if (uUnit < 16) return MirrorUnitsByShuffles<V>(pStart, uSize, uUnit);
   size_t uPairs = uSize / uUnit / 2;
   if (uPairs == 0) return;
@@ -222,22 +232,10 @@ void SwapPairsByShuffles(unsigned char* pStart, size_t uPairs, size_t uUnit) {
 
 template <typename V>
 void SwapAdjacentWith(unsigned char* pStart, size_t uPairs, size_t uUnit) {
-  constexpr size_t kW = V::kBytes;
-  switch (uUnit) {
-    case 1:
-      return SwapPairsByVectors<V, 1>(pStart, uPairs);
-    case 2:
-      return SwapPairsByVectors<V, 2>(pStart, uPairs);
-    case 4:
-      return SwapPairsByVectors<V, 4>(pStart, uPairs);
-    case 8:
-      return SwapPairsByVectors<V, 8>(pStart, uPairs);
-    case 16:
-      if constexpr (kW >= 32) return SwapPairsByVectors<V, 16>(pStart, uPairs);
-      break;
-    default:
-      break;
-  }
+  const auto byVectors = [&](auto unit) {
+    SwapPairsByVectors<V, decltype(unit)::kValue>(pStart, uPairs);
+  };
+  if (WithPowerOfTwoUnit<V::kBytes / 2>(uUnit, byVectors)) return;
   if (2 * uUnit <= 16) return SwapPairsByShuffles<V>(pStart, uPairs, uUnit);
   for (; uPairs != 0; --uPairs) {
     ExchangeWith<V>(pStart, pStart + uUnit, uUnit);

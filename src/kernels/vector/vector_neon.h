@@ -103,10 +103,10 @@ struct VectorNeon {
   }
   static Lane LaneLoad(const unsigned char* p) { return vld1q_u8(p); }
   static void LaneStore(unsigned char* p, Lane x) { vst1q_u8(p, x); }
-  // The 8 bytes at p in the lane's first 8 bytes, 0 in the others; the lane's first 8 bytes
-  // stored at p.
-  static Lane LaneLoad8(const unsigned char* p) { return vcombine_u8(vld1_u8(p), vdup_n_u8(0)); }
-  static void LaneStore8(unsigned char* p, Lane x) { vst1_u8(p, vget_low_u8(x)); }
+  // The 8 bytes at pLow in the lane's first 8 bytes, the 8 at pHigh in its last 8.
+  static Lane LaneLoadHalves(const unsigned char* pLow, const unsigned char* pHigh) {
+    return vcombine_u8(vld1_u8(pLow), vld1_u8(pHigh));
+  }
   static Lane LaneAnd(Lane a, Lane b) { return vandq_u8(a, b); }
   static Lane LaneOr(Lane a, Lane b) { return vorrq_u8(a, b); }
   // x[control[j]] in byte j for control[j] below 16; 0 where control[j] is 0x80 (tbl gives 0

@@ -112,13 +112,10 @@ struct VectorSse42 {
   }
   static Lane LaneLoad(const unsigned char* p) { return Load(p); }
   static void LaneStore(unsigned char* p, Lane x) { Store(p, x); }
-  // The 8 bytes at p in the lane's first 8 bytes, 0 in the others; the lane's first 8 bytes
-  // stored at p.
-  static Lane LaneLoad8(const unsigned char* p) {
-    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-  }
-  static void LaneStore8(unsigned char* p, Lane x) {
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), x);
+  // The 8 bytes at pLow in the lane's first 8 bytes, the 8 at pHigh in its last 8.
+  static Lane LaneLoadHalves(const unsigned char* pLow, const unsigned char* pHigh) {
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pLow)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pHigh)));
   }
   static Lane LaneAnd(Lane a, Lane b) { return _mm_and_si128(a, b); }
   static Lane LaneOr(Lane a, Lane b) { return _mm_or_si128(a, b); }
