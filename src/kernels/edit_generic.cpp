@@ -289,10 +289,18 @@ inline void ExchangeBytes(unsigned char* pFirst, unsigned char* pSecond, size_t 
 }
 
 // Copies uSize bytes forward where the destination lies at or below the source (the two may
-// overlap): up to 16 bytes by loads of the whole piece before any store, without a call.
+// overlap): up to 16 bytes by loads of the whole piece before any store, up to 64 by words
+// forward (each store reaches only bytes already loaded) and a last word loaded first, without
+// a call.
 inline void MoveDown(unsigned char* pDestination, const unsigned char* pSource, size_t uSize) {
-  if (uSize > 16) {
+  if (uSize > 64) {
     memmove(pDestination, pSource, uSize);
+  } else if (uSize > 16) {
+    const Word wTail = swar::Load(pSource + uSize - kWordBytes);
+    for (size_t i = 0; i + kWordBytes < uSize; i += kWordBytes) {
+      swar::Store(pDestination + i, swar::Load(pSource + i));
+    }
+    swar::Store(pDestination + uSize - kWordBytes, wTail);
   } else if (uSize >= 8) {
     const Word wHead = swar::Load(pSource);
     const Word wTail = swar::Load(pSource + uSize - 8);
@@ -539,6 +547,24 @@ void SwapAdjacentGeneric(unsigned char* pStart, size_t uPairs, size_t uUnit) {
 
 void InsertSpacedGeneric(unsigned char* pWrite, const unsigned char* pRead, size_t uIntervals,
                          size_t uInterval, const unsigned char* pSpace, size_t uSpace) {
+  if (uInterval < kWordBytes && uSpace <= kWordBytes && uIntervals != 0) {
+    // Short intervals and spaces: one word store each, from the source and from a word of the
+    // space's bytes, the bytes past them written over by the next ones; while the loads stay
+    // in the source and the stores in the destination.
+    unsigned char aucSpace[kWordBytes] = {};
+    if (pSpace != nullptr) memcpy(aucSpace, pSpace, uSpace);
+    const Word wSpace = swar::Load(aucSpace);
+    const unsigned char* const pReadEnd = pRead + uIntervals * uInterval;
+    const unsigned char* const pWriteEnd = pWrite + uIntervals * (uInterval + uSpace);
+    while (uIntervals != 0 && static_cast<size_t>(pReadEnd - pRead) >= kWordBytes &&
+           static_cast<size_t>(pWriteEnd - pWrite) >= uInterval + kWordBytes) {
+      swar::Store(pWrite, swar::Load(pRead));
+      if (pSpace != nullptr) swar::Store(pWrite + uInterval, wSpace);
+      pWrite += uInterval + uSpace;
+      pRead += uInterval;
+      --uIntervals;
+    }
+  }
   for (; uIntervals != 0; --uIntervals) {
     MoveDown(pWrite, pRead, uInterval);
     pWrite += uInterval;
@@ -550,6 +576,26 @@ void InsertSpacedGeneric(unsigned char* pWrite, const unsigned char* pRead, size
 
 void SuppressSpacedGeneric(unsigned char* pWrite, const unsigned char* pRead, size_t uIntervals,
                            size_t uInterval, size_t uSpace) {
+  if (uInterval < kWordBytes && uIntervals != 0) {
+    // Short intervals: once the write cursor has fallen far enough behind the read one (a
+    // space each interval), each interval is copied by one word load and store, the bytes
+    // past it written over by the next ones: the store ends before the next interval's bytes,
+    // while the load stays in the range.
+    const unsigned char* const pReadEnd =
+        pRead + (uIntervals - 1) * (uInterval + uSpace) + uInterval;
+    for (; uIntervals != 0 && static_cast<size_t>(pRead - pWrite) + uInterval + uSpace <
+                                  kWordBytes;
+         --uIntervals) {
+      MoveDown(pWrite, pRead, uInterval);
+      pWrite += uInterval;
+      pRead += uInterval + uSpace;
+    }
+    for (; uIntervals != 0 && static_cast<size_t>(pReadEnd - pRead) >= kWordBytes; --uIntervals) {
+      swar::Store(pWrite, swar::Load(pRead));
+      pWrite += uInterval;
+      pRead += uInterval + uSpace;
+    }
+  }
   for (; uIntervals != 0; --uIntervals) {
     MoveDown(pWrite, pRead, uInterval);
     pWrite += uInterval;
