@@ -176,19 +176,24 @@ bool BlocksMatchAt(const unsigned char* p, const unsigned char* pEnd, KMemory::S
 }
 
 // The nibble masks of a list whose distinct prefixes of L bytes are at most
-// kNibblePrefixesMax; false, with nothing written, when they are more.
+// kNibblePrefixesMax; false, with nothing written, when they are more. A list of at most that
+// many records has no more prefixes than records: each record's prefix is dealt to a bucket
+// without looking for repeats (a repeat only sets bits already set in another bucket).
 template <int L>
 bool NibbleMasksBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
                       BlocksStarts* pStarts) {
   uint32_t auPrefixes[kNibblePrefixesMax];
   int lPrefixes = 0;
+  const bool bFewRecords = ullBlocksCount <= static_cast<unsigned long long>(kNibblePrefixesMax);
   for (unsigned long long i = 0; i < ullBlocksCount; ++i) {
     if (pBlocks[i].ullBlockSize == 0) continue;
     const uint32_t uKey = PrefixKey(PatternOf(pBlocks[i]), L);
-    int k = 0;
-    while (k < lPrefixes && auPrefixes[k] != uKey) ++k;
-    if (k < lPrefixes) continue;
-    if (lPrefixes == kNibblePrefixesMax) return false;  // too many: the hash serves this list
+    if (!bFewRecords) {
+      int k = 0;
+      while (k < lPrefixes && auPrefixes[k] != uKey) ++k;
+      if (k < lPrefixes) continue;
+      if (lPrefixes == kNibblePrefixesMax) return false;  // too many: the hash serves this list
+    }
     auPrefixes[lPrefixes++] = uKey;
   }
   unsigned char aucLow[kNibbleBytesMax][16] = {}, aucHigh[kNibbleBytesMax][16] = {};

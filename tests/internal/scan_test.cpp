@@ -102,6 +102,131 @@ TEST(Scan, PreparedTables) {
   EXPECT_EQ(starts.first.lMembers, 0);
 }
 
+// The set and the starts of random value lists and record lists, field by field, against what
+// each field is defined to hold: short and long lists (the builds take different paths past 16
+// values or records, and count the table every 1024 values), few or many distinct values.
+TEST(Scan, PreparedTablesMatchTheirDefinitionsOnRandomLists) {
+  const unsigned uSeed = 20261231;
+  kmemory_test::RandomInputs random(uSeed);
+  const size_t auLongLengths[] = {17, 40, 1023, 1024, 1025, 2100};
+  for (int lCase = 0; lCase < 3000; ++lCase) {
+    SCOPED_TRACE(testing::Message() << "seed " << uSeed << " case " << lCase);
+    const size_t uLength = random.Below(3) == 0 ? auLongLengths[random.Below(6)] : random.Below(24);
+    const size_t uAlphabet = 1 + random.Below(random.Below(2) == 0 ? 10 : 256);
+    unsigned char aucLetters[256];
+    for (auto& uc : aucLetters) uc = static_cast<unsigned char>(random.Below(256));
+    Bytes values(uLength);
+    for (auto& uc : values) uc = aucLetters[random.Below(uAlphabet)];
+
+    const bool bTables = random.Below(2) == 0;
+    ki::ByteSet set;
+    ki::ByteSetBuild(values.data(), values.size(), &set, bTables);
+    bool abMember[256] = {};
+    for (unsigned char uc : values) abMember[uc] = true;
+    int lMembers = 0;
+    for (int v = 0; v < 256; ++v) {
+      ASSERT_EQ(set.aucMember[v], abMember[v] ? 1 : 0) << v;
+      lMembers += abMember[v] ? 1 : 0;
+    }
+    ASSERT_EQ(set.lMembers, lMembers);
+    ASSERT_EQ(set.bVectorTables, bTables);
+    if (lMembers <= ki::kByteSetFew) {
+      // The members, each once, then the first repeated (all 0 in an empty set).
+      const int lFew = lMembers;
+      for (int k = 0; k < ki::kByteSetFew; ++k) {
+        const unsigned char uc = set.aucFew[k];
+        if (k < lFew) {
+          ASSERT_EQ(set.aucMember[uc], 1) << k;
+          ASSERT_EQ(memchr(set.aucFew, uc, static_cast<size_t>(k)), nullptr) << k;
+        } else {
+          ASSERT_EQ(uc, lFew == 0 ? 0 : set.aucFew[0]) << k;
+        }
+      }
+    }
+    if (bTables) {
+      for (int v = 0; v < 256; ++v) {
+        const bool bRow = (set.aucNibbleRows[v >> 7][v & 15] >> ((v >> 4) & 7)) & 1;
+        const bool bBit = (set.aucBits[v & 31] >> (v >> 5)) & 1;
+        ASSERT_EQ(bRow, set.aucMember[v] == 1) << v;
+        ASSERT_EQ(bBit, set.aucMember[v] == 1) << v;
+      }
+      bool bHigh = false;
+      for (int v = 128; v < 256; ++v) bHigh = bHigh || set.aucMember[v];
+      ASSERT_EQ(set.bHighMembers, bHigh);
+    }
+
+    // A list of records over the same letters, some inert.
+    const size_t uRecords = random.Below(3) == 0 ? 17 + random.Below(60) : random.Below(17);
+    std::vector<Bytes> patterns(uRecords);
+    Records records(uRecords);
+    for (size_t i = 0; i < uRecords; ++i) {
+      const size_t uSize = random.Below(8) == 0 ? 0 : 1 + random.Below(random.Below(2) ? 3 : 7);
+      patterns[i].resize(uSize);
+      for (auto& uc : patterns[i]) uc = aucLetters[random.Below(uAlphabet)];
+      records[i] = {uSize == 0 && random.Below(2) ? nullptr : patterns[i].data(), uSize};
+    }
+    const bool bFilters = random.Below(4) != 0;
+    ki::BlocksStarts starts;
+    ki::BlocksStartsBuild(records.data(), records.size(), &starts, bFilters);
+    unsigned long long ullShortest = 0;
+    bool abFirst[256] = {}, abSingle[256] = {};
+    for (const Bytes& pattern : patterns) {
+      if (pattern.empty()) continue;
+      abFirst[pattern[0]] = true;
+      if (pattern.size() == 1) abSingle[pattern[0]] = true;
+      if (ullShortest == 0 || pattern.size() < ullShortest) ullShortest = pattern.size();
+    }
+    ASSERT_EQ(starts.ullShortest, ullShortest);
+    int lFirsts = 0;
+    for (int v = 0; v < 256; ++v) {
+      ASSERT_EQ(starts.first.aucMember[v], abFirst[v] ? 1 : 0) << v;
+      ASSERT_EQ(starts.aucSingle[v], abSingle[v] ? 1 : 0) << v;
+      lFirsts += starts.first.aucMember[v];
+    }
+    ASSERT_EQ(starts.first.lMembers, lFirsts);
+    if (lFirsts >= 1 && lFirsts <= ki::kByteSetFew) {
+      for (int k = 0; k < ki::kByteSetFew; ++k) {
+        ASSERT_EQ(starts.first.aucMember[starts.first.aucFew[k]], 1) << k;
+      }
+    }
+    unsigned char aucPairs[sizeof starts.aucPairs] = {};
+    for (const Bytes& pattern : patterns) {
+      if (pattern.size() < 2) continue;
+      const unsigned uPair = ki::BlocksPairIndex(pattern[0], pattern[1]);
+      aucPairs[uPair >> 3] = static_cast<unsigned char>(aucPairs[uPair >> 3] | (1u << (uPair & 7)));
+    }
+    ASSERT_EQ(memcmp(starts.aucPairs, aucPairs, sizeof aucPairs), 0);
+    if (!bFilters || ullShortest == 0) {
+      ASSERT_FALSE(starts.bNibbleMasks);
+      ASSERT_FALSE(starts.bPrefixHash);
+      continue;
+    }
+    // The masks serve at most 16 distinct prefixes of up to 3 bytes, the hash the others; each
+    // lets every record's prefix pass.
+    const int lNibbleBytes = ullShortest < 3 ? static_cast<int>(ullShortest) : 3;
+    std::vector<Bytes> prefixes;
+    for (const Bytes& pattern : patterns) {
+      if (pattern.empty()) continue;
+      const Bytes prefix(pattern.begin(), pattern.begin() + lNibbleBytes);
+      bool bSeen = false;
+      for (const Bytes& seen : prefixes) bSeen = bSeen || seen == prefix;
+      if (!bSeen) prefixes.push_back(prefix);
+    }
+    ASSERT_EQ(starts.bNibbleMasks, prefixes.size() <= 16);
+    ASSERT_EQ(starts.bPrefixHash, prefixes.size() > 16);
+    for (const Bytes& pattern : patterns) {
+      if (pattern.empty()) continue;
+      if (starts.bNibbleMasks) {
+        ASSERT_EQ(starts.lNibbleBytes, lNibbleBytes);
+        ASSERT_TRUE(ki::NibbleMasksPass(starts, pattern.data(), lNibbleBytes));
+      } else {
+        ASSERT_EQ(starts.lPrefixBytes, ullShortest < 4 ? static_cast<int>(ullShortest) : 4);
+        ASSERT_TRUE(ki::PrefixHashHas(starts, ki::PrefixKey(pattern.data(), starts.lPrefixBytes)));
+      }
+    }
+  }
+}
+
 TEST(Scan, OutValuesAreWrittenOnlyWhenFound) {
   const Bytes text = BytesOfText("xyzzy");
   unsigned char ucFound = 0x77;
