@@ -4,7 +4,8 @@
 # of the libFuzzer programs at each kernel level, install and consumer builds, a Release static
 # ASCII build (the other answer of every version query, and a workspace past 4 GiB), the suites
 # as 32-bit x86 Linux programs (natively or under qemu-i386-static), as 64-bit ARM Linux
-# programs under qemu-aarch64-static (at the neon and generic levels), then the Windows DLLs
+# programs under qemu-aarch64-static (at the neon and generic levels) and as big-endian s390x
+# programs under qemu-s390x-static, then the Windows DLLs
 # cross-built with clang, lld and mingw-w64, checked, and tested under Wine. Installs what it
 # needs on a fresh Debian machine (as root). Exits non-zero on any failure.
 #
@@ -108,6 +109,16 @@ for level in neon generic; do
   aarch64_levels+=("$level")
 done
 echo "linux-aarch64: the suites and the fuzz corpus ran under qemu at kernel levels ${aarch64_levels[*]}"
+
+# The same as big-endian 64-bit IBM Z programs (clang --target=s390x-linux-gnu, GNU ld) under
+# qemu-s390x-static, at the one level there (generic), which keeps to the byte order.
+echo "== Linux s390x, big-endian (clang cross build, qemu)"
+cmake --preset linux-s390x
+cmake --build --preset linux-s390x -j "$jobs"
+KMEMORY_TEST_EXPECT_LEVEL=generic ctest --preset linux-s390x -j "$jobs" --timeout 600 \
+  >build/linux-s390x/ctest.log || { cat build/linux-s390x/ctest.log; exit 1; }
+grep -E "tests passed" build/linux-s390x/ctest.log
+echo "linux-s390x: the suites and the fuzz corpus ran under qemu at kernel level generic"
 
 # Checks a Windows DLL with the LLVM tools: the file's machine, its export table's name, the
 # class's exports, the version block, the PDB, the import library, and that it imports only
