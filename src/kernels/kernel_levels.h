@@ -178,34 +178,10 @@ inline bool BlockSelfDisjoint(const unsigned char* pBlock, size_t uBlock) {
   return true;
 }
 
-// The step of the each-occurrence finds for one vector of candidates k, positions i + b for
-// bit b (those whose first, last and perhaps other bytes are in place): from the lowest, the
-// candidates from *puNext on are compared in full; a match is stored and moves *puNext behind
-// it, which drops the candidates that begin inside it; a failure adds the pattern's size to
-// *puFailedBytes. True when the uMax-th offset was stored.
-inline bool BlockEachVerify(const unsigned char* pStart, size_t i, uint64_t k,
-                            const unsigned char* pBlock, size_t uBlock, size_t* puOffsets,
-                            size_t* puFound, size_t uMax, size_t* puNext, size_t* puFailedBytes) {
-  k &= PositionsFrom(*puNext, i);
-  while (k != 0) {
-    const size_t j = i + static_cast<size_t>(__builtin_ctzll(k));
-    if (BytesEqual(pStart + j + 1, pBlock + 1, uBlock - 2)) {
-      puOffsets[(*puFound)++] = j;
-      if (*puFound == uMax) return true;
-      *puNext = j + uBlock;
-      k &= PositionsFrom(*puNext, i);
-    } else {
-      *puFailedBytes += uBlock;
-      k &= k - 1;
-    }
-  }
-  return false;
-}
-
-void ScanKernelsSse2Fill(ScanKernels* pScan);
+void ScanKernelsSse42Fill(ScanKernels* pScan);
 void ScanKernelsAvx2Fill(ScanKernels* pScan);
 void ScanKernelsAvx512Fill(ScanKernels* pScan, const CpuFeatures& features);
-void EditKernelsSse2Fill(EditKernels* pEdit);
+void EditKernelsSse42Fill(EditKernels* pEdit);
 void EditKernelsAvx2Fill(EditKernels* pEdit);
 void EditKernelsAvx512Fill(EditKernels* pEdit, const CpuFeatures& features);
 #endif

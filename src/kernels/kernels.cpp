@@ -17,10 +17,10 @@ Kernels KernelsForLevel(int lLevel) {
   ScanKernelsReverseGenericFill(&kernels.scan);
   EditKernelsGenericFill(&kernels.edit);
 #if KMEMORY_X86
-  if (lLevel >= KernelLevel_Sse42) ScanKernelsSse2Fill(&kernels.scan);
+  if (lLevel >= KernelLevel_Sse42) ScanKernelsSse42Fill(&kernels.scan);
   if (lLevel >= KernelLevel_Avx2) ScanKernelsAvx2Fill(&kernels.scan);
   if (lLevel >= KernelLevel_Avx512) ScanKernelsAvx512Fill(&kernels.scan, features);
-  if (lLevel >= KernelLevel_Sse42) EditKernelsSse2Fill(&kernels.edit);
+  if (lLevel >= KernelLevel_Sse42) EditKernelsSse42Fill(&kernels.edit);
   if (lLevel >= KernelLevel_Avx2) EditKernelsAvx2Fill(&kernels.edit);
   if (lLevel >= KernelLevel_Avx512) EditKernelsAvx512Fill(&kernels.edit, features);
 #endif

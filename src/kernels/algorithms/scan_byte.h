@@ -1,27 +1,129 @@
-// The byte scans written once over a level's vector type V (vector/vector_*.h): counting one
-// byte. Included by the levels' files inside their region (level_begin.h); includes nothing.
+// The scans written once over a level's vector type V (vector/vector_*.h): the loops that look
+// for, or count, the positions a matcher marks, and the matcher of a few byte values. Included
+// by the levels' files inside their region (level_begin.h); includes nothing.
+//
+// A matcher M gives, for the vector of positions at p, a vector that is not 0 in each byte it
+// marks (M::MarksAt(p)), and turns such a vector into hits, 0xFF where marked (M::HitsOf). The
+// loops examine runs of kRun positions, kRun / V::kBytes vectors a step, whose marks are tested
+// together, so that a run's hits make one 64-bit word (V::Bits64) at every width. Every vector
+// load lies inside the range: the last positions are taken by one more vector that ends at the
+// range's end and overlaps positions already examined (a find has found nothing there; a count
+// leaves them out).
 
 #ifndef K_MEMORY_SRC_KERNELS_ALGORITHMS_SCAN_BYTE_H_
 #define K_MEMORY_SRC_KERNELS_ALGORITHMS_SCAN_BYTE_H_
 
-// Equal bytes are counted in 8-bit lanes for at most 255 vectors, then the lanes are summed;
-// the last bytes, fewer than a vector, one by one.
-template <typename V>
-size_t CountByteWith(const unsigned char* pStart, size_t uSize, unsigned char ucByte) {
-  const typename V::Reg needle = V::Splat(ucByte);
+constexpr size_t kRun = 64;
+
+// The positions of a run, bit b for its position b.
+using RunMask = PositionMask<uint64_t, 1>;
+
+// Whether m marks some position of the run of kRun positions at p: the run's vectors are
+// tested together, and only a run that holds a mark has its positions taken, into *pk.
+template <typename V, typename M>
+inline bool RunMarked(const M& m, const unsigned char* p, RunMask* pk) {
+  constexpr size_t kVectors = kRun / V::kBytes;
+  typename V::Reg aMarks[kVectors];
+  aMarks[0] = m.MarksAt(p);
+  typename V::Reg any = aMarks[0];
+  for (size_t k = 1; k < kVectors; ++k) {
+    aMarks[k] = m.MarksAt(p + k * V::kBytes);
+    any = V::Or(any, aMarks[k]);
+  }
+  if (!V::AnyNonZero(any)) return false;
+  typename V::Hits aHits[kVectors];
+  for (size_t k = 0; k < kVectors; ++k) aHits[k] = M::HitsOf(aMarks[k]);
+  *pk = RunMask{V::Bits64(aHits)};
+  return true;
+}
+
+template <typename V, typename M>
+inline typename V::Mask VectorMaskOf(const M& m, const unsigned char* p) {
+  return V::MaskOf(M::HitsOf(m.MarksAt(p)));
+}
+
+// The first of the positions [0, uPositions) that m marks. REQUIRES: uPositions >= V::kBytes.
+template <typename V, typename M>
+const unsigned char* FindFirstMarked(const unsigned char* pStart, size_t uPositions, const M& m) {
+  size_t i = 0;
+  RunMask k;
+  for (; uPositions - i >= kRun; i += kRun) {
+    if (RunMarked<V>(m, pStart + i, &k)) return pStart + i + k.First();
+  }
+  while (i < uPositions) {
+    if (uPositions - i < V::kBytes) i = uPositions - V::kBytes;
+    const typename V::Mask mask = VectorMaskOf<V>(m, pStart + i);
+    if (mask.Any()) return pStart + i + mask.First();
+    i += V::kBytes;
+  }
+  return nullptr;
+}
+
+// How many of the positions [0, uPositions) m marks: in 8-bit lanes for at most 255 vectors,
+// then the lanes are summed. REQUIRES: uPositions >= V::kBytes.
+template <typename V, typename M>
+size_t CountMarked(const unsigned char* pStart, size_t uPositions, const M& m) {
   size_t uCount = 0;
   size_t i = 0;
-  while (uSize - i >= V::kBytes) {
-    const size_t uVectors = (uSize - i) / V::kBytes;
+  while (uPositions - i >= V::kBytes) {
+    const size_t uVectors = (uPositions - i) / V::kBytes;
     const size_t uSteps = uVectors < 255 ? uVectors : 255;
     typename V::Reg lanes = V::Zero();
     for (size_t s = 0; s < uSteps; ++s, i += V::kBytes) {
-      lanes = V::CountAdd(lanes, V::Eq(V::Load(pStart + i), needle));
+      lanes = V::CountAdd(lanes, M::HitsOf(m.MarksAt(pStart + i)));
     }
     uCount += V::CountSum(lanes);
   }
-  for (; i < uSize; ++i) uCount += pStart[i] == ucByte;
-  return uCount;
+  if (i == uPositions) return uCount;
+  typename V::Mask mask = VectorMaskOf<V>(m, pStart + uPositions - V::kBytes);
+  mask.ClearBelow(static_cast<unsigned>(V::kBytes - (uPositions - i)));  // counted already
+  return uCount + mask.Count();
+}
+
+// The last of the positions [0, uPositions) that m marks, runs taken from the top. REQUIRES:
+// uPositions >= V::kBytes.
+template <typename V, typename M>
+const unsigned char* FindLastMarked(const unsigned char* pStart, size_t uPositions, const M& m) {
+  size_t i = uPositions;  // the positions from i up hold no mark
+  RunMask k;
+  while (i >= kRun) {
+    i -= kRun;
+    if (RunMarked<V>(m, pStart + i, &k)) return pStart + i + k.Last();
+  }
+  while (i > 0) {
+    // The first vector overlaps positions examined already, whose bytes held no mark.
+    i = i >= V::kBytes ? i - V::kBytes : 0;
+    const typename V::Mask mask = VectorMaskOf<V>(m, pStart + i);
+    if (mask.Any()) return pStart + i + mask.Last();
+  }
+  return nullptr;
+}
+
+// Marks the bytes equal to one of N values.
+template <typename V, int N>
+struct OneOf {
+  typename V::Reg aNeedles[N];
+
+  explicit OneOf(const unsigned char* aucValues) {
+    for (int k = 0; k < N; ++k) aNeedles[k] = V::Splat(aucValues[k]);
+  }
+  typename V::Reg MarksAt(const unsigned char* p) const {
+    const typename V::Reg v = V::Load(p);
+    typename V::Hits hits = V::Eq(v, aNeedles[0]);
+    for (int k = 1; k < N; ++k) hits = V::HitsOr(hits, V::Eq(v, aNeedles[k]));
+    return hits;
+  }
+  static typename V::Hits HitsOf(typename V::Reg marks) { return marks; }
+};
+
+template <typename V>
+size_t CountByteWith(const unsigned char* pStart, size_t uSize, unsigned char ucByte) {
+  if (uSize < V::kBytes) {
+    size_t uCount = 0;
+    for (size_t i = 0; i < uSize; ++i) uCount += pStart[i] == ucByte;
+    return uCount;
+  }
+  return CountMarked<V>(pStart, uSize, OneOf<V, 1>(&ucByte));
 }
 
 #endif  // K_MEMORY_SRC_KERNELS_ALGORITHMS_SCAN_BYTE_H_

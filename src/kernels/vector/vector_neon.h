@@ -33,6 +33,11 @@ struct VectorNeon {
   static Reg LowNibbles(Reg v) { return vandq_u8(v, vdupq_n_u8(0x0F)); }
   // table[idx] in each byte for indexes below 16; 0 for any index of 16 or more.
   static Reg Lookup16(Reg table, Reg idx) { return vqtbl1q_u8(table, idx); }
+  // table[v & 15] in each byte v below 0x80, 0 in each byte from 0x80 up: bits 4 to 6 are
+  // cleared, so that the index is below 16 or at least 0x80, which tbl turns into 0.
+  static Reg LookupLowHalf(Reg table, Reg v) {
+    return vqtbl1q_u8(table, vandq_u8(v, vdupq_n_u8(0x8F)));
+  }
 
   static Hits Eq(Reg a, Reg b) { return vceqq_u8(a, b); }
   static Hits NotZero(Reg v) { return vtstq_u8(v, v); }
@@ -40,6 +45,8 @@ struct VectorNeon {
   static Hits HitsAnd(Hits a, Hits b) { return vandq_u8(a, b); }
   static Hits HitsAndNot(Hits a, Hits b) { return vbicq_u8(a, b); }  // a & ~b
   static bool Any(Hits h) { return NibbleMask(h) != 0; }
+  // Whether some byte of v is not 0 (v need not come from a compare).
+  static bool AnyNonZero(Reg v) { return vmaxvq_u8(v) != 0; }
   static Mask MaskOf(Hits h) { return Mask{NibbleMask(h) & 0x8888888888888888ull}; }
   // The hits of 4 vectors that cover 64 positions: bit j for position j. Each byte keeps its
   // position's bit of 1, 2, ..., 128, and three pairwise adds gather the 64 bits.
@@ -64,6 +71,52 @@ struct VectorNeon {
     const uint8x16_t counts = vreinterpretq_u8_s8(vnegq_s8(vreinterpretq_s8_u8(lanes)));
     return static_cast<size_t>(vaddlvq_u8(counts));
   }
+
+  // ---- For the edit kernels.
+  // table[v & 15] in each byte v below 0x80, 0 in each byte from 0x80 up (a set's nibble rows
+  // looked up with the bytes themselves): tbl gives 0 for indexes of 16 and more, so the bits
+  // between the top bit and the low nibble are cleared first.
+  static Reg Lookup16Below80(Reg table, Reg v) {
+    return vqtbl1q_u8(table, vandq_u8(v, vdupq_n_u8(0x8F)));
+  }
+  // The units of U bytes (1, 2, 4, 8 or 16) in reverse order: reversed within each half, then
+  // the halves traded.
+  template <int U>
+  static Reg UnitsReversed(Reg v) {
+    if (U == 16) return v;
+    if (U == 1) v = vrev64q_u8(v);
+    if (U == 2) v = vreinterpretq_u8_u16(vrev64q_u16(vreinterpretq_u16_u8(v)));
+    if (U == 4) v = vreinterpretq_u8_u32(vrev64q_u32(vreinterpretq_u32_u8(v)));
+    return vextq_u8(v, v, 8);
+  }
+  // Units 2k and 2k + 1 of U bytes (1, 2, 4 or 8) traded.
+  template <int U>
+  static Reg UnitPairsSwapped(Reg v) {
+    static_assert(2 * U <= 16, "a pair of units within the register");
+    if (U == 1) return vrev16q_u8(v);
+    if (U == 2) return vreinterpretq_u8_u16(vrev32q_u16(vreinterpretq_u16_u8(v)));
+    if (U == 4) return vreinterpretq_u8_u32(vrev64q_u32(vreinterpretq_u32_u8(v)));
+    return vextq_u8(v, v, 8);
+  }
+
+  // 16-byte lanes, for the byte shuffles that reorder within 16 bytes (here the register).
+  using Lane = uint8x16_t;
+  template <int k>
+  static Lane LaneOf(Reg v) {
+    static_assert(k == 0, "one lane");
+    return v;
+  }
+  static Lane LaneLoad(const unsigned char* p) { return vld1q_u8(p); }
+  static void LaneStore(unsigned char* p, Lane x) { vst1q_u8(p, x); }
+  // The 8 bytes at p in the lane's first 8 bytes, 0 in the others; the lane's first 8 bytes
+  // stored at p.
+  static Lane LaneLoad8(const unsigned char* p) { return vcombine_u8(vld1_u8(p), vdup_n_u8(0)); }
+  static void LaneStore8(unsigned char* p, Lane x) { vst1_u8(p, vget_low_u8(x)); }
+  static Lane LaneAnd(Lane a, Lane b) { return vandq_u8(a, b); }
+  static Lane LaneOr(Lane a, Lane b) { return vorrq_u8(a, b); }
+  // x[control[j]] in byte j for control[j] below 16; 0 where control[j] is 0x80 (tbl gives 0
+  // for every index from 16 up).
+  static Lane LaneShuffle(Lane x, Lane control) { return vqtbl1q_u8(x, control); }
 
  private:
   // A nibble per byte: 0xF where h marks.

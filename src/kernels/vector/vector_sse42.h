@@ -47,6 +47,8 @@ struct VectorSse42 {
   // table[idx] in each byte (tables from Broadcast16), for indexes below 16; 0 for an index
   // of 0x80 or more. (Indexes from 16 to 0x7F give different bytes on different levels.)
   static Reg Lookup16(Reg table, Reg idx) { return _mm_shuffle_epi8(table, idx); }
+  // table[v & 15] in each byte v below 0x80, 0 in each byte from 0x80 up: pshufb as it is.
+  static Reg LookupLowHalf(Reg table, Reg v) { return _mm_shuffle_epi8(table, v); }
 
   static Hits Eq(Reg a, Reg b) { return _mm_cmpeq_epi8(a, b); }
   static Hits NotZero(Reg v) { return _mm_xor_si128(_mm_cmpeq_epi8(v, Zero()), AllOnes()); }
@@ -54,6 +56,8 @@ struct VectorSse42 {
   static Hits HitsAnd(Hits a, Hits b) { return _mm_and_si128(a, b); }
   static Hits HitsAndNot(Hits a, Hits b) { return _mm_andnot_si128(b, a); }  // a & ~b
   static bool Any(Hits h) { return !_mm_testz_si128(h, h); }
+  // Whether some byte of v is not 0 (v need not come from a compare).
+  static bool AnyNonZero(Reg v) { return !_mm_testz_si128(v, v); }
   static Mask MaskOf(Hits h) { return Mask{static_cast<uint32_t>(_mm_movemask_epi8(h))}; }
   // The hits of 64 / kBytes vectors that cover 64 positions: bit j for position j.
   static uint64_t Bits64(const Hits* ah) {
@@ -73,6 +77,53 @@ struct VectorSse42 {
     return static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
            static_cast<size_t>(_mm_extract_epi16(sums, 4));
   }
+
+  // ---- For the edit kernels.
+  // table[v & 15] in each byte v below 0x80, 0 in each byte from 0x80 up (a set's nibble rows
+  // looked up with the bytes themselves).
+  static Reg Lookup16Below80(Reg table, Reg v) { return _mm_shuffle_epi8(table, v); }
+  // The units of U bytes (1, 2, 4, 8 or 16) in reverse order.
+  template <int U>
+  static Reg UnitsReversed(Reg v) {
+    if (U == 16) return v;
+    if (U == 8) return _mm_shuffle_epi32(v, 0x4E);
+    if (U == 4) return _mm_shuffle_epi32(v, 0x1B);
+    return _mm_shuffle_epi8(v, U == 1 ? _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13,
+                                                     14, 15)
+                                      : _mm_set_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13,
+                                                     12, 15, 14));
+  }
+  // Units 2k and 2k + 1 of U bytes (1, 2, 4 or 8) traded.
+  template <int U>
+  static Reg UnitPairsSwapped(Reg v) {
+    static_assert(2 * U <= 16, "a pair of units within the register");
+    if (U == 1) return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+    if (U == 2) return _mm_or_si128(_mm_slli_epi32(v, 16), _mm_srli_epi32(v, 16));
+    if (U == 4) return _mm_shuffle_epi32(v, 0xB1);
+    return _mm_shuffle_epi32(v, 0x4E);
+  }
+
+  // 16-byte lanes, for the byte shuffles that reorder within 16 bytes (here the register).
+  using Lane = __m128i;
+  template <int k>
+  static Lane LaneOf(Reg v) {
+    static_assert(k == 0, "one lane");
+    return v;
+  }
+  static Lane LaneLoad(const unsigned char* p) { return Load(p); }
+  static void LaneStore(unsigned char* p, Lane x) { Store(p, x); }
+  // The 8 bytes at p in the lane's first 8 bytes, 0 in the others; the lane's first 8 bytes
+  // stored at p.
+  static Lane LaneLoad8(const unsigned char* p) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+  }
+  static void LaneStore8(unsigned char* p, Lane x) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), x);
+  }
+  static Lane LaneAnd(Lane a, Lane b) { return _mm_and_si128(a, b); }
+  static Lane LaneOr(Lane a, Lane b) { return _mm_or_si128(a, b); }
+  // x[control[j]] in byte j for control[j] below 16; 0 where control[j] is 0x80.
+  static Lane LaneShuffle(Lane x, Lane control) { return _mm_shuffle_epi8(x, control); }
 
  private:
   static Reg AllOnes() { return _mm_set1_epi8(-1); }

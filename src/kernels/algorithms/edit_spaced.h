@@ -1,0 +1,96 @@
+// The spaced copies written once over a level's vector type V (vector/vector_*.h): intervals
+// spread out with spaces between them (insertion), or gathered with the spaces between them
+// dropped (suppression). Included by the levels' files inside their region (level_begin.h);
+// includes nothing.
+
+#ifndef K_MEMORY_SRC_KERNELS_ALGORITHMS_EDIT_SPACED_H_
+#define K_MEMORY_SRC_KERNELS_ALGORITHMS_EDIT_SPACED_H_
+
+// Where a period (an interval and a space) fits 16 bytes, each step handles as many whole
+// periods as fit with one byte shuffle of 16 bytes read: the intervals' bytes spread out with
+// the space's bytes or'ed in between (insertion), or gathered at the front (suppression). The
+// other periods, and the last ones, go to the generic kernel.
+struct SpacedPlan {
+  unsigned char aucControl[16];  // the shuffle; 0x80 leaves a zero byte
+  unsigned char aucImage[16];    // the space's bytes at their places, zero elsewhere
+  size_t uPerStep;               // whole periods per step
+};
+
+inline void SpacedPlanBuild(size_t uInterval, size_t uSpace, const unsigned char* pSpace,
+                            bool bInsert, SpacedPlan* pPlan) {
+  const size_t uPeriod = uInterval + uSpace;
+  pPlan->uPerStep = 16 / uPeriod;
+  memset(pPlan->aucControl, 0x80, sizeof pPlan->aucControl);
+  memset(pPlan->aucImage, 0, sizeof pPlan->aucImage);
+  size_t uKept = 0;
+  for (size_t j = 0; j < pPlan->uPerStep * uPeriod; ++j) {
+    const size_t r = j % uPeriod;
+    if (r < uInterval) {
+      if (bInsert) {
+        pPlan->aucControl[j] = static_cast<unsigned char>(uKept);
+      } else {
+        pPlan->aucControl[uKept] = static_cast<unsigned char>(j);
+      }
+      ++uKept;
+    } else if (bInsert && pSpace != nullptr) {
+      pPlan->aucImage[j] = pSpace[r - uInterval];
+    }
+  }
+}
+
+template <typename V>
+void InsertSpacedWith(unsigned char* pWrite, const unsigned char* pRead, size_t uIntervals,
+                      size_t uInterval, const unsigned char* pSpace, size_t uSpace) {
+  using Lane = typename V::Lane;
+  const size_t uPeriod = uInterval + uSpace;
+  if (uPeriod <= 16) {
+    SpacedPlan plan;
+    SpacedPlanBuild(uInterval, uSpace, pSpace, true, &plan);
+    const Lane control = V::LaneLoad(plan.aucControl);
+    const Lane image = V::LaneLoad(plan.aucImage);
+    const size_t uReadStep = plan.uPerStep * uInterval;
+    const size_t uWriteStep = plan.uPerStep * uPeriod;
+    // 16 bytes are read and written while that many remain on both sides.
+    while (uIntervals * uInterval >= 16 && uIntervals * uPeriod >= 16 &&
+           uIntervals >= plan.uPerStep) {
+      V::LaneStore(pWrite, V::LaneOr(V::LaneShuffle(V::LaneLoad(pRead), control), image));
+      pRead += uReadStep;
+      pWrite += uWriteStep;
+      uIntervals -= plan.uPerStep;
+    }
+  }
+  InsertSpacedGeneric(pWrite, pRead, uIntervals, uInterval, pSpace, uSpace);
+}
+
+template <typename V>
+void SuppressSpacedWith(unsigned char* pWrite, const unsigned char* pRead, size_t uIntervals,
+                        size_t uInterval, size_t uSpace) {
+  using Lane = typename V::Lane;
+  const size_t uPeriod = uInterval + uSpace;
+  if (uPeriod <= 16) {
+    // The 16 bytes stored may reach past the kept ones into bytes not read yet until the write
+    // cursor trails the read cursor by 16: the first intervals are moved one by one.
+    while (uIntervals != 0 && static_cast<size_t>(pRead - pWrite) < 16) {
+      SuppressSpacedGeneric(pWrite, pRead, 1, uInterval, uSpace);
+      pWrite += uInterval;
+      pRead += uPeriod;
+      --uIntervals;
+    }
+    SpacedPlan plan;
+    SpacedPlanBuild(uInterval, uSpace, nullptr, false, &plan);
+    const Lane control = V::LaneLoad(plan.aucControl);
+    const size_t uReadStep = plan.uPerStep * uPeriod;
+    const size_t uWriteStep = plan.uPerStep * uInterval;
+    // 16 bytes are read while that many belong to the intervals left (the space after the last
+    // one may lie past the range).
+    while (uIntervals >= plan.uPerStep && (uIntervals - 1) * uPeriod + uInterval >= 16) {
+      V::LaneStore(pWrite, V::LaneShuffle(V::LaneLoad(pRead), control));
+      pRead += uReadStep;
+      pWrite += uWriteStep;
+      uIntervals -= plan.uPerStep;
+    }
+  }
+  SuppressSpacedGeneric(pWrite, pRead, uIntervals, uInterval, uSpace);
+}
+
+#endif  // K_MEMORY_SRC_KERNELS_ALGORITHMS_EDIT_SPACED_H_

@@ -1,0 +1,248 @@
+// The swaps written once over a level's vector type V (vector/vector_*.h): two ranges
+// exchanged, units mirrored, adjacent units traded. Included by the levels' files inside their
+// region (level_begin.h); includes nothing.
+
+#ifndef K_MEMORY_SRC_KERNELS_ALGORITHMS_EDIT_SWAP_H_
+#define K_MEMORY_SRC_KERNELS_ALGORITHMS_EDIT_SWAP_H_
+
+// The n bytes at a and at b exchanged, for sizeof(W) <= n <= 2 * sizeof(W): a word from each
+// end of each side, all four read before any is written.
+template <typename W>
+inline void ExchangeByTwoWords(unsigned char* a, unsigned char* b, size_t n) {
+  W a0, a1, b0, b1;
+  memcpy(&a0, a, sizeof(W));
+  memcpy(&a1, a + n - sizeof(W), sizeof(W));
+  memcpy(&b0, b, sizeof(W));
+  memcpy(&b1, b + n - sizeof(W), sizeof(W));
+  memcpy(a, &b0, sizeof(W));
+  memcpy(a + n - sizeof(W), &b1, sizeof(W));
+  memcpy(b, &a0, sizeof(W));
+  memcpy(b + n - sizeof(W), &a1, sizeof(W));
+}
+
+// The uSize bytes at pFirst and at pSecond exchanged (the ranges do not overlap). From a
+// vector up, the last vector of each side is read first and stored last, so that it may
+// overlap what the loop exchanged (it holds the other side's original bytes there too);
+// shorter ranges take two overlapping words of a size that fits.
+template <typename V>
+void ExchangeWith(unsigned char* pFirst, unsigned char* pSecond, size_t uSize) {
+  constexpr size_t kW = V::kBytes;
+  if (uSize >= kW) {
+    const size_t uLast = uSize - kW;
+    const typename V::Reg lastFirst = V::Load(pFirst + uLast);
+    const typename V::Reg lastSecond = V::Load(pSecond + uLast);
+    for (size_t i = 0; i < uLast; i += kW) {
+      const typename V::Reg first = V::Load(pFirst + i);
+      const typename V::Reg second = V::Load(pSecond + i);
+      V::Store(pFirst + i, second);
+      V::Store(pSecond + i, first);
+    }
+    V::Store(pFirst + uLast, lastSecond);
+    V::Store(pSecond + uLast, lastFirst);
+    return;
+  }
+  if (uSize >= 16) {
+    const typename V::Lane a0 = V::LaneLoad(pFirst), a1 = V::LaneLoad(pFirst + uSize - 16);
+    const typename V::Lane b0 = V::LaneLoad(pSecond), b1 = V::LaneLoad(pSecond + uSize - 16);
+    V::LaneStore(pFirst, b0);
+    V::LaneStore(pFirst + uSize - 16, b1);
+    V::LaneStore(pSecond, a0);
+    V::LaneStore(pSecond + uSize - 16, a1);
+    return;
+  }
+  if (uSize >= 8) return ExchangeByTwoWords<uint64_t>(pFirst, pSecond, uSize);
+  if (uSize >= 4) return ExchangeByTwoWords<uint32_t>(pFirst, pSecond, uSize);
+  for (size_t i = 0; i < uSize; ++i) {
+    const unsigned char uc = pFirst[i];
+    pFirst[i] = pSecond[i];
+    pSecond[i] = uc;
+  }
+}
+
+// ---- Mirrors
+
+// Units of U bytes (a power of two up to the vector) a vector from each end at a time, each
+// vector's units reversed in the register; the middle goes to the generic kernel.
+template <typename V, int U>
+void MirrorUnitsByVectors(unsigned char* pStart, size_t uSize) {
+  constexpr size_t kW = V::kBytes;
+  unsigned char* pFront = pStart;
+  unsigned char* pBack = pStart + uSize;
+  while (static_cast<size_t>(pBack - pFront) >= 2 * kW) {
+    const typename V::Reg front = V::Load(pFront);
+    const typename V::Reg back = V::Load(pBack - kW);
+    V::Store(pFront, V::template UnitsReversed<U>(back));
+    V::Store(pBack - kW, V::template UnitsReversed<U>(front));
+    pFront += kW;
+    pBack -= kW;
+  }
+  SwapMirrorGeneric(pFront, static_cast<size_t>(pBack - pFront), U);
+}
+
+// Units of other sizes up to 16 bytes: G = 16 / uUnit units from each end a step, by byte
+// shuffles of the 16 bytes at the front and the 16 that end at the back. Each store writes the
+// G units it means and gives the rest of its 16 bytes back their own values, so the next step
+// (which starts G units further) may have read them before: the loads of a step are made
+// before the stores of the one before it, which keeps the loads apart from stores still in
+// flight.
+struct MirrorPlan {
+  unsigned char aucFront[16];      // the front's new bytes from the back's 16, 0x80 behind them
+  unsigned char aucBack[16];       // the back's new bytes from the front's 16, 0x80 before them
+  unsigned char aucKeepFront[16];  // 0xFF where the front keeps its bytes
+  unsigned char aucKeepBack[16];   // 0xFF where the back keeps its bytes
+  size_t uStep;                    // G * uUnit
+};
+
+inline void MirrorPlanBuild(size_t uUnit, MirrorPlan* pPlan) {
+  const size_t uUnits = 16 / uUnit;
+  const size_t uStep = uUnits * uUnit;
+  pPlan->uStep = uStep;
+  for (size_t j = 0; j < 16; ++j) {
+    // Front byte j: unit j / uUnit from the front takes the same unit from the back.
+    const bool bFront = j < uStep;
+    pPlan->aucFront[j] =
+        bFront ? static_cast<unsigned char>(16 - (j / uUnit + 1) * uUnit + j % uUnit) : 0x80;
+    pPlan->aucKeepFront[j] = bFront ? 0 : 0xFF;
+    // Back byte j (of the 16 that end at the back): unit (15 - j) / uUnit from the back.
+    const bool bBack = j >= 16 - uStep;
+    const size_t i = (15 - j) / uUnit;
+    pPlan->aucBack[j] =
+        bBack ? static_cast<unsigned char>(i * uUnit + j + (i + 1) * uUnit - 16) : 0x80;
+    pPlan->aucKeepBack[j] = bBack ? 0 : 0xFF;
+  }
+}
+
+template <typename V>
+void MirrorUnitsByShuffles(unsigned char* pStart, size_t uSize, size_t uUnit) {
+  using Lane = typename V::Lane;
+  MirrorPlan plan;
+  MirrorPlanBuild(uUnit, &plan);
+  const Lane controlFront = V::LaneLoad(plan.aucFront), controlBack = V::LaneLoad(plan.aucBack);
+  const Lane keepFront = V::LaneLoad(plan.aucKeepFront);
+  const Lane keepBack = V::LaneLoad(plan.aucKeepBack);
+  const size_t uStep = plan.uStep;
+  unsigned char* pFront = pStart;
+  unsigned char* pBack = pStart + uSize;
+  if (static_cast<size_t>(pBack - pFront) >= 32) {
+    Lane front = V::LaneLoad(pFront), back = V::LaneLoad(pBack - 16);
+    for (;;) {
+      // The two stores stay apart (32 bytes between the cursors), and so do the next loads.
+      const bool bNext = static_cast<size_t>(pBack - pFront) >= 32 + 2 * uStep;
+      Lane frontNext = front, backNext = back;
+      if (bNext) {
+        frontNext = V::LaneLoad(pFront + uStep);
+        backNext = V::LaneLoad(pBack - uStep - 16);
+      }
+      V::LaneStore(pFront, V::LaneOr(V::LaneShuffle(back, controlFront),
+                                     V::LaneAnd(front, keepFront)));
+      V::LaneStore(pBack - 16,
+                   V::LaneOr(V::LaneShuffle(front, controlBack), V::LaneAnd(back, keepBack)));
+      pFront += uStep;
+      pBack -= uStep;
+      if (!bNext) break;
+      front = frontNext;
+      back = backNext;
+    }
+  }
+  SwapMirrorGeneric(pFront, static_cast<size_t>(pBack - pFront), uUnit);
+}
+
+template <typename V>
+void SwapMirrorWith(unsigned char* pStart, size_t uSize, size_t uUnit) {
+  switch (uUnit) {
+    case 1:
+      return MirrorUnitsByVectors<V, 1>(pStart, uSize);
+    case 2:
+      return MirrorUnitsByVectors<V, 2>(pStart, uSize);
+    case 4:
+      return MirrorUnitsByVectors<V, 4>(pStart, uSize);
+    case 8:
+      return MirrorUnitsByVectors<V, 8>(pStart, uSize);
+    case 16:
+      return MirrorUnitsByVectors<V, 16>(pStart, uSize);
+    default:
+      break;
+  }
+  if (uUnit < 16) return MirrorUnitsByShuffles<V>(pStart, uSize, uUnit);
+  size_t uPairs = uSize / uUnit / 2;
+  if (uPairs == 0) return;
+  unsigned char* pBack = pStart + (uSize - uUnit);
+  for (; uPairs != 0; --uPairs) {
+    ExchangeWith<V>(pStart, pBack, uUnit);
+    pStart += uUnit;
+    pBack -= uUnit;
+  }
+}
+
+// ---- Adjacent units
+
+// Units of U bytes (a power of two, two of them within the vector), a vector at a time.
+template <typename V, int U>
+void SwapPairsByVectors(unsigned char* pStart, size_t uPairs) {
+  constexpr size_t kW = V::kBytes;
+  const size_t uSize = 2 * U * uPairs;
+  size_t i = 0;
+  for (; uSize - i >= kW; i += kW) {
+    V::Store(pStart + i, V::template UnitPairsSwapped<U>(V::Load(pStart + i)));
+  }
+  SwapAdjacentGeneric(pStart + i, (uSize - i) / (2 * U), U);
+}
+
+// Pairs of other sizes up to 16 bytes: G = 16 / (2 * uUnit) pairs a step by a byte shuffle of
+// 16 bytes, which gives the bytes behind the pairs their own values; the next step's 16 bytes
+// are read before this step's are stored.
+template <typename V>
+void SwapPairsByShuffles(unsigned char* pStart, size_t uPairs, size_t uUnit) {
+  using Lane = typename V::Lane;
+  const size_t uPerStep = 16 / (2 * uUnit);
+  const size_t uStep = uPerStep * 2 * uUnit;
+  unsigned char aucControl[16];
+  for (size_t j = 0; j < 16; ++j) {
+    const size_t r = j % (2 * uUnit);
+    const size_t uPairStart = j - r;
+    aucControl[j] = static_cast<unsigned char>(
+        j >= uStep ? j : uPairStart + (r < uUnit ? r + uUnit : r - uUnit));
+  }
+  const Lane control = V::LaneLoad(aucControl);
+  const size_t uSize = 2 * uUnit * uPairs;
+  size_t i = 0;
+  if (uSize >= 16) {
+    Lane x = V::LaneLoad(pStart);
+    for (;;) {
+      const bool bNext = uSize - i - uStep >= 16;
+      const Lane next = bNext ? V::LaneLoad(pStart + i + uStep) : x;
+      V::LaneStore(pStart + i, V::LaneShuffle(x, control));
+      i += uStep;
+      if (!bNext) break;
+      x = next;
+    }
+  }
+  SwapAdjacentGeneric(pStart + i, (uSize - i) / (2 * uUnit), uUnit);
+}
+
+template <typename V>
+void SwapAdjacentWith(unsigned char* pStart, size_t uPairs, size_t uUnit) {
+  constexpr size_t kW = V::kBytes;
+  switch (uUnit) {
+    case 1:
+      return SwapPairsByVectors<V, 1>(pStart, uPairs);
+    case 2:
+      return SwapPairsByVectors<V, 2>(pStart, uPairs);
+    case 4:
+      return SwapPairsByVectors<V, 4>(pStart, uPairs);
+    case 8:
+      return SwapPairsByVectors<V, 8>(pStart, uPairs);
+    case 16:
+      if constexpr (kW >= 32) return SwapPairsByVectors<V, 16>(pStart, uPairs);
+      break;
+    default:
+      break;
+  }
+  if (2 * uUnit <= 16) return SwapPairsByShuffles<V>(pStart, uPairs, uUnit);
+  for (; uPairs != 0; --uPairs) {
+    ExchangeWith<V>(pStart, pStart + uUnit, uUnit);
+    pStart += 2 * uUnit;
+  }
+}
+
+#endif  // K_MEMORY_SRC_KERNELS_ALGORITHMS_EDIT_SWAP_H_

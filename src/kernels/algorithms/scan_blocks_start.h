@@ -1,0 +1,66 @@
+// The start filter of the list searches written once over a level's vector type V. Included by
+// the levels' files inside their region, after scan_set.h; includes nothing.
+
+#ifndef K_MEMORY_SRC_KERNELS_ALGORITHMS_SCAN_BLOCKS_START_H_
+#define K_MEMORY_SRC_KERNELS_ALGORITHMS_SCAN_BLOCKS_START_H_
+
+// Marks the positions that pass the nibble masks of the records' first L bytes: those where
+// some bucket has the bits of all L bytes (see BlocksStarts::aucNibbleLow).
+template <typename V, int L>
+struct NibbleMasks {
+  typename V::Reg aLow[L], aHigh[L];
+
+  explicit NibbleMasks(const BlocksStarts& starts) {
+    for (int k = 0; k < L; ++k) {
+      aLow[k] = V::Broadcast16(starts.aucNibbleLow[k]);
+      aHigh[k] = V::Broadcast16(starts.aucNibbleHigh[k]);
+    }
+  }
+  typename V::Reg MarksAt(const unsigned char* p) const {
+    typename V::Reg buckets = BucketsOf(0, V::Load(p));
+    for (int k = 1; k < L; ++k) buckets = V::And(buckets, BucketsOf(k, V::Load(p + k)));
+    return buckets;
+  }
+  static typename V::Hits HitsOf(typename V::Reg marks) { return V::NotZero(marks); }
+
+ private:
+  typename V::Reg BucketsOf(int k, typename V::Reg v) const {
+    return V::And(V::Lookup16(aLow[k], V::LowNibbles(v)),
+                  V::Lookup16(aHigh[k], V::HighNibbles(v)));
+  }
+};
+
+template <typename V, int L>
+const unsigned char* FindByNibbleMasks(const unsigned char* pStart, size_t uPositions,
+                                       const BlocksStarts& starts) {
+  if (uPositions < V::kBytes) {
+    for (size_t i = 0; i < uPositions; ++i) {
+      if (NibbleMasksPass(starts, pStart + i, L)) return pStart + i;
+    }
+    return nullptr;
+  }
+  return FindFirstMarked<V>(pStart, uPositions, NibbleMasks<V, L>(starts));
+}
+
+// By the nibble masks where the starts have them; else by the prefix hash, or by the first
+// bytes' set, its one-byte records and its pairs.
+template <typename V>
+const unsigned char* FindBlocksStartWith(const unsigned char* pStart, size_t uSize,
+                                         const BlocksStarts& starts) {
+  if (starts.ullShortest == 0 || uSize < starts.ullShortest) return nullptr;
+  if (starts.bNibbleMasks) {
+    const size_t uPositions = uSize - static_cast<size_t>(starts.ullShortest) + 1;
+    switch (starts.lNibbleBytes) {
+      case 1:
+        return FindByNibbleMasks<V, 1>(pStart, uPositions, starts);
+      case 2:
+        return FindByNibbleMasks<V, 2>(pStart, uPositions, starts);
+      default:
+        return FindByNibbleMasks<V, 3>(pStart, uPositions, starts);
+    }
+  }
+  if (starts.bPrefixHash) return FindBlocksStartByHash(pStart, uSize, starts);
+  return FindBlocksStartBySet(pStart, uSize, starts, FindInSetWith<V>);
+}
+
+#endif  // K_MEMORY_SRC_KERNELS_ALGORITHMS_SCAN_BLOCKS_START_H_

@@ -1,0 +1,84 @@
+// The set scans written once over a level's vector type V: the first member, the count of
+// members, the last member (scan_reverse.h). Included by the levels' files inside their region,
+// after scan_byte.h; includes nothing.
+//
+// A set of 2 or 3 values is compared with each of them (two or three compares and an or per
+// vector); a larger one with the tables that ByteSet::aucNibbleRows holds, by byte shuffles;
+// a larger one built without those tables with each of its values while it has at most
+// kByteSetFew, else by the generic kernels' table.
+
+#ifndef K_MEMORY_SRC_KERNELS_ALGORITHMS_SCAN_SET_H_
+#define K_MEMORY_SRC_KERNELS_ALGORITHMS_SCAN_SET_H_
+
+// Marks the members of a set by its nibble tables: a byte's low nibble and top bit pick a row
+// (aucNibbleRows[v >> 7][v & 15]), its high nibble one bit of that row (kNibbleBits). A set
+// without members from 0x80 up (bHigh false) needs row 0 alone.
+template <typename V, bool bHigh>
+struct SetNibbles {
+  typename V::Reg row0, row1, bits, top;
+
+  explicit SetNibbles(const ByteSet& set)
+      : row0(V::Broadcast16(set.aucNibbleRows[0])),
+        row1(V::Broadcast16(set.aucNibbleRows[1])),
+        bits(V::Broadcast16(kNibbleBits)),
+        top(V::Splat(0x80)) {}
+  typename V::Reg MarksAt(const unsigned char* p) const {
+    const typename V::Reg v = V::Load(p);
+    typename V::Reg rows = V::LookupLowHalf(row0, v);
+    if (bHigh) rows = V::Or(rows, V::LookupLowHalf(row1, V::Xor(v, top)));
+    return V::And(rows, V::Lookup16(bits, V::HighNibbles(v)));
+  }
+  static typename V::Hits HitsOf(typename V::Reg marks) { return V::NotZero(marks); }
+};
+
+// Whether ScanSet serves the set. REQUIRES: set.lMembers >= 2.
+inline bool SetScansByVector(const ByteSet& set) {
+  return set.lMembers <= kByteSetFew || set.bVectorTables;
+}
+
+// scan(matcher) with the matcher of the set. REQUIRES: SetScansByVector(set).
+template <typename V, typename Scan>
+auto ScanSet(const ByteSet& set, const Scan& scan) -> decltype(scan(OneOf<V, 2>(set.aucFew))) {
+  if (set.lMembers == 2) return scan(OneOf<V, 2>(set.aucFew));
+  if (set.lMembers == 3) return scan(OneOf<V, 3>(set.aucFew));
+  if (set.bVectorTables) {
+    return set.bHighMembers ? scan(SetNibbles<V, true>(set)) : scan(SetNibbles<V, false>(set));
+  }
+  if (set.lMembers <= 4) return scan(OneOf<V, 4>(set.aucFew));
+  return scan(OneOf<V, kByteSetFew>(set.aucFew));
+}
+
+// The scans of [pStart, pStart + uSize) that ScanSet hands a matcher to.
+enum MarkedScanKind { MarkedScan_First, MarkedScan_Count, MarkedScan_Last };
+template <typename V, MarkedScanKind kKind>
+struct MarkedScan {
+  const unsigned char* pStart;
+  size_t uSize;
+  template <typename M>
+  auto operator()(const M& m) const {
+    if constexpr (kKind == MarkedScan_First) return FindFirstMarked<V>(pStart, uSize, m);
+    if constexpr (kKind == MarkedScan_Count) return CountMarked<V>(pStart, uSize, m);
+    if constexpr (kKind == MarkedScan_Last) return FindLastMarked<V>(pStart, uSize, m);
+  }
+};
+
+template <typename V>
+const unsigned char* FindInSetWith(const unsigned char* pStart, size_t uSize, const ByteSet& set) {
+  if (set.lMembers == 0 || uSize == 0) return nullptr;
+  if (set.lMembers == 1) {
+    return static_cast<const unsigned char*>(memchr(pStart, set.aucFew[0], uSize));
+  }
+  if (uSize < V::kBytes || !SetScansByVector(set)) return FindInSetGeneric(pStart, uSize, set);
+  return ScanSet<V>(set, MarkedScan<V, MarkedScan_First>{pStart, uSize});
+}
+
+template <typename V>
+size_t CountInSetWith(const unsigned char* pStart, size_t uSize, const ByteSet& set) {
+  if (set.lMembers == 0) return 0;
+  if (set.lMembers == 256) return uSize;
+  if (set.lMembers == 1) return CountByteWith<V>(pStart, uSize, set.aucFew[0]);
+  if (uSize < V::kBytes || !SetScansByVector(set)) return CountInSetGeneric(pStart, uSize, set);
+  return ScanSet<V>(set, MarkedScan<V, MarkedScan_Count>{pStart, uSize});
+}
+
+#endif  // K_MEMORY_SRC_KERNELS_ALGORITHMS_SCAN_SET_H_
