@@ -9,6 +9,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <utility>
+
 #include "core/size_limits.h"
 #include "kernels/kernels.h"
 
@@ -16,15 +18,31 @@ namespace kmemory_internal {
 
 namespace {
 
-// Whether a scan of ullSize bytes for a set of ullBytesCount values gains from the vector
-// tables, which cost about what a byte-by-byte scan of a few dozen bytes does (a few values
-// are compared with each byte, as fast as the tables at first).
-inline bool ByteSetTablesPay(unsigned long long ullSize, unsigned long long ullBytesCount) {
-  return ullSize >= (ullBytesCount <= static_cast<unsigned long long>(kByteSetFew) ? 256 : 32);
-}
-
 // List searches of ranges shorter than this go without the prefix filters.
 constexpr unsigned long long kBlocksFiltersFrom = 64;
+
+// Clears the N bytes at p (N a multiple of 16) with 16-byte stores, written out rather than
+// looped: the compilers turn a memset or a loop of a few hundred bytes into a string
+// instruction, whose start-up costs more than the whole of these stores for the tables of a
+// set or a list.
+#if defined(__GNUC__)
+typedef unsigned char ZeroVector __attribute__((vector_size(16), aligned(1), may_alias));
+template <size_t... I>
+inline void ZeroVectors(unsigned char* p, std::index_sequence<I...>) {
+  const ZeroVector vZero = {};
+  ((void)(*reinterpret_cast<ZeroVector*>(p + 16 * I) = vZero), ...);
+}
+template <size_t N>
+inline void ZeroBytes(unsigned char* p) {
+  static_assert(N % 16 == 0, "whole vectors");
+  ZeroVectors(p, std::make_index_sequence<N / 16>());
+}
+#else
+template <size_t N>
+inline void ZeroBytes(unsigned char* p) {
+  memset(p, 0, N);
+}
+#endif
 
 inline const unsigned char* PatternOf(const KMemory::SC_BLOCK& block) {
   return static_cast<const unsigned char*>(block.pBlock);
@@ -41,17 +59,44 @@ inline void BlockReset(KMemory::SC_BLOCK& block) {
 // ---------------------------------------------------------------------------------------------
 
 void ByteSetClear(ByteSet* pSet) {
-  memset(pSet->aucMember, 0, sizeof pSet->aucMember);
+  ZeroBytes<sizeof pSet->aucMember>(pSet->aucMember);
   memset(pSet->aucFew, 0, sizeof pSet->aucFew);
   pSet->lMembers = 0;
   pSet->bHighMembers = false;
   pSet->bVectorTables = false;
 }
 
+// The 1s of aucMember, eight entries a word: the words of each half of the table are added
+// lane by lane (no lane passes 16), then each sum's eight lanes are added by a multiply (no
+// partial sum passes 128). The same on either byte order.
 int MembersCount(const ByteSet& set) {
   int lMembers = 0;
-  for (int v = 0; v < 256; ++v) lMembers += set.aucMember[v];
+  for (int lHalf = 0; lHalf < 2; ++lHalf) {
+    uint64_t ullLanes = 0;
+    for (int w = 0; w < 16; ++w) {
+      uint64_t ullWord;
+      memcpy(&ullWord, set.aucMember + 128 * lHalf + 8 * w, sizeof ullWord);
+      ullLanes += ullWord;
+    }
+    lMembers += static_cast<int>((ullLanes * 0x0101010101010101ull) >> 56);
+  }
   return lMembers;
+}
+
+// lMembers and aucFew of a set whose aucMember alone has been filled.
+void ByteSetMembersDerive(ByteSet* pSet) {
+  pSet->lMembers = MembersCount(*pSet);
+  if (pSet->lMembers > kByteSetFew) return;
+  int k = 0;
+  for (int w = 0; w < 32; ++w) {
+    uint64_t ullWord;
+    memcpy(&ullWord, pSet->aucMember + 8 * w, sizeof ullWord);
+    if (ullWord == 0) continue;
+    for (int v = 8 * w; v < 8 * w + 8; ++v) {
+      if (pSet->aucMember[v]) pSet->aucFew[k++] = static_cast<unsigned char>(v);
+    }
+  }
+  for (; k < kByteSetFew; ++k) pSet->aucFew[k] = pSet->aucFew[0];
 }
 
 // The vector kernels' forms of the set, from aucMember. The bits of each table byte are
@@ -78,15 +123,19 @@ void ByteSetVectorTablesBuild(ByteSet* pSet) {
   pSet->bHighMembers = ucHigh != 0;
 }
 
-void ByteSetAdd(ByteSet* pSet, unsigned char ucValue) {
+// Adds a value to a set being filled from a cleared one, whose count the caller keeps in
+// *plMembers (a local, which a store into the table cannot be taken to change) and stores in
+// lMembers when done. The unused places of aucFew repeat the first value.
+inline void ByteSetAdd(ByteSet* pSet, unsigned char ucValue, int* plMembers) {
   if (pSet->aucMember[ucValue]) return;
   pSet->aucMember[ucValue] = 1;
-  if (pSet->lMembers == 0) {
+  const int lMembers = *plMembers;
+  if (lMembers == 0) {
     memset(pSet->aucFew, ucValue, sizeof pSet->aucFew);
-  } else if (pSet->lMembers < kByteSetFew) {
-    pSet->aucFew[pSet->lMembers] = ucValue;
+  } else if (lMembers < kByteSetFew) {
+    pSet->aucFew[lMembers] = ucValue;
   }
-  ++pSet->lMembers;
+  *plMembers = lMembers + 1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -126,54 +175,82 @@ bool BlocksMatchAt(const unsigned char* p, const unsigned char* pEnd, KMemory::S
   return ullWinnerSize != 0;
 }
 
-// The filters on the records' first bytes, once the shortest record is known: the nibble masks
-// when the distinct prefixes are few enough, else the prefix hash.
-void BlocksPrefixesBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
-                         BlocksStarts* pStarts) {
-  pStarts->bNibbleMasks = false;
-  pStarts->bPrefixHash = false;
-  pStarts->lNibbleBytes = 0;
-  pStarts->lPrefixBytes = 0;
-  if (pStarts->ullShortest == 0) return;
-  const int lNibbleBytes = pStarts->ullShortest < kNibbleBytesMax
-                               ? static_cast<int>(pStarts->ullShortest)
-                               : kNibbleBytesMax;
+// The nibble masks of a list whose distinct prefixes of L bytes are at most
+// kNibblePrefixesMax; false, with nothing written, when they are more.
+template <int L>
+bool NibbleMasksBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
+                      BlocksStarts* pStarts) {
   uint32_t auPrefixes[kNibblePrefixesMax];
   int lPrefixes = 0;
-  for (unsigned long long i = 0; i < ullBlocksCount && lPrefixes <= kNibblePrefixesMax; ++i) {
+  for (unsigned long long i = 0; i < ullBlocksCount; ++i) {
     if (pBlocks[i].ullBlockSize == 0) continue;
-    const uint32_t uKey = PrefixKey(PatternOf(pBlocks[i]), lNibbleBytes);
+    const uint32_t uKey = PrefixKey(PatternOf(pBlocks[i]), L);
     int k = 0;
     while (k < lPrefixes && auPrefixes[k] != uKey) ++k;
     if (k < lPrefixes) continue;
-    if (lPrefixes == kNibblePrefixesMax) {
-      lPrefixes = kNibblePrefixesMax + 1;  // too many: the hash serves this list
-      break;
-    }
+    if (lPrefixes == kNibblePrefixesMax) return false;  // too many: the hash serves this list
     auPrefixes[lPrefixes++] = uKey;
   }
-  if (lPrefixes <= kNibblePrefixesMax) {
-    pStarts->bNibbleMasks = true;
-    pStarts->lNibbleBytes = lNibbleBytes;
-    memset(pStarts->aucNibbleLow, 0, sizeof pStarts->aucNibbleLow);
-    memset(pStarts->aucNibbleHigh, 0, sizeof pStarts->aucNibbleHigh);
-    for (int k = 0; k < lPrefixes; ++k) {
-      const unsigned char ucBucket = static_cast<unsigned char>(1u << (k % 8));
-      for (int b = 0; b < lNibbleBytes; ++b) {
-        const unsigned uByte = (auPrefixes[k] >> (8 * b)) & 0xFF;
-        pStarts->aucNibbleLow[b][uByte & 15] |= ucBucket;
-        pStarts->aucNibbleHigh[b][uByte >> 4] |= ucBucket;
-      }
+  unsigned char aucLow[kNibbleBytesMax][16] = {}, aucHigh[kNibbleBytesMax][16] = {};
+  for (int k = 0; k < lPrefixes; ++k) {
+    const unsigned char ucBucket = static_cast<unsigned char>(1u << (k % 8));
+    for (int b = 0; b < L; ++b) {
+      const unsigned uByte = (auPrefixes[k] >> (8 * b)) & 0xFF;
+      aucLow[b][uByte & 15] |= ucBucket;
+      aucHigh[b][uByte >> 4] |= ucBucket;
     }
-    return;
   }
+  memcpy(pStarts->aucNibbleLow, aucLow, sizeof aucLow);
+  memcpy(pStarts->aucNibbleHigh, aucHigh, sizeof aucHigh);
+  pStarts->bNibbleMasks = true;
+  pStarts->lNibbleBytes = L;
+  return true;
+}
+
+// The prefix hash of the records' first L bytes.
+template <int L>
+void PrefixHashBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
+                     BlocksStarts* pStarts) {
   pStarts->bPrefixHash = true;
-  pStarts->lPrefixBytes = pStarts->ullShortest < 4 ? static_cast<int>(pStarts->ullShortest) : 4;
+  pStarts->lPrefixBytes = L;
   memset(pStarts->aucPrefixHash, 0, sizeof pStarts->aucPrefixHash);
   for (unsigned long long i = 0; i < ullBlocksCount; ++i) {
     if (pBlocks[i].ullBlockSize == 0) continue;
-    const uint32_t uBit = PrefixHash(PrefixKey(PatternOf(pBlocks[i]), pStarts->lPrefixBytes));
+    const uint32_t uBit = PrefixHash(PrefixKey(PatternOf(pBlocks[i]), L));
     pStarts->aucPrefixHash[uBit >> 3] |= static_cast<unsigned char>(1u << (uBit & 7));
+  }
+}
+
+// The filters on the records' first bytes, once the shortest record is known: the nibble masks
+// when the distinct prefixes are few enough, else the prefix hash. REQUIRES: the flags and
+// lengths of both filters are cleared.
+void BlocksPrefixesBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
+                         BlocksStarts* pStarts) {
+  const unsigned long long ullShortest = pStarts->ullShortest;
+  if (ullShortest == 0) return;
+  bool bMasks = false;
+  switch (ullShortest < kNibbleBytesMax ? ullShortest : kNibbleBytesMax) {
+    case 1:
+      bMasks = NibbleMasksBuild<1>(pBlocks, ullBlocksCount, pStarts);
+      break;
+    case 2:
+      bMasks = NibbleMasksBuild<2>(pBlocks, ullBlocksCount, pStarts);
+      break;
+    default:
+      static_assert(kNibbleBytesMax == 3, "the cases above cover the shorter lengths");
+      bMasks = NibbleMasksBuild<3>(pBlocks, ullBlocksCount, pStarts);
+      break;
+  }
+  if (bMasks) return;
+  switch (ullShortest < 4 ? ullShortest : 4) {
+    case 1:
+      return PrefixHashBuild<1>(pBlocks, ullBlocksCount, pStarts);
+    case 2:
+      return PrefixHashBuild<2>(pBlocks, ullBlocksCount, pStarts);
+    case 3:
+      return PrefixHashBuild<3>(pBlocks, ullBlocksCount, pStarts);
+    default:
+      return PrefixHashBuild<4>(pBlocks, ullBlocksCount, pStarts);
   }
 }
 
@@ -187,68 +264,69 @@ void ByteSetBuild(const unsigned char* pBytes, unsigned long long ullBytesCount,
                   bool bVectorTables) {
   ByteSetClear(pSet);
   if (ullBytesCount <= 16) {
-    for (unsigned long long i = 0; i < ullBytesCount; ++i) ByteSetAdd(pSet, pBytes[i]);
+    int lMembers = 0;
+    for (unsigned long long i = 0; i < ullBytesCount; ++i) ByteSetAdd(pSet, pBytes[i], &lMembers);
+    pSet->lMembers = lMembers;
   } else {
     // A long list is marked in the table alone (no branch on repeats), the rest derived after.
-    for (unsigned long long i = 0; i < ullBytesCount; ++i) {
-      pSet->aucMember[pBytes[i]] = 1;
-      // Every value is a member: nothing further can change the set (tested now and then).
-      if ((i & 1023) == 1023 && MembersCount(*pSet) == 256) break;
+    // Every 1024 values the table is counted: once every value is a member, nothing further
+    // can change the set.
+    unsigned long long i = 0;
+    while (i < ullBytesCount) {
+      const unsigned long long ullEnd = ullBytesCount - i > 1024 ? i + 1024 : ullBytesCount;
+      for (; i < ullEnd; ++i) pSet->aucMember[pBytes[i]] = 1;
+      if (i < ullBytesCount && MembersCount(*pSet) == 256) break;
     }
-    pSet->lMembers = MembersCount(*pSet);
-    if (pSet->lMembers <= kByteSetFew) {
-      int k = 0;
-      for (int v = 0; v < 256; ++v) {
-        if (pSet->aucMember[v]) pSet->aucFew[k++] = static_cast<unsigned char>(v);
-      }
-      for (; k < kByteSetFew; ++k) pSet->aucFew[k] = pSet->aucFew[0];
-    }
+    ByteSetMembersDerive(pSet);
   }
   pSet->bVectorTables = bVectorTables;
   if (bVectorTables) ByteSetVectorTablesBuild(pSet);
 }
 
-bool BlocksValid(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount) {
-  for (unsigned long long i = 0; i < ullBlocksCount; ++i) {
-    if (pBlocks[i].ullBlockSize != 0 && pBlocks[i].pBlock == nullptr) return false;
-  }
-  return true;
-}
-
 void BlocksStartsBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
                        BlocksStarts* pStarts, bool bPrefixFilters) {
   ByteSetClear(&pStarts->first);
-  memset(pStarts->aucSingle, 0, sizeof pStarts->aucSingle);
-  memset(pStarts->aucPairs, 0, sizeof pStarts->aucPairs);
-  pStarts->ullShortest = 0;
+  ZeroBytes<sizeof pStarts->aucSingle>(pStarts->aucSingle);
+  ZeroBytes<sizeof pStarts->aucPairs>(pStarts->aucPairs);
+  // Of a long list the first bytes are marked in the set's table alone, the rest derived after
+  // (as ByteSetBuild does).
+  const bool bLongList = ullBlocksCount > 16;
+  int lFirstMembers = 0;
+  unsigned long long ullShortest = 0;
   for (unsigned long long i = 0; i < ullBlocksCount; ++i) {
-    const KMemory::SC_BLOCK& block = pBlocks[i];
-    if (block.ullBlockSize == 0) continue;
-    const unsigned char* pPattern = PatternOf(block);
-    ByteSetAdd(&pStarts->first, pPattern[0]);
-    if (block.ullBlockSize == 1) {
-      pStarts->aucSingle[pPattern[0]] = 1;
+    const unsigned long long ullBlockSize = pBlocks[i].ullBlockSize;
+    if (ullBlockSize == 0) continue;
+    const unsigned char* pPattern = PatternOf(pBlocks[i]);
+    const unsigned char ucFirst = pPattern[0];
+    if (bLongList) {
+      pStarts->first.aucMember[ucFirst] = 1;
     } else {
-      const unsigned uPair = BlocksPairIndex(pPattern[0], pPattern[1]);
+      ByteSetAdd(&pStarts->first, ucFirst, &lFirstMembers);
+    }
+    if (ullBlockSize == 1) {
+      pStarts->aucSingle[ucFirst] = 1;
+    } else {
+      const unsigned uPair = BlocksPairIndex(ucFirst, pPattern[1]);
       pStarts->aucPairs[uPair >> 3] |= static_cast<unsigned char>(1u << (uPair & 7));
     }
-    if (pStarts->ullShortest == 0 || block.ullBlockSize < pStarts->ullShortest) {
-      pStarts->ullShortest = block.ullBlockSize;
-    }
+    if (ullShortest == 0 || ullBlockSize < ullShortest) ullShortest = ullBlockSize;
   }
+  if (bLongList) {
+    ByteSetMembersDerive(&pStarts->first);
+  } else {
+    pStarts->first.lMembers = lFirstMembers;
+  }
+  pStarts->ullShortest = ullShortest;
   pStarts->bNibbleMasks = false;
   pStarts->bPrefixHash = false;
+  pStarts->lNibbleBytes = 0;
+  pStarts->lPrefixBytes = 0;
   if (bPrefixFilters) BlocksPrefixesBuild(pBlocks, ullBlocksCount, pStarts);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Finds
 // ---------------------------------------------------------------------------------------------
-
-const unsigned char* FindByte(const unsigned char* pStart, unsigned long long ullSize,
-                              unsigned char ucByte) {
-  return KernelsGet().scan.pFindByte(pStart, Bytes(ullSize), ucByte);
-}
 
 const unsigned char* FindBytes(const unsigned char* pStart, unsigned long long ullSize,
                                const unsigned char* pBytes, unsigned long long ullBytesCount,
@@ -257,21 +335,6 @@ const unsigned char* FindBytes(const unsigned char* pStart, unsigned long long u
   ByteSet set;
   ByteSetBuild(pBytes, ullBytesCount, &set, ByteSetTablesPay(ullSize, ullBytesCount));
   return FindBytes(pStart, ullSize, set, pucByteFound);
-}
-
-const unsigned char* FindBytes(const unsigned char* pStart, unsigned long long ullSize,
-                               const ByteSet& set, unsigned char* pucByteFound) {
-  const unsigned char* pFound = KernelsGet().scan.pFindInSet(pStart, Bytes(ullSize), set);
-  // The member that equals the byte is the byte itself, whichever member compares first.
-  if (pFound != nullptr) *pucByteFound = *pFound;
-  return pFound;
-}
-
-const unsigned char* FindBlock(const unsigned char* pStart, unsigned long long ullSize,
-                               const unsigned char* pBlock, unsigned long long ullBlockSize) {
-  assert(ullBlockSize >= 1);
-  if (ullSize < ullBlockSize) return nullptr;
-  return KernelsGet().scan.pFindBlock(pStart, Bytes(ullSize), pBlock, Bytes(ullBlockSize));
 }
 
 const unsigned char* FindBlocks(const unsigned char* pStart, unsigned long long ullSize,
@@ -318,22 +381,12 @@ const unsigned char* FindBlocksWith(const ScanKernels& scan, const unsigned char
 // Counts
 // ---------------------------------------------------------------------------------------------
 
-unsigned long long CountByte(const unsigned char* pStart, unsigned long long ullSize,
-                             unsigned char ucByte) {
-  return KernelsGet().scan.pCountByte(pStart, Bytes(ullSize), ucByte);
-}
-
 unsigned long long CountBytes(const unsigned char* pStart, unsigned long long ullSize,
                               const unsigned char* pBytes, unsigned long long ullBytesCount) {
   if (ullSize == 0 || ullBytesCount == 0) return 0;
   ByteSet set;
   ByteSetBuild(pBytes, ullBytesCount, &set, ByteSetTablesPay(ullSize, ullBytesCount));
   return CountBytes(pStart, ullSize, set);
-}
-
-unsigned long long CountBytes(const unsigned char* pStart, unsigned long long ullSize,
-                              const ByteSet& set) {
-  return KernelsGet().scan.pCountInSet(pStart, Bytes(ullSize), set);
 }
 
 unsigned long long CountBlock(const unsigned char* pStart, unsigned long long ullSize,

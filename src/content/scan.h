@@ -10,11 +10,14 @@
 #ifndef K_MEMORY_SRC_CONTENT_SCAN_H_
 #define K_MEMORY_SRC_CONTENT_SCAN_H_
 
+#include <assert.h>
 #include <stddef.h>
 
+#include "core/size_limits.h"
 #include "k_memory.h"
 #include "kernels/blocks_starts.h"
 #include "kernels/byte_set.h"
+#include "kernels/cpu_level.h"
 #include "kernels/kernels.h"
 
 namespace kmemory_internal {
@@ -37,13 +40,19 @@ constexpr size_t kRun = 64;
 void ByteSetBuild(const unsigned char* pBytes, unsigned long long ullBytesCount, ByteSet* pSet,
                   bool bVectorTables = true);
 
+// Whether a scan of ullSize bytes for a set of ullBytesCount values gains from the vector
+// tables: never at the generic level, whose kernels do not read them; elsewhere once the scan
+// is long enough to repay them, as they cost about what a byte-by-byte scan of a few dozen
+// bytes does (a few values are compared with each byte, as fast as the tables at first).
+inline bool ByteSetTablesPay(unsigned long long ullSize, unsigned long long ullBytesCount);
+
 // ---------------------------------------------------------------------------------------------
 // Lists of blocks
 // ---------------------------------------------------------------------------------------------
 
 // True unless some record has a non-zero ullBlockSize and a null pBlock. A list whose records
 // are all inert (size 0) is valid; the work fields play no part.
-bool BlocksValid(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount);
+inline bool BlocksValid(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount);
 
 // BlocksStarts, what a list search prepares before it scans, lives with the kernels that use
 // it (kernels/blocks_starts.h).
@@ -59,7 +68,14 @@ void BlocksStartsBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullB
 // ---------------------------------------------------------------------------------------------
 
 // The first byte equal to ucByte.
-const unsigned char* FindByte(const unsigned char* pStart, unsigned long long ullSize,
+inline bool ByteSetTablesPay(unsigned long long ullSize, unsigned long long ullBytesCount) {
+  if (ullSize < (ullBytesCount <= static_cast<unsigned long long>(kByteSetFew) ? 256 : 32)) {
+    return false;
+  }
+  return KernelsGet().lLevel != KernelLevel_Generic;
+}
+
+inline const unsigned char* FindByte(const unsigned char* pStart, unsigned long long ullSize,
                               unsigned char ucByte);
 
 // The first byte equal to a member of the set; that byte is stored in *pucByteFound, which is
@@ -68,13 +84,13 @@ const unsigned char* FindByte(const unsigned char* pStart, unsigned long long ul
 const unsigned char* FindBytes(const unsigned char* pStart, unsigned long long ullSize,
                                const unsigned char* pBytes, unsigned long long ullBytesCount,
                                unsigned char* pucByteFound);
-const unsigned char* FindBytes(const unsigned char* pStart, unsigned long long ullSize,
+inline const unsigned char* FindBytes(const unsigned char* pStart, unsigned long long ullSize,
                                const ByteSet& set, unsigned char* pucByteFound);
 
 // The first occurrence of the pattern that lies wholly inside the range: the lowest position
 // at which all ullBlockSize bytes are equal. Null when the pattern is longer than the range.
 // REQUIRES: ullBlockSize >= 1 and pBlock is not null.
-const unsigned char* FindBlock(const unsigned char* pStart, unsigned long long ullSize,
+inline const unsigned char* FindBlock(const unsigned char* pStart, unsigned long long ullSize,
                                const unsigned char* pBlock, unsigned long long ullBlockSize);
 
 // The first occurrence of any block of the list: the lowest position at which some non-inert
@@ -99,18 +115,18 @@ const unsigned char* FindBlocks(const unsigned char* pStart, unsigned long long 
 // what the plain scan from the last position down to the first meets first.
 
 // The last byte equal to ucByte.
-const unsigned char* FindByteLast(const unsigned char* pStart, unsigned long long ullSize,
+inline const unsigned char* FindByteLast(const unsigned char* pStart, unsigned long long ullSize,
                                   unsigned char ucByte);
 
 // The last byte that belongs to the set; that byte is stored in *pucByteFound, which is
 // written only when something is found. REQUIRES: pucByteFound is not null.
-const unsigned char* FindBytesLast(const unsigned char* pStart, unsigned long long ullSize,
+inline const unsigned char* FindBytesLast(const unsigned char* pStart, unsigned long long ullSize,
                                    const ByteSet& set, unsigned char* pucByteFound);
 
 // The last position at which all ullBlockSize bytes of the pattern are equal, the pattern
 // lying wholly inside the range (occurrences may overlap). REQUIRES: ullBlockSize >= 1 and
 // pBlock is not null.
-const unsigned char* FindBlockLast(const unsigned char* pStart, unsigned long long ullSize,
+inline const unsigned char* FindBlockLast(const unsigned char* pStart, unsigned long long ullSize,
                                    const unsigned char* pBlock, unsigned long long ullBlockSize);
 
 // The last position at which some non-inert record matches wholly inside the range; among the
@@ -129,14 +145,14 @@ const unsigned char* FindBlocksLast(const unsigned char* pStart, unsigned long l
 // ---------------------------------------------------------------------------------------------
 
 // Bytes equal to ucByte.
-unsigned long long CountByte(const unsigned char* pStart, unsigned long long ullSize,
+inline unsigned long long CountByte(const unsigned char* pStart, unsigned long long ullSize,
                              unsigned char ucByte);
 
 // Bytes equal to at least one member of the set, each counted once. The second form takes a set
 // built by ByteSetBuild. REQUIRES: pBytes is not null when ullBytesCount > 0.
 unsigned long long CountBytes(const unsigned char* pStart, unsigned long long ullSize,
                               const unsigned char* pBytes, unsigned long long ullBytesCount);
-unsigned long long CountBytes(const unsigned char* pStart, unsigned long long ullSize,
+inline unsigned long long CountBytes(const unsigned char* pStart, unsigned long long ullSize,
                               const ByteSet& set);
 
 // The occurrences of one block, found in batches: the offsets from pStart of the occurrences
@@ -233,6 +249,66 @@ unsigned long long CountBlocksWith(const ScanKernels& scan, const unsigned char*
 // ---------------------------------------------------------------------------------------------
 // Inline definitions
 // ---------------------------------------------------------------------------------------------
+// The scans over one byte, a set and one block are inline, so that a member calls its kernel
+// straight from the table.
+
+inline bool BlocksValid(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount) {
+  for (unsigned long long i = 0; i < ullBlocksCount; ++i) {
+    if (pBlocks[i].ullBlockSize != 0 && pBlocks[i].pBlock == nullptr) return false;
+  }
+  return true;
+}
+
+inline const unsigned char* FindByte(const unsigned char* pStart, unsigned long long ullSize,
+                                     unsigned char ucByte) {
+  return KernelsGet().scan.pFindByte(pStart, Bytes(ullSize), ucByte);
+}
+
+inline const unsigned char* FindBytes(const unsigned char* pStart, unsigned long long ullSize,
+                                      const ByteSet& set, unsigned char* pucByteFound) {
+  const unsigned char* pFound = KernelsGet().scan.pFindInSet(pStart, Bytes(ullSize), set);
+  // The member that equals the byte is the byte itself, whichever member compares first.
+  if (pFound != nullptr) *pucByteFound = *pFound;
+  return pFound;
+}
+
+inline const unsigned char* FindBlock(const unsigned char* pStart, unsigned long long ullSize,
+                                      const unsigned char* pBlock,
+                                      unsigned long long ullBlockSize) {
+  assert(ullBlockSize >= 1);
+  if (ullSize < ullBlockSize) return nullptr;
+  return KernelsGet().scan.pFindBlock(pStart, Bytes(ullSize), pBlock, Bytes(ullBlockSize));
+}
+
+inline const unsigned char* FindByteLast(const unsigned char* pStart, unsigned long long ullSize,
+                                         unsigned char ucByte) {
+  return KernelsGet().scan.pFindByteLast(pStart, Bytes(ullSize), ucByte);
+}
+
+inline const unsigned char* FindBytesLast(const unsigned char* pStart, unsigned long long ullSize,
+                                          const ByteSet& set, unsigned char* pucByteFound) {
+  const unsigned char* pFound = KernelsGet().scan.pFindInSetLast(pStart, Bytes(ullSize), set);
+  if (pFound != nullptr) *pucByteFound = *pFound;
+  return pFound;
+}
+
+inline const unsigned char* FindBlockLast(const unsigned char* pStart, unsigned long long ullSize,
+                                          const unsigned char* pBlock,
+                                          unsigned long long ullBlockSize) {
+  assert(ullBlockSize >= 1);
+  if (ullSize < ullBlockSize) return nullptr;
+  return KernelsGet().scan.pFindBlockLast(pStart, Bytes(ullSize), pBlock, Bytes(ullBlockSize));
+}
+
+inline unsigned long long CountByte(const unsigned char* pStart, unsigned long long ullSize,
+                                    unsigned char ucByte) {
+  return KernelsGet().scan.pCountByte(pStart, Bytes(ullSize), ucByte);
+}
+
+inline unsigned long long CountBytes(const unsigned char* pStart, unsigned long long ullSize,
+                                     const ByteSet& set) {
+  return KernelsGet().scan.pCountInSet(pStart, Bytes(ullSize), set);
+}
 
 template <typename Batch>
 unsigned long long BlockBatches(const unsigned char* pStart, unsigned long long ullSize,

@@ -31,25 +31,6 @@ inline bool RecordMatchesAt(const KMemory::SC_BLOCK& block, const unsigned char*
 
 }  // namespace
 
-const unsigned char* FindByteLast(const unsigned char* pStart, unsigned long long ullSize,
-                                  unsigned char ucByte) {
-  return KernelsGet().scan.pFindByteLast(pStart, Bytes(ullSize), ucByte);
-}
-
-const unsigned char* FindBytesLast(const unsigned char* pStart, unsigned long long ullSize,
-                                   const ByteSet& set, unsigned char* pucByteFound) {
-  const unsigned char* pFound = KernelsGet().scan.pFindInSetLast(pStart, Bytes(ullSize), set);
-  if (pFound != nullptr) *pucByteFound = *pFound;
-  return pFound;
-}
-
-const unsigned char* FindBlockLast(const unsigned char* pStart, unsigned long long ullSize,
-                                   const unsigned char* pBlock, unsigned long long ullBlockSize) {
-  assert(ullBlockSize >= 1);
-  if (ullSize < ullBlockSize) return nullptr;
-  return KernelsGet().scan.pFindBlockLast(pStart, Bytes(ullSize), pBlock, Bytes(ullBlockSize));
-}
-
 const unsigned char* FindBlocksLast(const unsigned char* pStart, unsigned long long ullSize,
                                     KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
                                     const BlocksStarts& starts,

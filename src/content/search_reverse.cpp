@@ -43,7 +43,8 @@ int KMemory::BytesFindLast(unsigned long long* pullOffsetFound, unsigned char* p
   if (!range.bWork) return range.lResult;
 
   ki::ByteSet set;
-  ki::ByteSetBuild(static_cast<const unsigned char*>(pBytes), ullBytesCount, &set);
+  ki::ByteSetBuild(static_cast<const unsigned char*>(pBytes), ullBytesCount, &set,
+                   ki::ByteSetTablesPay(range.ullSize, ullBytesCount));
   unsigned char ucByteFound = 0;
   const unsigned char* pFound =
       ki::FindBytesLast(m_pBuffer + range.ullOffset, range.ullSize, set, &ucByteFound);
@@ -89,7 +90,8 @@ int KMemory::BlocksFindLast(unsigned long long* pullOffsetFound,
 
   // The list's work fields are written from here on only; no check can fail after this.
   ki::BlocksStarts starts;
-  ki::BlocksStartsBuild(pBlocks, ullBlocksCount, &starts);
+  // The reverse search goes by the first bytes' set and pairs alone, without prefix filters.
+  ki::BlocksStartsBuild(pBlocks, ullBlocksCount, &starts, false);
   unsigned long long ullBlockIdxFound = 0;
   const unsigned char* pFound =
       ki::FindBlocksLast(m_pBuffer + range.ullOffset, range.ullSize, pBlocks, ullBlocksCount,

@@ -75,14 +75,15 @@ inline RangeResolved RangeResolve(const KMemory& kMem, unsigned long long ullOff
                                   unsigned long long ullSize, const RangeChecks& checks) {
   const RangeResolved kDone = {false, KMemory::ErrorCode_None, 0, 0};
   if (checks.bNothingToDo) return kDone;
-  const int lResolved = SizeToEndResolve(kMem, ullOffset, &ullSize);
+  const unsigned long long ullObjectSize = ObjectSizeOf(kMem);
+  const int lResolved = SizeToEndResolve(ullObjectSize, ullOffset, &ullSize);
   if (lResolved != KMemory::ErrorCode_None) return {false, lResolved, 0, 0};
   if (ullSize == 0 || ullSize < checks.ullMinSize) return kDone;
   if (checks.bPointerNull) return {false, KMemory::ErrorCode_Parameter, 0, 0};
   if (checks.ullBlocksCount != 0 && !BlocksValid(checks.pBlocks, checks.ullBlocksCount)) {
     return {false, KMemory::ErrorCode_Parameter, 0, 0};
   }
-  if (kMem.OffsetStatusSizeGet(ullOffset, ullSize) != KMemory::OffsetStatus_Inside) {
+  if (OffsetStatusSizeOf(ullObjectSize, ullOffset, ullSize) != KMemory::OffsetStatus_Inside) {
     return {false, KMemory::ErrorCode_OffsetLimit, 0, 0};
   }
   if (checks.bNowhereToReport) return kDone;

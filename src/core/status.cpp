@@ -1,4 +1,5 @@
-// Object and offset statuses, result code names, size queries, and the resolution of SizeToEnd.
+// Object and offset statuses, result code names and size queries (the offset rules themselves
+// are inline in core/object_internal.h, shared with the range checks).
 
 #include "core/object_internal.h"
 #include "k_memory.h"
@@ -25,17 +26,11 @@ int KMemory::ObjectStatusGet() const {
 }
 
 int KMemory::OffsetStatusGet(unsigned long long ullOffset) const {
-  if (ullOffset < m_ullSize) return OffsetStatus_Inside;
-  if (ullOffset == m_ullSize) return OffsetStatus_End;
-  return OffsetStatus_Outside;
+  return kmemory_internal::OffsetStatusOf(m_ullSize, ullOffset);
 }
 
 int KMemory::OffsetStatusSizeGet(unsigned long long ullOffset, unsigned long long ullSize) const {
-  const int lStart = OffsetStatusGet(ullOffset);
-  if (lStart != OffsetStatus_Inside) return lStart;
-  if (ullSize > SizeToEnd - ullOffset) return OffsetStatus_Outside;
-  return OffsetStatusGet(ullOffset + ullSize) == OffsetStatus_Outside ? OffsetStatus_Overrun
-                                                                      : OffsetStatus_Inside;
+  return kmemory_internal::OffsetStatusSizeOf(m_ullSize, ullOffset, ullSize);
 }
 
 const char* KMemory::ErrorCodeNameGet(int lErrorCode) {
@@ -86,13 +81,3 @@ int KMemory::SizeGet(unsigned long long* pullSize, unsigned long long ullOffset)
       return ErrorCode_OffsetLimit;
   }
 }
-
-namespace kmemory_internal {
-
-int SizeToEndResolve(const KMemory& kMem, unsigned long long ullOffset,
-                     unsigned long long* pullSize) {
-  if (*pullSize != KMemory::SizeToEnd) return KMemory::ErrorCode_None;
-  return kMem.SizeGet(pullSize, ullOffset);
-}
-
-}  // namespace kmemory_internal

@@ -1,6 +1,7 @@
 // The generic edit kernels: portable C++ that every platform runs and every other level must
-// agree with. Fixed-length loops over runs of bytes let the compiler use whatever vector unit
-// the target has by default; memcpy and memmove move the longer pieces.
+// agree with. Byte-parallel work goes eight bytes at a time in 64-bit words (swar.h): compares,
+// blends, compaction, byte reversals and lane swaps; memcpy and memmove move the longer pieces.
+// The sets of more values than a few compares serve go byte by byte through their table.
 
 #include <stddef.h>
 #include <string.h>
@@ -8,31 +9,50 @@
 #include <algorithm>
 
 #include "kernels/kernel_levels.h"
+#include "kernels/swar.h"
 
 namespace kmemory_internal {
 
 namespace {
 
-// Runs of positions tested whole for a hit before any is rewritten or moved.
+using swar::Word;
+using swar::kWordBytes;
+
+// Runs of positions tested whole for a hit before any is rewritten or moved (the table sets).
 constexpr size_t kRun = 64;
 
-// Membership tests, each written without branches so that loops over them vectorize.
-struct MatchOne {
+// Membership tests. Has answers for one byte, without branches; the word matchers also answer
+// for eight (swar::OneValue, swar::FewValues: Marks, Any).
+struct MatchOne : swar::OneValue {
+  static constexpr bool kWords = true;
   unsigned char ucByte;
+  explicit MatchOne(unsigned char uc) : swar::OneValue(uc), ucByte(uc) {}
   unsigned Has(unsigned char ucValue) const { return static_cast<unsigned>(ucValue == ucByte); }
 };
 
-// At most N values; the unused places of aucFew repeat the first value.
+// At most N values (the set's own ones, or the unused places of aucFew, which repeat the first).
 template <int N>
-struct MatchFew {
+struct MatchFew : swar::FewValues<N> {
+  static constexpr bool kWords = true;
   unsigned char aucFew[N];
-  explicit MatchFew(const ByteSet& set) {
+  explicit MatchFew(const swar::FewValues<N>& values, const ByteSet& set)
+      : swar::FewValues<N>(values) {
     for (int k = 0; k < N; ++k) aucFew[k] = set.aucFew[k];
   }
   unsigned Has(unsigned char ucValue) const { return IsOneOfFew<N>(ucValue, aucFew); }
 };
 
+// f called with the MatchFew of exactly the set's values (2 to kByteSetFew of them).
+template <typename F>
+auto WithFewMatch(const ByteSet& set, F f) {
+  return swar::WithFewValues(set, [&](const auto& values) {
+    constexpr int N = sizeof(values.awSplat) / sizeof(values.awSplat[0]);
+    return f(MatchFew<N>(values, set));
+  });
+}
+
 struct MatchTable {
+  static constexpr bool kWords = false;
   const unsigned char* aucMember;
   unsigned Has(unsigned char ucValue) const { return aucMember[ucValue]; }
 };
@@ -59,16 +79,42 @@ inline size_t RewriteRun(unsigned char* p, size_t uSize, unsigned char ucByteNew
   return uHits;
 }
 
+// The word matchers take four words a step: a step without a hit writes nothing; in the others
+// each word is blended with the new byte where its marks are. The marks of the four words,
+// shifted to bit 0, add up to at most 4 a byte, and one multiply sums the bytes.
 template <typename Match>
 size_t SubstituteWith(unsigned char* pStart, size_t uSize, unsigned char ucByteNew,
                       const Match& matchFrom) {
-  // A local copy, which the byte stores cannot alias: the compiler keeps it in registers and
-  // vectorizes the runs, where through the reference it reloads it after every store.
+  // A local copy, which the byte stores cannot alias: the compiler keeps it in registers, where
+  // through the reference it reloads it after every store.
   const Match match = matchFrom;
   size_t uCount = 0;
   size_t i = 0;
-  for (; uSize - i >= kRun; i += kRun) {
-    if (RunHasAny(pStart + i, match)) uCount += RewriteRun(pStart + i, kRun, ucByteNew, match);
+  if constexpr (Match::kWords) {
+    constexpr size_t kStep = 4 * kWordBytes;
+    const Word wNew = swar::Splat(ucByteNew);
+    for (; uSize - i >= kStep; i += kStep) {
+      unsigned char* const p = pStart + i;
+      Word aw[4], awMarks[4];
+      Word wAll = 0;
+      for (int k = 0; k < 4; ++k) {
+        aw[k] = swar::Load(p + k * kWordBytes);
+        awMarks[k] = match.Marks(aw[k]);
+        wAll |= awMarks[k];
+      }
+      if (wAll == 0) continue;
+      Word wLanes = 0;
+      for (int k = 0; k < 4; ++k) {
+        const Word wWhole = swar::WholeBytes(awMarks[k]);
+        swar::Store(p + k * kWordBytes, (aw[k] & ~wWhole) | (wNew & wWhole));
+        wLanes += awMarks[k] >> 7;
+      }
+      uCount += static_cast<size_t>((wLanes * swar::kLowBits) >> 56);
+    }
+  } else {
+    for (; uSize - i >= kRun; i += kRun) {
+      if (RunHasAny(pStart + i, match)) uCount += RewriteRun(pStart + i, kRun, ucByteNew, match);
+    }
   }
   return uCount + RewriteRun(pStart + i, uSize - i, ucByteNew, match);
 }
@@ -77,7 +123,14 @@ size_t SubstituteWith(unsigned char* pStart, size_t uSize, unsigned char ucByteN
 template <typename Match>
 const unsigned char* SkipToHit(const unsigned char* p, const unsigned char* pEnd,
                                const Match& match) {
-  while (static_cast<size_t>(pEnd - p) >= kRun && !RunHasAny(p, match)) p += kRun;
+  if constexpr (Match::kWords) {
+    while (static_cast<size_t>(pEnd - p) >= 2 * kWordBytes &&
+           (match.Any(swar::Load(p)) | match.Any(swar::Load(p + kWordBytes))) == 0) {
+      p += 2 * kWordBytes;
+    }
+  } else {
+    while (static_cast<size_t>(pEnd - p) >= kRun && !RunHasAny(p, match)) p += kRun;
+  }
   while (p != pEnd && !match.Has(*p)) ++p;
   return p;
 }
@@ -88,15 +141,103 @@ inline const unsigned char* SkipToHit(const unsigned char* p, const unsigned cha
   return pFound != nullptr ? static_cast<const unsigned char*>(pFound) : pEnd;
 }
 
-// Nothing moves before the first hit. From there the range is taken in runs, marked in one
-// pass: a run without a hit moves down in one piece together with what follows it up to the
-// next hit; any other run is compacted without branches from a copy (which the writes cannot
-// reach): every byte is written at the write cursor, which passes only the kept ones.
+// How a word read in memory order drops its hits and moves its kept bytes down to its first
+// bytes, in their order, for each of the 256 sets of hit bytes (bit i: byte i is a hit). Each
+// kept byte moves down by the number of hits before it, in three stages of 1, 2 and 4 bytes,
+// each taking the bytes whose distance has that bit: as the kept bytes keep their order and
+// the distances grow with position by at most the bytes between, no stage moves a byte onto
+// one that stays. wDrop masks the hits; awTake[s] the bytes that stage s moves, where they lie
+// by then.
+struct CompactStep {
+  Word wDrop = 0;
+  Word awTake[3] = {0, 0, 0};
+};
+struct CompactTable {
+  CompactStep aSteps[256];
+  constexpr CompactTable() : aSteps() {
+    for (unsigned uHits = 0; uHits < 256; ++uHits) {
+      CompactStep& step = aSteps[uHits];
+      unsigned auAt[8] = {};
+      unsigned auMove[8] = {};
+      unsigned uBefore = 0;
+      for (unsigned i = 0; i < 8; ++i) {
+        auAt[i] = i;
+        if ((uHits >> i) & 1) {
+          step.wDrop |= Word{0xFF} << (8 * i);
+          ++uBefore;
+        } else {
+          auMove[i] = uBefore;
+        }
+      }
+      for (unsigned s = 0; s < 3; ++s) {
+        for (unsigned i = 0; i < 8; ++i) {
+          if (((uHits >> i) & 1) || !((auMove[i] >> s) & 1)) continue;
+          step.awTake[s] |= Word{0xFF} << (8 * auAt[i]);
+          auAt[i] -= 1u << s;
+        }
+      }
+    }
+  }
+};
+constexpr CompactTable kCompactTable;
+
+// The word w, read in memory order, with the bytes that wMarks marks dropped: the kept bytes
+// in its first bytes, zeros above them.
+inline Word CompactWord(Word w, Word wMarks) {
+  // The marks gathered into one byte: bit 7 of byte i to bit i.
+  const unsigned uHits =
+      static_cast<unsigned>(((wMarks >> 7) * 0x0102040810204080ull) >> 56);
+  const CompactStep& step = kCompactTable.aSteps[uHits];
+  w &= ~step.wDrop;
+  w = (w & ~step.awTake[0]) | ((w & step.awTake[0]) >> 8);
+  w = (w & ~step.awTake[1]) | ((w & step.awTake[1]) >> 16);
+  w = (w & ~step.awTake[2]) | ((w & step.awTake[2]) >> 32);
+  return w;
+}
+
+// Nothing moves before the first hit. From there the word matchers take the range a word at a
+// time: a word without a hit moves down whole, with the words behind it up to the next hit
+// when there are some; a word with hits is compacted in a register and stored whole at the
+// write cursor, which then passes only its kept bytes (the store reaches no further than the
+// word just read, as the write cursor never passes the read one). The table sets mark runs in
+// one pass: a run without a hit moves down in one piece together with what follows it up to
+// the next hit; any other run is compacted without branches from a copy (which the writes
+// cannot reach): every byte is written at the write cursor, which passes only the kept ones.
 template <typename Match>
-size_t SuppressWith(unsigned char* pStart, size_t uSize, const Match& match) {
+size_t SuppressWith(unsigned char* pStart, size_t uSize, const Match& matchFrom) {
+  const Match match = matchFrom;
   const unsigned char* const pEnd = pStart + uSize;
   const unsigned char* pRead = SkipToHit(pStart, pEnd, match);
   unsigned char* pWrite = pStart + (pRead - pStart);
+  if constexpr (Match::kWords) {
+    while (static_cast<size_t>(pEnd - pRead) >= kWordBytes) {
+      const Word w = swar::LoadInOrder(pRead);
+      const Word wMarks = match.Marks(w);
+      if (wMarks != 0) {
+        swar::StoreInOrder(pWrite, CompactWord(w, wMarks));
+        pWrite += kWordBytes - swar::MarkCount(wMarks);
+        pRead += kWordBytes;
+        continue;
+      }
+      if (static_cast<size_t>(pEnd - pRead) < 2 * kWordBytes ||
+          match.Any(swar::Load(pRead + kWordBytes)) != 0) {
+        swar::StoreInOrder(pWrite, w);
+        pWrite += kWordBytes;
+        pRead += kWordBytes;
+        continue;
+      }
+      const unsigned char* const pStop = SkipToHit(pRead + 2 * kWordBytes, pEnd, match);
+      const size_t uKept = static_cast<size_t>(pStop - pRead);
+      memmove(pWrite, pRead, uKept);
+      pWrite += uKept;
+      pRead = pStop;
+    }
+    for (; pRead != pEnd; ++pRead) {
+      *pWrite = *pRead;
+      pWrite += 1 - match.Has(*pRead);
+    }
+    return static_cast<size_t>(pEnd - pWrite);
+  }
   unsigned char aucRun[kRun];
   unsigned char aucDrop[kRun];
   while (pRead != pEnd) {
@@ -125,31 +266,103 @@ size_t SuppressWith(unsigned char* pStart, size_t uSize, const Match& match) {
   return static_cast<size_t>(pEnd - pWrite);
 }
 
-// Exchanges uSize bytes between two ranges that do not overlap, through a stack buffer.
+// Exchanges uSize bytes between two ranges that do not overlap: two words a step, then a
+// word, then bytes.
 inline void ExchangeBytes(unsigned char* pFirst, unsigned char* pSecond, size_t uSize) {
-  if (uSize <= 16) {
-    for (size_t i = 0; i < uSize; ++i) std::swap(pFirst[i], pSecond[i]);
-    return;
+  size_t i = 0;
+  for (; uSize - i >= 2 * kWordBytes; i += 2 * kWordBytes) {
+    const Word wFirst0 = swar::Load(pFirst + i);
+    const Word wFirst1 = swar::Load(pFirst + i + kWordBytes);
+    const Word wSecond0 = swar::Load(pSecond + i);
+    const Word wSecond1 = swar::Load(pSecond + i + kWordBytes);
+    swar::Store(pFirst + i, wSecond0);
+    swar::Store(pFirst + i + kWordBytes, wSecond1);
+    swar::Store(pSecond + i, wFirst0);
+    swar::Store(pSecond + i + kWordBytes, wFirst1);
   }
-  unsigned char aucBuf[512];
-  while (uSize != 0) {
-    const size_t uChunk = uSize < sizeof aucBuf ? uSize : sizeof aucBuf;
-    memcpy(aucBuf, pFirst, uChunk);
-    memcpy(pFirst, pSecond, uChunk);
-    memcpy(pSecond, aucBuf, uChunk);
-    pFirst += uChunk;
-    pSecond += uChunk;
-    uSize -= uChunk;
+  for (; uSize - i >= kWordBytes; i += kWordBytes) {
+    const Word wFirst = swar::Load(pFirst + i);
+    swar::Store(pFirst + i, swar::Load(pSecond + i));
+    swar::Store(pSecond + i, wFirst);
+  }
+  for (; i < uSize; ++i) std::swap(pFirst[i], pSecond[i]);
+}
+
+// Copies uSize bytes forward where the destination lies at or below the source (the two may
+// overlap): up to 16 bytes by loads of the whole piece before any store, without a call.
+inline void MoveDown(unsigned char* pDestination, const unsigned char* pSource, size_t uSize) {
+  if (uSize > 16) {
+    memmove(pDestination, pSource, uSize);
+  } else if (uSize >= 8) {
+    const Word wHead = swar::Load(pSource);
+    const Word wTail = swar::Load(pSource + uSize - 8);
+    swar::Store(pDestination, wHead);
+    swar::Store(pDestination + uSize - 8, wTail);
+  } else if (uSize >= 4) {
+    uint32_t uHead, uTail;
+    memcpy(&uHead, pSource, 4);
+    memcpy(&uTail, pSource + uSize - 4, 4);
+    memcpy(pDestination, &uHead, 4);
+    memcpy(pDestination + uSize - 4, &uTail, 4);
+  } else if (uSize != 0) {
+    const unsigned char ucFirst = pSource[0];
+    const unsigned char ucMiddle = pSource[uSize / 2];
+    const unsigned char ucLast = pSource[uSize - 1];
+    pDestination[0] = ucFirst;
+    pDestination[uSize / 2] = ucMiddle;
+    pDestination[uSize - 1] = ucLast;
   }
 }
 
-// Copies uSize bytes forward where the destination lies at or below the source; short pieces
-// by a loop, which costs less than a call.
-inline void MoveDown(unsigned char* pDestination, const unsigned char* pSource, size_t uSize) {
-  if (uSize <= 16) {
-    for (size_t i = 0; i < uSize; ++i) pDestination[i] = pSource[i];
-  } else {
-    memmove(pDestination, pSource, uSize);
+// A word's units of uUnit bytes (1, 2, 4 or 8) in the reverse order: the bytes reversed, the
+// two halves swapped, and for units of 2 the 2-byte lanes of each half swapped too. The same in
+// either byte order, as these swaps pair bytes the same way in memory and in the register.
+inline Word ReverseUnits(Word w, size_t uUnit) {
+  if (uUnit == 1) return swar::ByteSwap(w);
+  if (uUnit == 8) return w;
+  w = (w >> 32) | (w << 32);
+  if (uUnit == 2) w = ((w >> 16) & 0x0000FFFF0000FFFFull) | ((w & 0x0000FFFF0000FFFFull) << 16);
+  return w;
+}
+
+// Units of uUnit bytes (1, 2 or 4) of a word, traded in pairs: units 2k and 2k + 1 swap.
+inline Word SwapUnitPairs(Word w, size_t uUnit) {
+  if (uUnit == 1) return ((w >> 8) & 0x00FF00FF00FF00FFull) | ((w & 0x00FF00FF00FF00FFull) << 8);
+  if (uUnit == 2) return ((w >> 16) & 0x0000FFFF0000FFFFull) | ((w & 0x0000FFFF0000FFFFull) << 16);
+  return (w >> 32) | (w << 32);
+}
+
+// The mirror of units of 1, 2, 4 or 8 bytes: uPairs units from pStart and the uPairs units that
+// end at pEnd. Whole words trade places from both ends, their units reversed; the fewer than
+// eight bytes left on each side in the middle go unit by unit.
+template <size_t kUnit>
+void MirrorSmallUnits(unsigned char* pStart, unsigned char* pEnd, size_t uPairs) {
+  size_t uLeft = uPairs * kUnit;  // bytes of each side still to trade
+  while (uLeft >= 2 * kWordBytes) {
+    const Word wFront0 = swar::Load(pStart);
+    const Word wFront1 = swar::Load(pStart + kWordBytes);
+    const Word wBack0 = swar::Load(pEnd - kWordBytes);
+    const Word wBack1 = swar::Load(pEnd - 2 * kWordBytes);
+    swar::Store(pStart, ReverseUnits(wBack0, kUnit));
+    swar::Store(pStart + kWordBytes, ReverseUnits(wBack1, kUnit));
+    swar::Store(pEnd - kWordBytes, ReverseUnits(wFront0, kUnit));
+    swar::Store(pEnd - 2 * kWordBytes, ReverseUnits(wFront1, kUnit));
+    pStart += 2 * kWordBytes;
+    pEnd -= 2 * kWordBytes;
+    uLeft -= 2 * kWordBytes;
+  }
+  if (uLeft >= kWordBytes) {
+    const Word wFront = swar::Load(pStart);
+    swar::Store(pStart, ReverseUnits(swar::Load(pEnd - kWordBytes), kUnit));
+    swar::Store(pEnd - kWordBytes, ReverseUnits(wFront, kUnit));
+    pStart += kWordBytes;
+    pEnd -= kWordBytes;
+    uLeft -= kWordBytes;
+  }
+  for (; uLeft != 0; uLeft -= kUnit) {
+    pEnd -= kUnit;
+    for (size_t j = 0; j < kUnit; ++j) std::swap(pStart[j], pEnd[j]);
+    pStart += kUnit;
   }
 }
 
@@ -167,9 +380,10 @@ size_t SubstituteInSetGeneric(unsigned char* pStart, size_t uSize, unsigned char
     case ByteSetShape_One:
       return SubstituteWith(pStart, uSize, ucByteNew, MatchOne{set.aucFew[0]});
     case ByteSetShape_Four:
-      return SubstituteWith(pStart, uSize, ucByteNew, MatchFew<4>(set));
     case ByteSetShape_Few:
-      return SubstituteWith(pStart, uSize, ucByteNew, MatchFew<kByteSetFew>(set));
+      return WithFewMatch(set, [&](const auto& match) {
+        return SubstituteWith(pStart, uSize, ucByteNew, match);
+      });
     case ByteSetShape_Table:
       break;
   }
@@ -186,9 +400,8 @@ size_t SuppressInSetGeneric(unsigned char* pStart, size_t uSize, const ByteSet& 
     case ByteSetShape_One:
       return SuppressWith(pStart, uSize, MatchOne{set.aucFew[0]});
     case ByteSetShape_Four:
-      return SuppressWith(pStart, uSize, MatchFew<4>(set));
     case ByteSetShape_Few:
-      return SuppressWith(pStart, uSize, MatchFew<kByteSetFew>(set));
+      return WithFewMatch(set, [&](const auto& match) { return SuppressWith(pStart, uSize, match); });
     case ByteSetShape_Table:
       break;
   }
@@ -282,12 +495,21 @@ void ExchangeGeneric(unsigned char* pFirst, unsigned char* pSecond, size_t uSize
 void SwapMirrorGeneric(unsigned char* pStart, size_t uSize, size_t uUnit) {
   size_t uPairs = uSize / uUnit / 2;
   if (uPairs == 0) return;
-  if (uUnit == 1) {
-    // Single bytes: the mirror is a plain reversal of the range.
-    std::reverse(pStart, pStart + uSize);
-    return;
+  unsigned char* const pEnd = pStart + uSize;
+  switch (uUnit) {
+    case 1:
+      return MirrorSmallUnits<1>(pStart, pEnd, uPairs);
+    case 2:
+      return MirrorSmallUnits<2>(pStart, pEnd, uPairs);
+    case 4:
+      return MirrorSmallUnits<4>(pStart, pEnd, uPairs);
+    case 8:
+      return MirrorSmallUnits<8>(pStart, pEnd, uPairs);
+    default:
+      break;
   }
-  unsigned char* pBack = pStart + (uSize - uUnit);
+  // Other units trade places whole, word by word.
+  unsigned char* pBack = pEnd - uUnit;
   for (; uPairs != 0; --uPairs) {
     ExchangeBytes(pStart, pBack, uUnit);
     pStart += uUnit;
@@ -296,6 +518,19 @@ void SwapMirrorGeneric(unsigned char* pStart, size_t uSize, size_t uUnit) {
 }
 
 void SwapAdjacentGeneric(unsigned char* pStart, size_t uPairs, size_t uUnit) {
+  if (uUnit <= 4 && (uUnit & (uUnit - 1)) == 0) {
+    // Units of 1, 2 and 4 bytes: a word holds whole pairs, which trade places by a rotation
+    // of each pair's lane; the pairs of the last, partial word go unit by unit.
+    const size_t uBytes = 2 * uPairs * uUnit;
+    size_t i = 0;
+    for (; uBytes - i >= kWordBytes; i += kWordBytes) {
+      swar::Store(pStart + i, SwapUnitPairs(swar::Load(pStart + i), uUnit));
+    }
+    for (; i < uBytes; i += 2 * uUnit) {
+      for (size_t j = 0; j < uUnit; ++j) std::swap(pStart[i + j], pStart[i + uUnit + j]);
+    }
+    return;
+  }
   for (; uPairs != 0; --uPairs) {
     ExchangeBytes(pStart, pStart + uUnit, uUnit);
     pStart += 2 * uUnit;

@@ -33,8 +33,13 @@ Kernels KernelsForLevel(int lLevel) {
   return kernels;
 }
 
-const Kernels& KernelsGet() {
+std::atomic<const Kernels*> g_pKernelsActive{nullptr};
+
+// Every thread that comes here before the address is published gets the same table (the
+// static's own guard); the address is stored after the table is complete.
+const Kernels& KernelsResolve() {
   static const Kernels kernels = KernelsForLevel(KernelLevelActive());
+  g_pKernelsActive.store(&kernels, std::memory_order_release);
   return kernels;
 }
 

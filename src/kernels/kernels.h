@@ -12,6 +12,8 @@
 
 #include <stddef.h>
 
+#include <atomic>
+
 #include "kernels/blocks_starts.h"
 #include "kernels/byte_set.h"
 
@@ -112,8 +114,15 @@ struct Kernels {
   EditKernels edit;
 };
 
-// The table of this process, filled on first use for KernelLevelActive().
-const Kernels& KernelsGet();
+// The table of this process, filled on first use for KernelLevelActive(). After that first
+// call a use costs one load: the table's address, published once, is read without the guard of
+// a function-local static.
+extern std::atomic<const Kernels*> g_pKernelsActive;
+const Kernels& KernelsResolve();
+inline const Kernels& KernelsGet() {
+  const Kernels* pKernels = g_pKernelsActive.load(std::memory_order_acquire);
+  return pKernels != nullptr ? *pKernels : KernelsResolve();
+}
 
 // The table for one level at most (lower when the CPU lacks it): for tests and benchmarks that
 // compare the levels in one process.

@@ -6,30 +6,49 @@
 #include <string.h>
 
 #include "kernels/kernel_levels.h"
+#include "kernels/swar.h"
 
 namespace kmemory_internal {
 
 namespace {
 
 // Where hits are rare, positions are examined in runs of kRun: a run is first tested as a
-// whole with fixed-length loops of compares that the compiler turns into vector instructions,
-// and only a run that holds a hit is walked byte by byte.
+// whole with fixed-length loops over its words (or bytes) that the compiler may turn into
+// vector instructions, and only a run that holds a hit is walked word by word (or byte by byte).
 constexpr size_t kRun = 64;
 
-// True when one of the kRun bytes at p equals one of the first N values of aucFew.
+// The first byte of [p, pEnd) that is one of the N values of the set, or null.
 template <int N>
-inline bool RunHoldsOneOfFew(const unsigned char* p, const unsigned char* aucFew) {
-  unsigned char ucAny = 0;
-  for (size_t j = 0; j < kRun; ++j) ucAny |= IsOneOfFew<N>(p[j], aucFew);
-  return ucAny != 0;
+const unsigned char* FindWithValues(const unsigned char* p, const unsigned char* pEnd,
+                                    const swar::FewValues<N>& values, const ByteSet& set) {
+  while (static_cast<size_t>(pEnd - p) >= kRun &&
+         !swar::RunHoldsAny<kRun>(p, values, set.aucFew)) {
+    p += kRun;
+  }
+  for (; static_cast<size_t>(pEnd - p) >= swar::kWordBytes; p += swar::kWordBytes) {
+    const swar::Word wMarks = values.Marks(swar::LoadInOrder(p));
+    if (wMarks != 0) return p + swar::FirstMarked(wMarks);
+  }
+  for (; p != pEnd; ++p) {
+    if (set.aucMember[*p]) return p;
+  }
+  return nullptr;
 }
 
-// True when one of the kRun bytes at p may belong to the set: always true for a set too large
-// to test this way.
-inline bool RunMayHoldMember(const unsigned char* p, const ByteSet& set) {
-  if (set.lMembers <= 4) return RunHoldsOneOfFew<4>(p, set.aucFew);
-  if (set.lMembers <= kByteSetFew) return RunHoldsOneOfFew<kByteSetFew>(p, set.aucFew);
-  return true;
+// The first member of [p, pEnd) by the set's table: eight look-ups joined for one branch.
+inline const unsigned char* FindByTable(const unsigned char* p, const unsigned char* pEnd,
+                                        const unsigned char* aucMember) {
+  while (pEnd - p >= 8) {
+    const unsigned uAny = aucMember[p[0]] | aucMember[p[1]] | aucMember[p[2]] |
+                          aucMember[p[3]] | aucMember[p[4]] | aucMember[p[5]] |
+                          aucMember[p[6]] | aucMember[p[7]];
+    if (uAny != 0) break;
+    p += 8;
+  }
+  for (; p != pEnd; ++p) {
+    if (aucMember[*p]) return p;
+  }
+  return nullptr;
 }
 
 const unsigned char* FindByteGeneric(const unsigned char* pStart, size_t uSize,
@@ -38,18 +57,24 @@ const unsigned char* FindByteGeneric(const unsigned char* pStart, size_t uSize,
   return static_cast<const unsigned char*>(memchr(pStart, ucByte, uSize));
 }
 
-// Runs of at most 255 bytes are summed in 8-bit lanes, which the compiler turns into vector
-// compares and adds, and the run totals are then added up.
+// Where the compiler has a vector unit by default, runs of at most 255 bytes are summed in
+// 8-bit lanes, which it turns into vector compares and adds; elsewhere words are counted.
 size_t CountByteGeneric(const unsigned char* pStart, size_t uSize, unsigned char ucByte) {
   size_t uCount = 0;
-  while (uSize > 0) {
-    const size_t uRun = uSize < 255 ? uSize : 255;
-    unsigned char ucRunCount = 0;
-    for (size_t i = 0; i < uRun; ++i) ucRunCount += pStart[i] == ucByte ? 1 : 0;
-    uCount += ucRunCount;
-    pStart += uRun;
-    uSize -= uRun;
+  if constexpr (swar::kCompilerVectors) {
+    while (uSize > 0) {
+      const size_t uRun = uSize < 255 ? uSize : 255;
+      unsigned char ucRunCount = 0;
+      for (size_t i = 0; i < uRun; ++i) ucRunCount += pStart[i] == ucByte ? 1 : 0;
+      uCount += ucRunCount;
+      pStart += uRun;
+      uSize -= uRun;
+    }
+    return uCount;
   }
+  const size_t uWords = uSize / swar::kWordBytes;
+  uCount = swar::CountInWords(pStart, uWords, swar::OneValue(ucByte));
+  for (size_t i = uWords * swar::kWordBytes; i < uSize; ++i) uCount += pStart[i] == ucByte ? 1 : 0;
   return uCount;
 }
 
@@ -57,37 +82,62 @@ const unsigned char* FindInSetByTable(const unsigned char* pStart, size_t uSize,
                                       const ByteSet& set) {
   if (set.lMembers == 0 || uSize == 0) return nullptr;
   if (set.lMembers == 1) return FindByteGeneric(pStart, uSize, set.aucFew[0]);
-  const unsigned char* p = pStart;
   const unsigned char* const pEnd = pStart + uSize;
-  while (static_cast<size_t>(pEnd - p) >= kRun && !RunMayHoldMember(p, set)) p += kRun;
-  for (; p != pEnd; ++p) {
-    if (set.aucMember[*p]) return p;
+  if (set.lMembers <= kByteSetFew) {
+    return swar::WithFewValues(set, [&](const auto& values) {
+      return FindWithValues(pStart, pEnd, values, set);
+    });
   }
-  return nullptr;
+  return FindByTable(pStart, pEnd, set.aucMember);
 }
 
 size_t CountInSetByTable(const unsigned char* pStart, size_t uSize, const ByteSet& set) {
   if (set.lMembers == 0) return 0;
   if (set.lMembers == 256) return uSize;
-  if (set.lMembers == 1) return CountByteGeneric(pStart, uSize, set.aucFew[0]);
+  if (set.lMembers <= kByteSetFew) {
+    const size_t uWords = uSize / swar::kWordBytes;
+    size_t uCount = swar::WithFewValues(
+        set, [&](const auto& values) { return swar::CountInWords(pStart, uWords, values); });
+    for (size_t i = uWords * swar::kWordBytes; i < uSize; ++i) uCount += set.aucMember[pStart[i]];
+    return uCount;
+  }
   size_t uCount = 0;
   while (uSize > 0) {
     const size_t uRun = uSize < 255 ? uSize : 255;
     unsigned char ucRunCount = 0;
-    if (set.lMembers <= 4) {
-      for (size_t i = 0; i < uRun; ++i) ucRunCount += IsOneOfFew<4>(pStart[i], set.aucFew);
-    } else if (set.lMembers <= kByteSetFew) {
-      for (size_t i = 0; i < uRun; ++i) {
-        ucRunCount += IsOneOfFew<kByteSetFew>(pStart[i], set.aucFew);
-      }
-    } else {
-      for (size_t i = 0; i < uRun; ++i) ucRunCount += set.aucMember[pStart[i]];
-    }
+    for (size_t i = 0; i < uRun; ++i) ucRunCount += set.aucMember[pStart[i]];
     uCount += ucRunCount;
     pStart += uRun;
     uSize -= uRun;
   }
   return uCount;
+}
+
+constexpr size_t kNoMatch = ~size_t{0};
+
+// The first position in [p, pStop) at which the pattern (of 2 bytes or more) lies, every
+// position's pattern inside the range, or null: for the fewer positions than a run, with a low
+// fixed cost. Eight positions at a time while whole words remain, their first and last bytes
+// tested in one word each; then one by one.
+const unsigned char* FindBlockInFewPositions(const unsigned char* p, const unsigned char* pStop,
+                                             const unsigned char* pBlock, size_t uBlock) {
+  const unsigned char ucFirst = pBlock[0];
+  const unsigned char ucLast = pBlock[uBlock - 1];
+  const swar::OneValue first(ucFirst), last(ucLast);
+  for (; static_cast<size_t>(pStop - p) >= swar::kWordBytes; p += swar::kWordBytes) {
+    swar::Word wMarks =
+        first.Marks(swar::LoadInOrder(p)) & last.Marks(swar::LoadInOrder(p + (uBlock - 1)));
+    for (; wMarks != 0; wMarks &= wMarks - 1) {
+      const size_t j = swar::FirstMarked(wMarks);
+      if (BytesEqual(p + j + 1, pBlock + 1, uBlock - 2)) return p + j;
+    }
+  }
+  for (; p < pStop; ++p) {
+    if (*p == ucFirst && p[uBlock - 1] == ucLast && BytesEqual(p + 1, pBlock + 1, uBlock - 2)) {
+      return p;
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -121,13 +171,7 @@ const unsigned char* FindBlockGeneric(const unsigned char* pStart, size_t uSize,
                              uBlock);
     }
   }
-  while (p < pStop) {
-    p = static_cast<const unsigned char*>(memchr(p, ucFirst, static_cast<size_t>(pStop - p)));
-    if (p == nullptr) return nullptr;
-    if (p[uBlock - 1] == ucLast && BytesEqual(p + 1, pBlock + 1, uBlock - 2)) return p;
-    ++p;
-  }
-  return nullptr;
+  return FindBlockInFewPositions(p, pStop, pBlock, uBlock);
 }
 
 size_t FindBlockEachGeneric(const unsigned char* pStart, size_t uSize, const unsigned char* pBlock,
@@ -177,18 +221,36 @@ size_t FindBlockEachGeneric(const unsigned char* pStart, size_t uSize, const uns
       return FindBlockEachTwoWay(pStart, uSize, pBlock, uBlock, puOffsets, uFound, uMax, i);
     }
   }
+  // The last positions, fewer than a run: eight at a time while whole words remain, then
+  // one by one, the first and last bytes tested before the rest.
+  const swar::OneValue first(ucFirst), last(ucLast);
   while (i < uPositions) {
-    const unsigned char* const p =
-        static_cast<const unsigned char*>(memchr(pStart + i, ucFirst, uPositions - i));
-    if (p == nullptr) break;
-    i = static_cast<size_t>(p - pStart);
-    if (p[uBlock - 1] == ucLast && BytesEqual(p + 1, pBlock + 1, uBlock - 2)) {
-      puOffsets[uFound++] = i;
-      if (uFound == uMax) break;
-      i += uBlock;
+    const unsigned char* const p = pStart + i;
+    size_t uMatch = kNoMatch;
+    if (uPositions - i >= swar::kWordBytes) {
+      swar::Word wMarks = first.Marks(swar::LoadInOrder(p)) &
+                          last.Marks(swar::LoadInOrder(p + (uBlock - 1)));
+      for (; wMarks != 0; wMarks &= wMarks - 1) {
+        const size_t j = swar::FirstMarked(wMarks);
+        if (BytesEqual(p + j + 1, pBlock + 1, uBlock - 2)) {
+          uMatch = i + j;
+          break;
+        }
+      }
+      if (uMatch == kNoMatch) {
+        i += swar::kWordBytes;
+        continue;
+      }
+    } else if (*p == ucFirst && p[uBlock - 1] == ucLast &&
+               BytesEqual(p + 1, pBlock + 1, uBlock - 2)) {
+      uMatch = i;
     } else {
       ++i;
+      continue;
     }
+    puOffsets[uFound++] = uMatch;
+    if (uFound == uMax) break;
+    i = uMatch + uBlock;
   }
   return uFound;
 }

@@ -1,13 +1,14 @@
 // The generic reverse scan kernels: the last byte equal to a value, the last member of a set
 // and the last occurrence of a block. The range is examined from its end in runs of kRun
-// bytes (or positions), each tested as a whole with fixed-length loops of compares that the
-// compiler turns into vector instructions; only a run that holds a hit is walked byte by byte.
-// The byte find is the C library's memrchr where there is one.
+// bytes (or positions), each tested as a whole with fixed-length loops that the compiler may
+// turn into vector instructions; a run that holds a hit is walked a word at a time from its
+// end (swar.h). The byte find is the C library's memrchr where there is one.
 
 #include <stddef.h>
 #include <string.h>
 
 #include "kernels/kernel_levels.h"
+#include "kernels/swar.h"
 
 namespace kmemory_internal {
 
@@ -15,50 +16,42 @@ namespace {
 
 constexpr size_t kRun = 64;
 
-#if !defined(__GLIBC__)
-// True when one of the kRun bytes at p equals ucByte (where the C library has no memrchr).
-inline bool RunHoldsByte(const unsigned char* p, unsigned char ucByte) {
-  unsigned char ucAny = 0;
-  for (size_t j = 0; j < kRun; ++j) ucAny |= static_cast<unsigned char>(p[j] == ucByte);
-  return ucAny != 0;
-}
-#endif
-
-// True when one of the kRun bytes at p may belong to the set: always for a set too large to
-// test this way.
-inline bool RunMayHoldMember(const unsigned char* p, const ByteSet& set) {
-  unsigned char ucAny = 0;
-  switch (ByteSetShapeOf(set)) {
-    case ByteSetShape_One:
-    case ByteSetShape_Four:
-      for (size_t j = 0; j < kRun; ++j) ucAny |= IsOneOfFew<4>(p[j], set.aucFew);
-      return ucAny != 0;
-    case ByteSetShape_Few:
-      for (size_t j = 0; j < kRun; ++j) ucAny |= IsOneOfFew<kByteSetFew>(p[j], set.aucFew);
-      return ucAny != 0;
-    default:
-      return true;
-  }
-}
-
-// The last byte in [pStart, pEnd) for which hit(byte) holds, whole runs that runMay(run)
-// rejects passed over.
-template <typename RunMay, typename Hit>
-const unsigned char* FindLastWith(const unsigned char* pStart, const unsigned char* pEnd,
-                                  RunMay runMay, Hit hit) {
+// The last byte of [pStart, pEnd) that is one of the values (which aucFew holds; hit(byte)
+// answers for the bytes of a last partial word), or null.
+template <typename Values, typename Hit>
+const unsigned char* FindLastWithValues(const unsigned char* pStart, const unsigned char* pEnd,
+                                        const Values& values, const unsigned char* aucFew,
+                                        Hit hit) {
   const unsigned char* p = pEnd;
-  while (static_cast<size_t>(p - pStart) >= kRun) {
-    if (runMay(p - kRun)) {
-      for (const unsigned char* q = p; q != p - kRun;) {
-        --q;
-        if (hit(*q)) return q;
-      }
-    }
+  while (static_cast<size_t>(p - pStart) >= kRun &&
+         !swar::RunHoldsAny<kRun>(p - kRun, values, aucFew)) {
     p -= kRun;
+  }
+  for (; static_cast<size_t>(p - pStart) >= swar::kWordBytes; p -= swar::kWordBytes) {
+    const swar::Word wMarks = values.Marks(swar::LoadInOrder(p - swar::kWordBytes));
+    if (wMarks != 0) return p - swar::kWordBytes + swar::LastMarked(wMarks);
   }
   while (p != pStart) {
     --p;
     if (hit(*p)) return p;
+  }
+  return nullptr;
+}
+
+// The last member of [pStart, pEnd) by the set's table: eight look-ups joined for one branch.
+const unsigned char* FindLastByTable(const unsigned char* pStart, const unsigned char* pEnd,
+                                     const unsigned char* aucMember) {
+  const unsigned char* p = pEnd;
+  while (p - pStart >= 8) {
+    const unsigned uAny = aucMember[p[-1]] | aucMember[p[-2]] | aucMember[p[-3]] |
+                          aucMember[p[-4]] | aucMember[p[-5]] | aucMember[p[-6]] |
+                          aucMember[p[-7]] | aucMember[p[-8]];
+    if (uAny != 0) break;
+    p -= 8;
+  }
+  while (p != pStart) {
+    --p;
+    if (aucMember[*p]) return p;
   }
   return nullptr;
 }
@@ -72,9 +65,8 @@ const unsigned char* FindByteLastGeneric(const unsigned char* pStart, size_t uSi
   // The C library's own reverse scan, where it has one, as the forward find uses memchr.
   return static_cast<const unsigned char*>(memrchr(pStart, ucByte, uSize));
 #else
-  return FindLastWith(
-      pStart, pStart + uSize, [ucByte](const unsigned char* p) { return RunHoldsByte(p, ucByte); },
-      [ucByte](unsigned char uc) { return uc == ucByte; });
+  return FindLastWithValues(pStart, pStart + uSize, swar::FewValues<1>(&ucByte), &ucByte,
+                            [ucByte](unsigned char uc) { return uc == ucByte; });
 #endif
 }
 
@@ -84,9 +76,13 @@ const unsigned char* FindInSetLastGeneric(const unsigned char* pStart, size_t uS
   if (ByteSetShapeOf(set) == ByteSetShape_One) {
     return FindByteLastGeneric(pStart, uSize, set.aucFew[0]);
   }
-  return FindLastWith(
-      pStart, pStart + uSize, [&set](const unsigned char* p) { return RunMayHoldMember(p, set); },
-      [&set](unsigned char uc) { return set.aucMember[uc] != 0; });
+  if (set.lMembers <= kByteSetFew) {
+    return swar::WithFewValues(set, [&](const auto& values) {
+      return FindLastWithValues(pStart, pStart + uSize, values, set.aucFew,
+                                [&set](unsigned char uc) { return set.aucMember[uc] != 0; });
+    });
+  }
+  return FindLastByTable(pStart, pStart + uSize, set.aucMember);
 }
 
 const unsigned char* FindBlockLastGeneric(const unsigned char* pStart, size_t uSize,
