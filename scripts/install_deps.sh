@@ -2,7 +2,10 @@
 # Installs the Debian packages that building and testing k_memory need, when any is missing:
 # the Linux toolchain, GoogleTest, CLI11 and Python (the kmem tool and its tests); for the
 # 32-bit Linux build g++-multilib, and qemu's user-mode emulator for machines that cannot run
-# 32-bit x86 programs; for the Windows builds clang, lld and the LLVM tools, the mingw-w64
+# 32-bit x86 programs; for the aarch64 Linux build (clang and lld, see below) the arm64 cross
+# C and C++ libraries (not Debian's aarch64 cross GCC, which conflicts with g++-multilib), its
+# suites run under qemu; for the big-endian s390x Linux build the s390x cross libraries and
+# GNU ld for s390x (lld does not link s390x); for the Windows builds clang, lld and the LLVM tools, the mingw-w64
 # headers and runtime with the posix-threads MinGW GCC (for libstdc++ and libgcc) of both
 # widths, GoogleTest's sources, and Wine (64-bit, and 32-bit from the i386 architecture);
 # for the fuzz programs, clang's libFuzzer and sanitizer runtimes.
@@ -14,6 +17,8 @@ packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev googletest libbenc
           libcli11-dev python3)
 [ "${1:-}" = "--linux-only" ] || packages+=(
   g++-multilib qemu-user-static
+  libc6-dev-arm64-cross libstdc++-12-dev-arm64-cross binutils-aarch64-linux-gnu
+  libc6-dev-s390x-cross libstdc++-12-dev-s390x-cross binutils-s390x-linux-gnu
   clang lld llvm libclang-rt-14-dev
   mingw-w64-i686-dev gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix
   mingw-w64-x86-64-dev gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix

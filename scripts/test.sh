@@ -3,7 +3,9 @@
 # ThreadSanitizer, the suites under AddressSanitizer and UndefinedBehaviorSanitizer (both replaying the fuzz corpus), a bounded run
 # of the libFuzzer programs at each kernel level, install and consumer builds, a Release static
 # ASCII build (the other answer of every version query, and a workspace past 4 GiB), the suites
-# as 32-bit x86 Linux programs (natively or under qemu-i386-static), then the Windows DLLs
+# as 32-bit x86 Linux programs (natively or under qemu-i386-static), as 64-bit ARM Linux
+# programs under qemu-aarch64-static (at the neon and generic levels) and as big-endian s390x
+# programs under qemu-s390x-static, then the Windows DLLs
 # cross-built with clang, lld and mingw-w64, checked, and tested under Wine. Installs what it
 # needs on a fresh Debian machine (as root). Exits non-zero on any failure.
 #
@@ -85,6 +87,38 @@ echo "== Linux 32-bit x86 Debug build and tests"
 cmake --preset linux-i686
 cmake --build --preset linux-i686 -j "$jobs"
 ctest --preset linux-i686 -j "$jobs" --timeout 600
+
+# The library and its suites as 64-bit ARM Linux programs (clang --target=aarch64-linux-gnu,
+# lld), under qemu-aarch64-static: once at the neon level (the default there, which the suites
+# are told to expect) and once capped at generic. The CTest run of each replays the fuzz corpus
+# too (FuzzCorpusReplay.*), with the fuzz programs' replay main.
+echo "== Linux aarch64 (clang cross build, qemu)"
+cmake --preset linux-aarch64
+cmake --build --preset linux-aarch64 -j "$jobs"
+aarch64_levels=()
+for level in neon generic; do
+  log="build/linux-aarch64/ctest-$level.log"
+  if [ "$level" = neon ]; then cap=(env -u KMEMORY_CPU); else cap=(env KMEMORY_CPU=$level); fi
+  echo "-- linux-aarch64 suites and fuzz corpus replay at kernel level $level"
+  if ! "${cap[@]}" KMEMORY_TEST_EXPECT_LEVEL=$level \
+      ctest --preset linux-aarch64 -j "$jobs" --timeout 600 >"$log"; then
+    cat "$log"
+    exit 1
+  fi
+  grep -E "tests passed" "$log"
+  aarch64_levels+=("$level")
+done
+echo "linux-aarch64: the suites and the fuzz corpus ran under qemu at kernel levels ${aarch64_levels[*]}"
+
+# The same as big-endian 64-bit IBM Z programs (clang --target=s390x-linux-gnu, GNU ld) under
+# qemu-s390x-static, at the one level there (generic), which keeps to the byte order.
+echo "== Linux s390x, big-endian (clang cross build, qemu)"
+cmake --preset linux-s390x
+cmake --build --preset linux-s390x -j "$jobs"
+KMEMORY_TEST_EXPECT_LEVEL=generic ctest --preset linux-s390x -j "$jobs" --timeout 600 \
+  >build/linux-s390x/ctest.log || { cat build/linux-s390x/ctest.log; exit 1; }
+grep -E "tests passed" build/linux-s390x/ctest.log
+echo "linux-s390x: the suites and the fuzz corpus ran under qemu at kernel level generic"
 
 # Checks a Windows DLL with the LLVM tools: the file's machine, its export table's name, the
 # class's exports, the version block, the PDB, the import library, and that it imports only

@@ -154,6 +154,11 @@ TEST(CpuLevel, AnswersOneNamedLevel) {
       EXPECT_LE(lLevel, l);
     }
   }
+  // A test run that knows which level it means to exercise (scripts/test.sh under an emulator)
+  // names it in KMEMORY_TEST_EXPECT_LEVEL, so that a level silently not chosen fails the run.
+  if (const char* pszExpected = getenv("KMEMORY_TEST_EXPECT_LEVEL")) {
+    EXPECT_STREQ(kFree.CpuLevelNameGet(), pszExpected);
+  }
 }
 
 }  // namespace

@@ -186,6 +186,11 @@ void EditKernelsAvx2Fill(EditKernels* pEdit);
 void EditKernelsAvx512Fill(EditKernels* pEdit, const CpuFeatures& features);
 #endif
 
+#if KMEMORY_NEON
+void ScanKernelsNeonFill(ScanKernels* pScan);
+void EditKernelsNeonFill(EditKernels* pEdit);
+#endif
+
 }  // namespace kmemory_internal
 
 #endif  // K_MEMORY_SRC_KERNELS_KERNEL_LEVELS_H_

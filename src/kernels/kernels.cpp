@@ -1,4 +1,5 @@
-// The kernel table: the generic kernels first, then each x86 level up to the one chosen.
+// The kernel table: the generic kernels first, then each x86 level up to the one chosen, or the
+// NEON level on aarch64.
 
 #include "kernels/kernels.h"
 
@@ -22,6 +23,12 @@ Kernels KernelsForLevel(int lLevel) {
   if (lLevel >= KernelLevel_Sse42) EditKernelsSse42Fill(&kernels.edit);
   if (lLevel >= KernelLevel_Avx2) EditKernelsAvx2Fill(&kernels.edit);
   if (lLevel >= KernelLevel_Avx512) EditKernelsAvx512Fill(&kernels.edit, features);
+#endif
+#if KMEMORY_NEON
+  if (lLevel == KernelLevel_Neon) {
+    ScanKernelsNeonFill(&kernels.scan);
+    EditKernelsNeonFill(&kernels.edit);
+  }
 #endif
   return kernels;
 }

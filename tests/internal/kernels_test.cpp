@@ -324,6 +324,34 @@ TEST(Kernels, EveryLevelAgreesWithGenericOnRandomRanges) {
 // 'b' whose first and last bytes are common there, long enough that the finds give up
 // filtering and go on with Two-Way. Every level must still give the first occurrence, and the
 // last one from the reverse find.
+// The counts of a run of one value, at lengths around the points where a level's 8-bit lanes,
+// one per byte of a vector, are full (255 steps of 16, 32 or 64 bytes) and are summed: every
+// lane then holds its largest count, which a lane added once too often would wrap.
+TEST(Kernels, CountsOfLongRunsFillEveryLane) {
+  const size_t auFull[] = {255 * 16, 255 * 32, 255 * 64};
+  std::vector<unsigned char> run(3 * 255 * 64 + 100, 'x');
+  const unsigned char aucSet[] = {'x', 'y', 'z'};
+  ki::ByteSet set;
+  ki::ByteSetBuild(aucSet, sizeof aucSet, &set, true);
+  for (const ki::Kernels& kernels : LevelsToTest()) {
+    SCOPED_TRACE(LevelTrace(kernels));
+    for (size_t uFull : auFull) {
+      for (size_t uTimes = 1; uTimes <= 2; ++uTimes) {
+        for (size_t uSize = uTimes * uFull - 1; uSize <= uTimes * uFull + 17; uSize += 6) {
+          SCOPED_TRACE("length " + std::to_string(uSize));
+          EXPECT_EQ(kernels.scan.pCountByte(run.data(), uSize, 'x'), uSize);
+          EXPECT_EQ(kernels.scan.pCountInSet(run.data(), uSize, set), uSize);
+          // One byte of another value, where the last full step ends.
+          const size_t uOther = uTimes * uFull - 1;
+          run[uOther] = 'a';
+          EXPECT_EQ(kernels.scan.pCountByte(run.data(), uSize, 'x'), uSize - (uOther < uSize));
+          run[uOther] = 'x';
+        }
+      }
+    }
+  }
+}
+
 TEST(Kernels, BlockFindsAgreeWithBruteForceOnAdversarialText) {
   std::mt19937 rng(1313);
   std::uniform_int_distribution<int> pick(0, 999);

@@ -63,9 +63,14 @@ struct VectorNeon {
   static Reg Select(Hits h, Reg a, Reg b) { return vbslq_u8(h, b, a); }
 
   // Counting in 8-bit lanes: each CountAdd adds 1 to the lanes h marks (at most 255 times
-  // between two CountSum), CountSum adds the lanes up.
-  static Reg CountAdd(Reg lanes, Hits h) { return vsubq_u8(lanes, h); }
-  static size_t CountSum(Reg lanes) { return static_cast<size_t>(vaddlvq_u8(lanes)); }
+  // between two CountSum), CountSum adds the lanes up. The lanes hold their counts negated
+  // (modulo 256): a hit's 0xFF is added as it is, and CountSum negates the lanes before it adds
+  // them. (Subtracting the hits, clang turns each 0xFF into a 1 with an extra and.)
+  static Reg CountAdd(Reg lanes, Hits h) { return vaddq_u8(lanes, h); }
+  static size_t CountSum(Reg lanes) {
+    const uint8x16_t counts = vreinterpretq_u8_s8(vnegq_s8(vreinterpretq_s8_u8(lanes)));
+    return static_cast<size_t>(vaddlvq_u8(counts));
+  }
 
   // ---- For the edit kernels.
   // table[v & 15] in each byte v below 0x80, 0 in each byte from 0x80 up (a set's nibble rows
