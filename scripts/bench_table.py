@@ -1,47 +1,109 @@
 #!/usr/bin/env python3
 """Prints the ratio table of scripts/bench.sh from Google Benchmark JSON files.
 
-Usage: bench_table.py TARGETS.tsv RESULT.json...
+Usage: bench_table.py [--markdown FILE] TARGETS.tsv RESULT.json...
 TARGETS.tsv: lines "<regex>\t<max ratio>" (# starts a comment); the first regex that matches a
-benchmark's name (without the "Ratio/" prefix) gives its target. Exits 1 when a ratio misses
-its target.
+benchmark's name (without the "Ratio/" prefix) gives its target. A result file is named
+"<level>-<program>.json"; "<level>-isa.txt" beside it, when present, tells what the C library
+ran at that level (lines "level NAME", "glibc_tunables MASK", "glibc FUNCTION VARIANT",
+"glibc memchr_gbps SPEED"). The library's level and Hyperscan's build come from the results'
+context. With --markdown, the table is also written to FILE as Markdown: what each side ran at
+each level, one ratio column per level, and the rows above their targets per level.
+Exits 1 when a ratio misses its target.
 """
 import json
+import os
 import re
 import sys
 
+LEVEL_ORDER = {"generic": 0, "sse4.2": 1, "sse2": 1, "avx2": 2, "avx512": 3, "neon": 4,
+               "default": 5}
 
-def main(argv):
+
+def read_targets(path):
     targets = []
-    with open(argv[1]) as f:
+    with open(path) as f:
         for line in f:
             line = line.rstrip("\n")
             if not line.strip() or line.lstrip().startswith("#"):
                 continue
             pattern, limit = line.split("\t")[:2]
             targets.append((re.compile(pattern), float(limit)))
+    return targets
+
+
+def read_isa(path):
+    """What the C library ran at one level, from scripts/bench.sh's probe."""
+    isa = {"tunables": "", "functions": [], "memchr_gbps": None}
+    if not os.path.exists(path):
+        return isa
+    with open(path) as f:
+        for line in f:
+            words = line.split()
+            if len(words) >= 2 and words[0] == "glibc_tunables":
+                isa["tunables"] = words[1]
+            elif len(words) == 3 and words[0] == "glibc" and words[1] == "memchr_gbps":
+                isa["memchr_gbps"] = words[2]
+            elif len(words) == 3 and words[0] == "glibc":
+                isa["functions"].append((words[1], words[2]))
+    return isa
+
+
+def describe(level, info):
+    """One line per side: what the library, glibc and Hyperscan ran at this level."""
+    isa = info["isa"]
+    lines = [f"library: {info.get('kmemory_level') or '?'} (KMEMORY_CPU="
+             f"{'' if level == 'default' else level})"]
+    glibc = ", ".join(f"{name} {variant}" for name, variant in isa["functions"]) or "?"
+    speed = f"; memchr {isa['memchr_gbps']} GB/s over 64 KiB" if isa["memchr_gbps"] else ""
+    mask = isa["tunables"] or "none"
+    lines.append(f"glibc: {glibc}{speed} (GLIBC_TUNABLES={mask})")
+    if info.get("hyperscan"):
+        lines.append(f"Hyperscan: {info['hyperscan']}")
+    return lines
+
+
+def main(argv):
+    args = argv[1:]
+    markdown = None
+    if len(args) >= 2 and args[0] == "--markdown":
+        markdown = args[1]
+        args = args[2:]
+    targets = read_targets(args[0])
     rows = []
     context = None
-    for path in argv[2:]:
+    levels = {}
+    for path in args[1:]:
         with open(path) as f:
             try:
                 data = json.load(f)
             except json.JSONDecodeError:
                 continue
-        context = context or data.get("context", {})
+        base = os.path.basename(path)
+        level = base.split("-bench_")[0]
+        info = levels.setdefault(level, {
+            "isa": read_isa(os.path.join(os.path.dirname(path), level + "-isa.txt"))})
+        ctx = data.get("context", {})
+        context = context or ctx
+        for key in ("kmemory_level", "hyperscan"):
+            if ctx.get(key):
+                info[key] = ctx[key]
         for bench in data.get("benchmarks", []):
             name = bench.get("name", "")
             if not name.startswith("Ratio/") or "ratio" not in bench:
                 continue
             name = name[len("Ratio/"):].split("/manual_time")[0]
-            level = path.rsplit("/", 1)[-1].split("-bench_")[0]
             limit = next((lim for rx, lim in targets if rx.search(name)), None)
             rows.append((level, name, bench["ratio"], limit, bench.get("bytes_per_second", 0)))
     if context:
         print(f"# {context.get('host_name', '')}: {context.get('num_cpus', '?')} CPUs, "
-              f"{context.get('mhz_per_cpu', '?')} MHz, Google Benchmark built as {context.get('library_build_type', '?')}")
-    order = {"generic": 0, "sse2": 1, "avx2": 2, "avx512": 3, "default": 4}
-    rows.sort(key=lambda r: (r[1], order.get(r[0], 5)))
+              f"{context.get('mhz_per_cpu', '?')} MHz, Google Benchmark built as "
+              f"{context.get('library_build_type', '?')}")
+    level_names = sorted((lv for lv in levels if any(r[0] == lv for r in rows)),
+                         key=lambda lv: LEVEL_ORDER.get(lv, 9))
+    for level in level_names:
+        print(f"# {level}: " + "; ".join(describe(level, levels[level])))
+    rows.sort(key=lambda r: (r[1], LEVEL_ORDER.get(r[0], 9)))
     width = max([len(r[1]) for r in rows] + [8])
     print(f"{'level':8} {'benchmark':{width}} {'ratio':>7} {'target':>7}  {'GB/s':>6}  ok")
     missed = 0
@@ -49,9 +111,77 @@ def main(argv):
         ok = limit is None or ratio <= limit
         missed += 0 if ok else 1
         target = f"{limit:.2f}" if limit is not None else "-"
-        print(f"{level:8} {name:{width}} {ratio:7.2f} {target:>7}  {bps / 1e9:6.2f}  {'yes' if ok else 'NO'}")
+        print(f"{level:8} {name:{width}} {ratio:7.2f} {target:>7}  {bps / 1e9:6.2f}  "
+              f"{'yes' if ok else 'NO'}")
+    for level in level_names:
+        mine = [r for r in rows if r[0] == level]
+        over = sum(1 for r in mine if r[3] is not None and r[2] > r[3])
+        print(f"{level}: {len(mine)} ratios, {over} above target")
     print(f"{len(rows)} ratios, {missed} above target")
+    if markdown:
+        write_markdown(markdown, rows, level_names, levels)
     return 1 if missed else 0
+
+
+def write_markdown(path, rows, level_names, levels):
+    by_name = {}
+    for level, name, ratio, limit, bps in rows:
+        by_name.setdefault(name, {"limit": limit, "ratios": {}})["ratios"][level] = ratio
+    out = ["| level | library | glibc | Hyperscan |", "| --- | --- | --- | --- |"]
+    for level in level_names:
+        parts = describe(level, levels[level])
+        hyperscan = parts[2][len("Hyperscan: "):] if len(parts) > 2 else "-"
+        out.append(f"| {level} | {parts[0][len('library: '):]} | "
+                   f"{parts[1][len('glibc: '):]} | {hyperscan} |")
+    out.append("")
+    out.append("| benchmark | size | target | " + " | ".join(level_names) + " |")
+    out.append("| --- | ---: | ---: | " + " | ".join("---:" for _ in level_names) + " |")
+
+    def key(name):
+        row, _, size = name.rpartition("/")
+        return (row, int(size) if size.isdigit() else 0)
+
+    for name in sorted(by_name, key=key):
+        entry = by_name[name]
+        row, _, size = name.rpartition("/")
+        limit = entry["limit"]
+        cells = []
+        for level in level_names:
+            ratio = entry["ratios"].get(level)
+            if ratio is None:
+                cells.append("")
+            elif limit is not None and ratio > limit:
+                cells.append(f"**{ratio:.2f}**")
+            else:
+                cells.append(f"{ratio:.2f}")
+        target = f"{limit:.2f}" if limit is not None else "-"
+        out.append(f"| {row.replace('|', '/')} | {size_name(size)} | {target} | "
+                   + " | ".join(cells) + " |")
+    out.append("")
+    for level in level_names:
+        mine = [r for r in rows if r[0] == level]
+        over = sorted((r for r in mine if r[3] is not None and r[2] > r[3]), key=lambda r: key(r[1]))
+        out.append(f"**{level}**: {len(mine)} rows, {len(mine) - len(over)} at or under their "
+                   f"target, {len(over)} above"
+                   + (":" if over else "."))
+        out.append("")
+        for level_, name, ratio, limit, _ in over:
+            row, _, size = name.rpartition("/")
+            out.append(f"- {row} / {size_name(size)}: {ratio:.2f} (target {limit:.2f})")
+        if over:
+            out.append("")
+    with open(path, "w") as f:
+        f.write("\n".join(out).rstrip("\n") + "\n")
+
+
+def size_name(size):
+    if not size.isdigit():
+        return size
+    n = int(size)
+    for unit, scale in (("MiB", 1 << 20), ("KiB", 1 << 10)):
+        if n >= scale and n % scale == 0:
+            return f"{n // scale} {unit}"
+    return f"{n} B"
 
 
 if __name__ == "__main__":
