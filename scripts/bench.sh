@@ -136,7 +136,7 @@ for level in "${levels[@]}"; do
   tag=${level:-default}
   tunables=$(glibc_mask "$level")
   {
-    echo "level ${level:-(the CPU's own)}"
+    echo "level ${level:-default}"
     echo "glibc_tunables $tunables"
     probe_glibc "$tunables"
   } >"$out/$tag-isa.txt"
