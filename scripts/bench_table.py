@@ -16,6 +16,24 @@ import os
 import re
 import sys
 
+# The rows of the short table (the README's): one or two per family, with the peer named.
+HEADLINES = [
+    ("ByteFind absent vs memchr/65536", "glibc memchr"),
+    ("ByteFind absent vs memchr/67108864", "glibc memchr"),
+    ("ByteFindLast absent vs memrchr/65536", "glibc memrchr"),
+    ("ByteCountGet 'e' in text vs memchr absent/65536", "glibc memchr (one pass)"),
+    ("BytesFind absent 16-byte set vs memchr/65536", "glibc memchr (one byte)"),
+    ("BlockFind absent 8-byte vs strstr/65536", "glibc strstr"),
+    ("BlockFind absent 8-byte vs memmem/67108864", "glibc memmem"),
+    ("BlockCountGet 7-byte once per 64-byte line vs memmem loop/65536", "glibc memmem loop"),
+    ("BlocksFind 8 absent 8-byte blocks vs Hyperscan/65536", "Hyperscan"),
+    ("BlocksCountGet 8 present blocks of 2-5 bytes vs Hyperscan/65536", "Hyperscan"),
+    ("BlockSubstitute grow th->THE vs C rebuild/65536", "memmem, malloc, memcpy"),
+    ("ByteFill vs memset/65536", "glibc memset"),
+    ("SpaceSwapSymetric unit 1 vs memcpy/65536", "glibc memcpy"),
+    ("SpaceMove quarter vs temp+memmove/67108864", "glibc memcpy, memmove"),
+]
+
 LEVEL_ORDER = {"generic": 0, "sse4.2": 1, "sse2": 1, "avx2": 2, "avx512": 3, "neon": 4,
                "default": 5}
 
@@ -134,6 +152,18 @@ def write_markdown(path, rows, level_names, levels):
         out.append(f"| {level} | {parts[0][len('library: '):]} | "
                    f"{parts[1][len('glibc: '):]} | {hyperscan} |")
     out.append("")
+    out.append("Headline rows (library time over the peer's; below 1 the library is faster):")
+    out.append("")
+    out.append("| row | size | peer | target | " + " | ".join(level_names) + " |")
+    out.append("| --- | ---: | --- | ---: | " + " | ".join("---:" for _ in level_names) + " |")
+    for name, peer in HEADLINES:
+        entry = by_name.get(name)
+        if entry is None:
+            continue
+        row, _, size = name.rpartition("/")
+        out.append(f"| {row} | {size_name(size)} | {peer} | {target_cell(entry['limit'])} | "
+                   + " | ".join(ratio_cell(entry, lv) for lv in level_names) + " |")
+    out.append("")
     out.append("| benchmark | size | target | " + " | ".join(level_names) + " |")
     out.append("| --- | ---: | ---: | " + " | ".join("---:" for _ in level_names) + " |")
 
@@ -144,19 +174,8 @@ def write_markdown(path, rows, level_names, levels):
     for name in sorted(by_name, key=key):
         entry = by_name[name]
         row, _, size = name.rpartition("/")
-        limit = entry["limit"]
-        cells = []
-        for level in level_names:
-            ratio = entry["ratios"].get(level)
-            if ratio is None:
-                cells.append("")
-            elif limit is not None and ratio > limit:
-                cells.append(f"**{ratio:.2f}**")
-            else:
-                cells.append(f"{ratio:.2f}")
-        target = f"{limit:.2f}" if limit is not None else "-"
-        out.append(f"| {row.replace('|', '/')} | {size_name(size)} | {target} | "
-                   + " | ".join(cells) + " |")
+        out.append(f"| {row.replace('|', '/')} | {size_name(size)} | {target_cell(entry['limit'])} | "
+                   + " | ".join(ratio_cell(entry, lv) for lv in level_names) + " |")
     out.append("")
     for level in level_names:
         mine = [r for r in rows if r[0] == level]
@@ -172,6 +191,19 @@ def write_markdown(path, rows, level_names, levels):
             out.append("")
     with open(path, "w") as f:
         f.write("\n".join(out).rstrip("\n") + "\n")
+
+
+def target_cell(limit):
+    return f"{limit:.2f}" if limit is not None else "-"
+
+
+def ratio_cell(entry, level):
+    """A ratio, in bold when it is above the row's target."""
+    ratio = entry["ratios"].get(level)
+    if ratio is None:
+        return ""
+    limit = entry["limit"]
+    return f"**{ratio:.2f}**" if limit is not None and ratio > limit else f"{ratio:.2f}"
 
 
 def size_name(size):
