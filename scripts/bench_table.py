@@ -164,6 +164,22 @@ def write_markdown(path, rows, level_names, levels):
         out.append(f"| {row} | {size_name(size)} | {peer} | {target_cell(entry['limit'])} | "
                    + " | ".join(ratio_cell(entry, lv) for lv in level_names) + " |")
     out.append("")
+    out.append("Rows above their targets, by family (the first word of the row):")
+    out.append("")
+    out.append("| family | rows | " + " | ".join(level_names) + " |")
+    out.append("| --- | ---: | " + " | ".join("---:" for _ in level_names) + " |")
+    families = {}
+    for name, entry in by_name.items():
+        families.setdefault(name.split(" ")[0].split("/")[0], []).append(entry)
+    for family in sorted(families):
+        entries = families[family]
+        over = [sum(1 for e in entries if e["limit"] is not None and lv in e["ratios"]
+                    and e["ratios"][lv] > e["limit"]) for lv in level_names]
+        out.append(f"| {family} | {len(entries)} | " + " | ".join(str(n) for n in over) + " |")
+    totals = [sum(1 for r in rows if r[0] == lv and r[3] is not None and r[2] > r[3])
+              for lv in level_names]
+    out.append(f"| all | {len(by_name)} | " + " | ".join(str(n) for n in totals) + " |")
+    out.append("")
     out.append("| benchmark | size | target | " + " | ".join(level_names) + " |")
     out.append("| --- | ---: | ---: | " + " | ".join("---:" for _ in level_names) + " |")
 

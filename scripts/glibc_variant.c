@@ -20,7 +20,7 @@ static double Now(void) {
 
 int main(void) {
   static const char* const names[] = {"memchr", "memrchr", "memcpy", "memmove", "memset",
-                                      "strstr", "strcspn", "memcmp"};
+                                      "memmem", "strstr",  "strlen", "strcspn", "memcmp"};
   void* pLibc = dlopen("libc.so.6", RTLD_NOW | RTLD_NOLOAD);
   if (pLibc == NULL) return 1;
   for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
