@@ -106,7 +106,7 @@ mkdir -p "$out"
 
 # What glibc picked under a mask: the variant of each string function, named by the widest
 # vector registers (or the SSE4.2 string and SSSE3 shuffle instructions) in its first 400
-# bytes, and memchr's speed in the cache.
+# bytes ("scalar": none, glibc's C code), and memchr's speed in the cache.
 probe=build/release/glibc_variant
 probe_glibc() {
   [ -x "$probe" ] && command -v objdump >/dev/null || return 0
@@ -123,7 +123,8 @@ probe_glibc() {
     elif grep -q ymm <<<"$code"; then variant=avx2
     elif grep -qE 'pcmp[ei]str' <<<"$code"; then variant=sse4.2
     elif grep -qE 'pshufb|palignr' <<<"$code"; then variant=ssse3
-    else variant=sse2
+    elif grep -q xmm <<<"$code"; then variant=sse2
+    else variant=scalar
     fi
     echo "glibc $name $variant"
   done

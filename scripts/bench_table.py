@@ -145,14 +145,17 @@ def write_markdown(path, rows, level_names, levels):
     by_name = {}
     for level, name, ratio, limit, bps in rows:
         by_name.setdefault(name, {"limit": limit, "ratios": {}})["ratios"][level] = ratio
-    out = ["| level | library | glibc | Hyperscan |", "| --- | --- | --- | --- |"]
+    out = ["### What each side ran", "", "| level | library | glibc | Hyperscan |",
+           "| --- | --- | --- | --- |"]
     for level in level_names:
-        parts = describe(level, levels[level])
-        hyperscan = parts[2][len("Hyperscan: "):] if len(parts) > 2 else "-"
-        out.append(f"| {level} | {parts[0][len('library: '):]} | "
-                   f"{parts[1][len('glibc: '):]} | {hyperscan} |")
+        sides = describe(level, levels[level])
+        hyperscan = sides[2][len("Hyperscan: "):] if len(sides) > 2 else "-"
+        out.append(f"| {level} | {sides[0][len('library: '):]} | "
+                   f"{sides[1][len('glibc: '):]} | {hyperscan} |")
     out.append("")
-    out.append("Headline rows (library time over the peer's; below 1 the library is faster):")
+    out.append("### Headline rows")
+    out.append("")
+    out.append("Library time over the peer's; below 1 the library is faster; bold: above the target.")
     out.append("")
     out.append("| row | size | peer | target | " + " | ".join(level_names) + " |")
     out.append("| --- | ---: | --- | ---: | " + " | ".join("---:" for _ in level_names) + " |")
@@ -164,7 +167,9 @@ def write_markdown(path, rows, level_names, levels):
         out.append(f"| {row} | {size_name(size)} | {peer} | {target_cell(entry['limit'])} | "
                    + " | ".join(ratio_cell(entry, lv) for lv in level_names) + " |")
     out.append("")
-    out.append("Rows above their targets, by family (the first word of the row):")
+    out.append("### Rows above their targets, by family")
+    out.append("")
+    out.append("The family is the first word of the row; \"rows\" counts the rows of every size.")
     out.append("")
     out.append("| family | rows | " + " | ".join(level_names) + " |")
     out.append("| --- | ---: | " + " | ".join("---:" for _ in level_names) + " |")
@@ -180,6 +185,8 @@ def write_markdown(path, rows, level_names, levels):
               for lv in level_names]
     out.append(f"| all | {len(by_name)} | " + " | ".join(str(n) for n in totals) + " |")
     out.append("")
+    out.append("### The whole table")
+    out.append("")
     out.append("| benchmark | size | target | " + " | ".join(level_names) + " |")
     out.append("| --- | ---: | ---: | " + " | ".join("---:" for _ in level_names) + " |")
 
@@ -192,6 +199,8 @@ def write_markdown(path, rows, level_names, levels):
         row, _, size = name.rpartition("/")
         out.append(f"| {row.replace('|', '/')} | {size_name(size)} | {target_cell(entry['limit'])} | "
                    + " | ".join(ratio_cell(entry, lv) for lv in level_names) + " |")
+    out.append("")
+    out.append("### Rows above their targets, per level")
     out.append("")
     for level in level_names:
         mine = [r for r in rows if r[0] == level]
