@@ -18,7 +18,10 @@
 #include "scan_bench_data.h"
 
 #if KMEMORY_BENCH_HYPERSCAN
+#include <benchmark/benchmark.h>
 #include <hs/hs.h>
+
+#include "k_memory.h"
 #endif
 
 namespace kmemory_bench {
@@ -172,9 +175,60 @@ class AhoCorasick {
 // reports, or stops at the first.
 
 #if KMEMORY_BENCH_HYPERSCAN
+// A fat-runtime Hyperscan (Debian's) exports its scan once per x86 build besides the hs_scan that
+// picks one of them from the CPU; weak, so that a Hyperscan built without them still links.
+extern "C" {
+#define KMEMORY_BENCH_HS_SCAN(name)                                                     \
+  hs_error_t name(const hs_database_t*, const char*, unsigned, unsigned, hs_scratch_t*, \
+                  match_event_handler, void*) __attribute__((weak))
+KMEMORY_BENCH_HS_SCAN(core2_hs_scan);
+KMEMORY_BENCH_HS_SCAN(corei7_hs_scan);
+KMEMORY_BENCH_HS_SCAN(avx2_hs_scan);
+#undef KMEMORY_BENCH_HS_SCAN
+}
+
+// The Hyperscan build whose scan the rows call, and the CPU features its databases are compiled
+// for: the build a CPU of the library's level would run (capped with KMEMORY_CPU), so that both
+// sides run the same instruction set. Hyperscan has no build below SSSE3 ("core2"), which is
+// what the generic level gets; at AVX-512 Hyperscan picks for itself.
+struct HyperscanLevel {
+  std::string name;
+  hs_error_t (*fScan)(const hs_database_t*, const char*, unsigned, unsigned, hs_scratch_t*,
+                      match_event_handler, void*);
+  hs_platform_info_t platform;
+};
+
+inline const HyperscanLevel& HyperscanLevelGet() {
+  static const HyperscanLevel level = [] {
+    HyperscanLevel chosen{"", hs_scan, {}};
+    hs_populate_platform(&chosen.platform);
+    const unsigned long long ullHost = chosen.platform.cpu_features;
+    const std::string library = KMemory().CpuLevelNameGet();
+    if (library == "generic" && core2_hs_scan != nullptr) {
+      chosen = {"core2 (SSSE3)", core2_hs_scan, chosen.platform};
+      chosen.platform.cpu_features = 0;
+    } else if (library == "sse4.2" && corei7_hs_scan != nullptr) {
+      chosen = {"corei7 (SSE4.2)", corei7_hs_scan, chosen.platform};
+      chosen.platform.cpu_features = 0;
+    } else if (library == "avx2" && avx2_hs_scan != nullptr) {
+      chosen = {"avx2", avx2_hs_scan, chosen.platform};
+      chosen.platform.cpu_features = HS_CPU_FEATURES_AVX2;
+    } else {
+      chosen.name = std::string("its own choice (") +
+                    ((ullHost & HS_CPU_FEATURES_AVX512) != 0 ? "avx512"
+                     : (ullHost & HS_CPU_FEATURES_AVX2) != 0 ? "avx2"
+                                                             : "corei7 or core2") +
+                    ")";
+    }
+    benchmark::AddCustomContext("hyperscan", chosen.name);
+    return chosen;
+  }();
+  return level;
+}
+
 class Hyperscan {
  public:
-  explicit Hyperscan(const std::vector<std::string>& blocks) {
+  explicit Hyperscan(const std::vector<std::string>& blocks) : m_fScan(HyperscanLevelGet().fScan) {
     std::vector<const char*> apsz;
     std::vector<size_t> lengths;
     std::vector<unsigned> flags, ids;
@@ -186,13 +240,24 @@ class Hyperscan {
     }
     hs_compile_error_t* pError = nullptr;
     if (hs_compile_lit_multi(apsz.data(), flags.data(), ids.data(), lengths.data(),
-                             static_cast<unsigned>(blocks.size()), HS_MODE_BLOCK, nullptr,
-                             &m_pDatabase, &pError) != HS_SUCCESS) {
+                             static_cast<unsigned>(blocks.size()), HS_MODE_BLOCK,
+                             &HyperscanLevelGet().platform, &m_pDatabase, &pError) != HS_SUCCESS) {
       hs_free_compile_error(pError);
       m_pDatabase = nullptr;
       return;
     }
-    hs_alloc_scratch(m_pDatabase, &m_pScratch);
+    if (hs_alloc_scratch(m_pDatabase, &m_pScratch) != HS_SUCCESS) {
+      m_pScratch = nullptr;
+      return;
+    }
+    // The chosen build must take the database (it refuses one compiled for other features).
+    const auto fNone = [](unsigned, unsigned long long, unsigned long long, unsigned, void*) {
+      return 0;
+    };
+    if (m_fScan(m_pDatabase, "probe", 5, 0, m_pScratch, fNone, nullptr) != HS_SUCCESS) {
+      hs_free_scratch(m_pScratch);
+      m_pScratch = nullptr;
+    }
   }
   ~Hyperscan() {
     if (m_pScratch != nullptr) hs_free_scratch(m_pScratch);
@@ -205,7 +270,7 @@ class Hyperscan {
 
   size_t Count(const unsigned char* p, size_t u) const {
     size_t uCount = 0;
-    hs_scan(
+    m_fScan(
         m_pDatabase, reinterpret_cast<const char*>(p), static_cast<unsigned>(u), 0, m_pScratch,
         [](unsigned, unsigned long long, unsigned long long, unsigned, void* pContext) {
           ++*static_cast<size_t*>(pContext);
@@ -218,7 +283,7 @@ class Hyperscan {
   // The end of the first match, as an offset; u when there is none.
   size_t Find(const unsigned char* p, size_t u) const {
     unsigned long long ullEnd = u;
-    hs_scan(
+    m_fScan(
         m_pDatabase, reinterpret_cast<const char*>(p), static_cast<unsigned>(u), 0, m_pScratch,
         [](unsigned, unsigned long long, unsigned long long ullTo, unsigned, void* pContext) {
           *static_cast<unsigned long long*>(pContext) = ullTo;
@@ -229,6 +294,7 @@ class Hyperscan {
   }
 
  private:
+  decltype(HyperscanLevel::fScan) m_fScan;
   hs_database_t* m_pDatabase = nullptr;
   hs_scratch_t* m_pScratch = nullptr;
 };

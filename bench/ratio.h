@@ -1,9 +1,12 @@
 // Ratio benchmarks: the library's routine and its peer measured in one process, alternately,
 // so that whatever else the machine does weighs on both alike. Each iteration times one call of
 // each (the order alternating); the benchmark reports the median of the per-iteration ratios
-// (library time over peer time) as the counter "ratio", the library's time as its own time,
-// and the library's throughput in bytes per second. scripts/bench.sh collects every benchmark
-// whose name begins with "Ratio/" and prints the ratios beside their targets.
+// (library time over peer time) as the counter "ratio", each side's mean time per call as the
+// counters "library_s" and "peer_s", and the library's throughput as "bytes_per_second". The
+// time of an iteration, from which Google Benchmark decides how many to run, is the slower
+// side's: a row whose peer is a thousand times slower (a byte-by-byte loop) then runs as long
+// as a balanced one instead of a thousand times longer. scripts/bench.sh collects every
+// benchmark whose name begins with "Ratio/" and prints the ratios beside their targets.
 //
 // Register them as RatioBenchmark("Ratio/<row>/<size>", uBytes, fLibrary, fPeer); a routine
 // that edits its input rebuilds it in fSetUp, which is not timed. Where the two sides edit
@@ -16,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 #include <stddef.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,7 +28,18 @@
 #include <utility>
 #include <vector>
 
+#include "k_memory.h"
+
 namespace kmemory_bench {
+
+// The kernel level the library runs at in this process (KMEMORY_CPU caps it), and the C
+// library's hardware capability mask, in the benchmark's context for scripts/bench_table.py.
+inline const int kLevelContext = [] {
+  benchmark::AddCustomContext("kmemory_level", KMemory().CpuLevelNameGet());
+  const char* pszTunables = getenv("GLIBC_TUNABLES");
+  benchmark::AddCustomContext("glibc_tunables", pszTunables != nullptr ? pszTunables : "");
+  return 0;
+}();
 
 // Runs fRun once and answers its time in seconds.
 template <typename Run>
@@ -71,15 +86,18 @@ inline void RatioRun(benchmark::State& state, size_t uBytes, const std::function
       (bLibrary ? dLibrary : dPeer) = d;
     }
     bLibraryFirst = !bLibraryFirst;
-    state.SetIterationTime(dLibrary);
+    state.SetIterationTime(dLibrary > dPeer ? dLibrary : dPeer);
     dLibraryTotal += dLibrary;
     dPeerTotal += dPeer;
     if (dPeer > 0) ratios.push_back(dLibrary / dPeer);
   }
+  const double dIterations = static_cast<double>(state.iterations());
   state.counters["ratio"] = Median(ratios);
-  state.counters["peer_s"] = dPeerTotal / static_cast<double>(state.iterations());
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(uBytes));
+  state.counters["library_s"] = dLibraryTotal / dIterations;
+  state.counters["peer_s"] = dPeerTotal / dIterations;
+  if (dLibraryTotal > 0) {
+    state.counters["bytes_per_second"] = dIterations * static_cast<double>(uBytes) / dLibraryTotal;
+  }
 }
 
 // Registers one ratio benchmark under `name` (it should begin with "Ratio/").
