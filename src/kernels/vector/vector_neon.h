@@ -45,8 +45,12 @@ struct VectorNeon {
   static Hits HitsAnd(Hits a, Hits b) { return vandq_u8(a, b); }
   static Hits HitsAndNot(Hits a, Hits b) { return vbicq_u8(a, b); }  // a & ~b
   static bool Any(Hits h) { return NibbleMask(h) != 0; }
-  // Whether some byte of v is not 0 (v need not come from a compare).
-  static bool AnyNonZero(Reg v) { return vmaxvq_u8(v) != 0; }
+  // Whether some byte of v is not 0 (v need not come from a compare). A pairwise maximum
+  // folds the 16 bytes into a 64-bit word: as many instructions as a maximum across the vector
+  // (umaxv), which has the longer latency on Cortex-A and Neoverse cores.
+  static bool AnyNonZero(Reg v) {
+    return vget_lane_u64(vreinterpret_u64_u8(vget_low_u8(vpmaxq_u8(v, v))), 0) != 0;
+  }
   static Mask MaskOf(Hits h) { return Mask{NibbleMask(h) & 0x8888888888888888ull}; }
   // The hits of 4 vectors that cover 64 positions: bit j for position j. Each byte keeps its
   // position's bit of 1, 2, ..., 128, and three pairwise adds gather the 64 bits.
