@@ -197,7 +197,8 @@ size_t FindBlockEachWith(const unsigned char* pStart, size_t uSize, const unsign
     if (i >= uPositions || uNext >= uPositions) return uFound;
     if (uPositions - i < kRun) break;
     PrefetchAhead(pStart + i);
-    if (RunMarked<V>(probe, pStart + i, &k)) {
+    k = RunMaskAt<V>(probe, pStart + i);
+    if (k.Any()) {
       if (BlockEachVerify<V>(pStart, i, k, pBlock, uBlock, puOffsets, &uFound, uMax, &uNext,
                              &uFailedBytes)) {
         return uFound;
@@ -214,7 +215,8 @@ size_t FindBlockEachWith(const unsigned char* pStart, size_t uSize, const unsign
   if (uNext < i) uNext = i;
   if (uPositions >= kRun) {
     i = uPositions - kRun;
-    if (RunMarked<V>(probe, pStart + i, &k)) {
+    k = RunMaskAt<V>(probe, pStart + i);
+    if (k.Any()) {
       BlockEachVerify<V>(pStart, i, k, pBlock, uBlock, puOffsets, &uFound, uMax, &uNext,
                          &uFailedBytes);
     }
