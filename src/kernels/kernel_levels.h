@@ -90,13 +90,12 @@ inline bool TooManyFailures(size_t uFailedBytes, size_t uPassed) {
 }
 
 // The block finds' loops ask for the text's cache line kPrefetchAhead bytes ahead of each 64
-// positions they examine: the each-occurrence finds at every vector level, the first-
-// occurrence finds of AVX2 and AVX-512 (the SSE2 one's 16-byte steps lost more at 64 KiB than
-// it gained) and the AVX-512 list searches' start filter. Where candidates are frequent these
-// loops go candidate by candidate, and do not run far enough ahead for the text to stream in
-// from memory in time: on 64 MiB with an occurrence every 64 bytes the each-occurrence find ran
-// at 4 GB/s, and at 6.7 GB/s, a plain count's speed, with the prefetch. The address is formed
-// as an integer, as it may lie past the range's end; a prefetch is a hint that reads nothing
+// positions they examine (the reverse finds the one as far behind): the first- and each-occurrence
+// finds at every vector level and the AVX-512 list searches' start filter. Where candidates are
+// frequent these loops go candidate by candidate, and do not run far enough ahead for the text to
+// stream in from memory in time: on 64 MiB with an occurrence every 64 bytes the each-occurrence
+// find ran at 4 GB/s, and at 6.7 GB/s, a plain count's speed, with the prefetch. The address is
+// formed as an integer, as it may lie past the range's end; a prefetch is a hint that reads nothing
 // and cannot fault.
 constexpr size_t kPrefetchAhead = 2048;
 inline void PrefetchAhead(const unsigned char* p) {

@@ -5,6 +5,8 @@
 
 #if KMEMORY_X86
 
+// The region's includes in their order (not sorted).
+// clang-format off
 #define KMEMORY_LEVEL_NAMESPACE avx2
 #define KMEMORY_LEVEL_TARGET "avx2,bmi,bmi2,popcnt"
 #include "kernels/level_begin.h"
@@ -16,13 +18,8 @@
 #include "kernels/algorithms/scan_reverse.h"
 #include "kernels/algorithms/scan_fill.h"
 #include "kernels/level_end.h"
+// clang-format on
 
-namespace kmemory_internal {
-
-void ScanKernelsAvx2Fill(ScanKernels* pScan) {
-  avx2::ScanKernelsFillWith<avx2::VectorAvx2>(pScan);
-}
-
-}  // namespace kmemory_internal
+void kmemory_internal::ScanKernelsAvx2Fill(ScanKernels* p) { avx2::FillScans<avx2::VectorAvx2>(p); }
 
 #endif  // KMEMORY_X86

@@ -5,6 +5,8 @@
 
 #if KMEMORY_X86
 
+// The region's includes in their order (not sorted).
+// clang-format off
 #define KMEMORY_LEVEL_NAMESPACE sse42
 #define KMEMORY_LEVEL_TARGET "ssse3,sse4.1,sse4.2,popcnt"
 #include "kernels/level_begin.h"
@@ -16,13 +18,10 @@
 #include "kernels/algorithms/scan_reverse.h"
 #include "kernels/algorithms/scan_fill.h"
 #include "kernels/level_end.h"
+// clang-format on
 
-namespace kmemory_internal {
-
-void ScanKernelsSse42Fill(ScanKernels* pScan) {
-  sse42::ScanKernelsFillWith<sse42::VectorSse42>(pScan);
+void kmemory_internal::ScanKernelsSse42Fill(ScanKernels* p) {
+  sse42::FillScans<sse42::VectorSse42>(p);
 }
-
-}  // namespace kmemory_internal
 
 #endif  // KMEMORY_X86

@@ -586,6 +586,34 @@ TEST(Kernels, BlockFindsCompareEveryInsideByte) {
   }
 }
 
+// The each-occurrence find of a one-byte pattern at every level against brute force, where
+// it is every byte, every third byte or absent, in ranges around the vector widths that end at
+// an inaccessible page or begin right after one, in batches of 1, 7 and many offsets.
+TEST(Kernels, ByteFindEachAtEveryDensity) {
+  kmemory_test::GuardedPages pages;
+  ASSERT_TRUE(pages.Valid());
+  const std::vector<ki::Kernels> levels = LevelsToTest();
+  const unsigned char ucByte = 'x';
+  for (size_t uSize : {1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 96, 127, 128, 129, 1000}) {
+    for (int lEvery : {1, 3, 0}) {
+      for (unsigned char* p : {pages.End() - uSize, pages.Begin()}) {
+        for (size_t i = 0; i < uSize; ++i) {
+          p[i] = lEvery != 0 && i % static_cast<size_t>(lEvery) == 0 ? ucByte : 'y';
+        }
+        const std::vector<size_t> expected = ModelFindEach(p, uSize, &ucByte, 1);
+        SCOPED_TRACE("length " + std::to_string(uSize) + ", every " + std::to_string(lEvery));
+        for (const ki::Kernels& kernels : levels) {
+          SCOPED_TRACE(LevelTrace(kernels));
+          for (size_t uMax : {size_t{1}, size_t{7}, size_t{5000}}) {
+            ExpectFindEachAgrees(kernels, p, uSize, &ucByte, 1, uMax, expected);
+          }
+        }
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
 TEST(Kernels, NoReadOutsideTheRangeAtPageEdges) {
   kmemory_test::GuardedPages pages;
   ASSERT_TRUE(pages.Valid());

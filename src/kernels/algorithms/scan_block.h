@@ -169,13 +169,49 @@ size_t FindBlockEachShort(const unsigned char* pStart, size_t uPositions,
   return uFound;
 }
 
+// The occurrences of a one-byte pattern: every equal byte, stored from the positions that runs
+// and vectors mark (the last vector's positions examined already left out).
+template <typename V>
+size_t FindByteEachWith(const unsigned char* pStart, size_t uSize, unsigned char ucByte,
+                        size_t* puOffsets, size_t uMax) {
+  size_t uFound = 0;
+  if (uSize < V::kBytes) {
+    for (size_t i = 0; i < uSize; ++i) {
+      if (pStart[i] != ucByte) continue;
+      puOffsets[uFound++] = i;
+      if (uFound == uMax) break;
+    }
+    return uFound;
+  }
+  const OneOf<V, 1> m(&ucByte);
+  size_t i = 0;
+  for (; uSize - i >= kRun; i += kRun) {
+    for (RunMask k = RunMaskAt<V>(m, pStart + i); k.Any(); k.ClearFirst()) {
+      puOffsets[uFound++] = i + k.First();
+      if (uFound == uMax) return uFound;
+    }
+  }
+  while (i < uSize) {
+    const size_t uFrom = i;
+    if (uSize - i < V::kBytes) i = uSize - V::kBytes;
+    typename V::Mask mask = VectorMaskOf<V>(m, pStart + i);
+    mask.ClearBelow(static_cast<unsigned>(uFrom - i));
+    for (; mask.Any(); mask.ClearFirst()) {
+      puOffsets[uFound++] = i + mask.First();
+      if (uFound == uMax) return uFound;
+    }
+    i += V::kBytes;
+  }
+  return uFound;
+}
+
 // Runs of kRun positions from the lowest; the runs wholly before uNext (inside the last
 // occurrence found) are passed over, and the candidates before it left out.
 template <typename V>
 size_t FindBlockEachWith(const unsigned char* pStart, size_t uSize, const unsigned char* pBlock,
                          size_t uBlock, size_t* puOffsets, size_t uMax) {
   if (uSize < uBlock || uMax == 0) return 0;
-  if (uBlock == 1) return FindBlockEachGeneric(pStart, uSize, pBlock, uBlock, puOffsets, uMax);
+  if (uBlock == 1) return FindByteEachWith<V>(pStart, uSize, pBlock[0], puOffsets, uMax);
   const size_t uPositions = uSize - uBlock + 1;
   if (uPositions < V::kBytes) {
     return FindBlockEachShort<V>(pStart, uPositions, pBlock, uBlock, puOffsets, uMax);
@@ -197,7 +233,8 @@ size_t FindBlockEachWith(const unsigned char* pStart, size_t uSize, const unsign
     if (i >= uPositions || uNext >= uPositions) return uFound;
     if (uPositions - i < kRun) break;
     PrefetchAhead(pStart + i);
-    if (RunMarked<V>(probe, pStart + i, &k)) {
+    k = RunMaskAt<V>(probe, pStart + i);
+    if (k.Any()) {
       if (BlockEachVerify<V>(pStart, i, k, pBlock, uBlock, puOffsets, &uFound, uMax, &uNext,
                              &uFailedBytes)) {
         return uFound;
@@ -214,7 +251,8 @@ size_t FindBlockEachWith(const unsigned char* pStart, size_t uSize, const unsign
   if (uNext < i) uNext = i;
   if (uPositions >= kRun) {
     i = uPositions - kRun;
-    if (RunMarked<V>(probe, pStart + i, &k)) {
+    k = RunMaskAt<V>(probe, pStart + i);
+    if (k.Any()) {
       BlockEachVerify<V>(pStart, i, k, pBlock, uBlock, puOffsets, &uFound, uMax, &uNext,
                          &uFailedBytes);
     }

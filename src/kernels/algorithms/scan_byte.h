@@ -42,6 +42,16 @@ KMEMORY_SCAN_INLINE bool RunMarked(const M& m, const unsigned char* p, RunMask* 
   return true;
 }
 
+// The positions of the run at p that m marks, taken whether or not there are any: for the
+// loops over text where most runs hold some (the each-occurrence find), which RunMarked's test
+// would only delay.
+template <typename V, typename M>
+KMEMORY_SCAN_INLINE RunMask RunMaskAt(const M& m, const unsigned char* p) {
+  typename V::Hits aHits[kRun / V::kBytes];
+  for (size_t k = 0; k < kRun / V::kBytes; ++k) aHits[k] = m.HitsAt(p + k * V::kBytes);
+  return RunMask{V::Bits64(aHits)};
+}
+
 // Ranges of at least kAlignFrom positions are taken by a first vector at their start, then
 // from the first position whose address is a multiple of V::kBytes on (1 to V::kBytes), so
 // that the loops' first loads do not cross cache lines; the reverse finds take a last vector

@@ -5,7 +5,7 @@
 #define K_MEMORY_SRC_KERNELS_ALGORITHMS_SCAN_FILL_H_
 
 template <typename V>
-void ScanKernelsFillWith(ScanKernels* pScan) {
+void FillScans(ScanKernels* pScan) {
   pScan->pCountByte = CountByteWith<V>;
   pScan->pFindInSet = FindInSetWith<V>;
   pScan->pCountInSet = CountInSetWith<V>;
