@@ -10,13 +10,13 @@
 #error "a level's file opens its region (level_begin.h) before it includes edit_level.h"
 #endif
 
-#include "kernels/algorithms/edit_match.h"
-#include "kernels/algorithms/edit_substitute.h"
-#include "kernels/algorithms/edit_suppress.h"
 #include "kernels/algorithms/edit_expand.h"
 #include "kernels/algorithms/edit_fill.h"
-#include "kernels/algorithms/edit_swap.h"
+#include "kernels/algorithms/edit_match.h"
 #include "kernels/algorithms/edit_spaced.h"
+#include "kernels/algorithms/edit_substitute.h"
+#include "kernels/algorithms/edit_suppress.h"
+#include "kernels/algorithms/edit_swap.h"
 #include "kernels/algorithms/edit_table.h"
 
 void EditKernelsFill(EditKernels* pEdit) { EditKernelsFillWith<KMEMORY_EDIT_LEVEL_VECTOR>(pEdit); }
@@ -25,6 +25,8 @@ void EditKernelsFill(EditKernels* pEdit) { EditKernelsFillWith<KMEMORY_EDIT_LEVE
 
 namespace kmemory_internal {
 
-void KMEMORY_EDIT_LEVEL_FILL(EditKernels* pEdit) { KMEMORY_LEVEL_NAMESPACE::EditKernelsFill(pEdit); }
+void KMEMORY_EDIT_LEVEL_FILL(EditKernels* pEdit) {
+  KMEMORY_LEVEL_NAMESPACE::EditKernelsFill(pEdit);
+}
 
 }  // namespace kmemory_internal

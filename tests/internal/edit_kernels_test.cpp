@@ -232,9 +232,9 @@ TEST(EditKernels, SuppressionMovesLongRunsBetweenSparseDrops) {
       for (size_t uWhich = 0; uWhich < 2; ++uWhich) {
         Framed framed(range, rng());
         const Bytes expected = ModelSuppress(range, uWhich == 0 ? Bytes(1, 'q') : set);
-        const size_t uDropped = uWhich == 0 ? kernels.edit.pSuppressByte(framed.Start(), uSize, 'q')
-                                            : kernels.edit.pSuppressInSet(framed.Start(), uSize,
-                                                                          byteSet);
+        const size_t uDropped = uWhich == 0
+                                    ? kernels.edit.pSuppressByte(framed.Start(), uSize, 'q')
+                                    : kernels.edit.pSuppressInSet(framed.Start(), uSize, byteSet);
         EXPECT_EQ(uDropped, uSize - expected.size());
         const Bytes result = framed.Range();
         EXPECT_EQ(Bytes(result.begin(), result.begin() + static_cast<ptrdiff_t>(expected.size())),
@@ -336,8 +336,8 @@ TEST(EditKernels, LargeFillPatternMatchesModel) {
 }
 
 // Every unit up to 17 bytes (powers of two and the others take different forms), and longer.
-const size_t kUnits[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,  14,  15,
-                         16, 17, 24, 31, 32, 33, 48, 63, 64, 65, 100, 4096};
+const size_t kUnits[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,  13,  14,
+                         15, 16, 17, 24, 31, 32, 33, 48, 63, 64, 65, 100, 4096};
 
 TEST(EditKernels, SwapsMatchModels) {
   std::mt19937 rng(4242);

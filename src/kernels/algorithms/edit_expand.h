@@ -10,9 +10,8 @@
 // source has two vectors left and the destination room for the largest step; the generic
 // kernel finishes. A replacement longer than a vector goes to the generic kernel.
 template <typename V>
-size_t ExpandByteWith(unsigned char* pWrite, size_t uRoom, const unsigned char* pRead,
-                      size_t uSize, unsigned char ucByte, const unsigned char* pNew,
-                      size_t uNewSize) {
+size_t ExpandByteWith(unsigned char* pWrite, size_t uRoom, const unsigned char* pRead, size_t uSize,
+                      unsigned char ucByte, const unsigned char* pNew, size_t uNewSize) {
   constexpr size_t kW = V::kBytes;
   if (uNewSize > kW) return ExpandByteGeneric(pWrite, uRoom, pRead, uSize, ucByte, pNew, uNewSize);
   unsigned char* const pWriteStart = pWrite;

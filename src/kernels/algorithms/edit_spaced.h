@@ -43,6 +43,17 @@ inline void SpacedPlanBuild(size_t uInterval, size_t uSpace, const unsigned char
 // generic kernel's memmove, whose call costs little beside them.
 constexpr size_t kCopyShortMax = 256;
 
+// The n bytes at pRead copied to pWrite, for sizeof(W) <= n <= 2 * sizeof(W): a word from
+// each end, both read before either is stored.
+template <typename W>
+inline void CopyByTwoWords(unsigned char* pWrite, const unsigned char* pRead, size_t n) {
+  W first, last;
+  memcpy(&first, pRead, sizeof(W));
+  memcpy(&last, pRead + n - sizeof(W), sizeof(W));
+  memcpy(pWrite, &first, sizeof(W));
+  memcpy(pWrite + n - sizeof(W), &last, sizeof(W));
+}
+
 // The n bytes at pRead copied to pWrite without a call: vectors from the front and one that
 // ends at the end (read first), or for fewer than a vector's bytes two overlapping lanes or
 // words, each read before it is stored. REQUIRES: n <= kCopyShortMax; the two ranges do not
@@ -60,17 +71,9 @@ inline void CopyShort(unsigned char* pWrite, const unsigned char* pRead, size_t 
     V::LaneStore(pWrite, first);
     V::LaneStore(pWrite + n - 16, last);
   } else if (n >= 8) {
-    uint64_t ullFirst, ullLast;
-    memcpy(&ullFirst, pRead, 8);
-    memcpy(&ullLast, pRead + n - 8, 8);
-    memcpy(pWrite, &ullFirst, 8);
-    memcpy(pWrite + n - 8, &ullLast, 8);
+    CopyByTwoWords<uint64_t>(pWrite, pRead, n);
   } else if (n >= 4) {
-    uint32_t uFirst, uLast;
-    memcpy(&uFirst, pRead, 4);
-    memcpy(&uLast, pRead + n - 4, 4);
-    memcpy(pWrite, &uFirst, 4);
-    memcpy(pWrite + n - 4, &uLast, 4);
+    CopyByTwoWords<uint32_t>(pWrite, pRead, n);
   } else if (n != 0) {
     const unsigned char uc0 = pRead[0], uc1 = pRead[n / 2], uc2 = pRead[n - 1];
     pWrite[0] = uc0;

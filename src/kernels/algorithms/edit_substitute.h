@@ -73,9 +73,8 @@ size_t SubstituteByteWith(unsigned char* pStart, size_t uSize, unsigned char ucB
 template <typename V>
 size_t SubstituteInSetWith(unsigned char* pStart, size_t uSize, unsigned char ucByteNew,
                            const ByteSet& set) {
-  return WithSetMatcher<V>(set, [&](const auto& match) {
-    return SubstituteWith<V>(pStart, uSize, ucByteNew, match);
-  });
+  return WithSetMatcher<V>(
+      set, [&](const auto& match) { return SubstituteWith<V>(pStart, uSize, ucByteNew, match); });
 }
 
 #endif  // K_MEMORY_SRC_KERNELS_ALGORITHMS_EDIT_SUBSTITUTE_H_

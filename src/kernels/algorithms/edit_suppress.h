@@ -117,8 +117,8 @@ size_t SuppressByteWith(unsigned char* pStart, size_t uSize, unsigned char ucByt
 // REQUIRES: SetMatcherFits(set).
 template <typename V>
 size_t SuppressInSetWith(unsigned char* pStart, size_t uSize, const ByteSet& set) {
-  return WithSetMatcher<V>(set,
-                           [&](const auto& match) { return SuppressWith<V>(pStart, uSize, match); });
+  return WithSetMatcher<V>(
+      set, [&](const auto& match) { return SuppressWith<V>(pStart, uSize, match); });
 }
 
 #endif  // K_MEMORY_SRC_KERNELS_ALGORITHMS_EDIT_SUPPRESS_H_

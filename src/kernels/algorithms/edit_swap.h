@@ -31,7 +31,16 @@ void ExchangeWith(unsigned char* pFirst, unsigned char* pSecond, size_t uSize) {
     const size_t uLast = uSize - kW;
     const typename V::Reg lastFirst = V::Load(pFirst + uLast);
     const typename V::Reg lastSecond = V::Load(pSecond + uLast);
-    for (size_t i = 0; i < uLast; i += kW) {
+    size_t i = 0;
+    for (; uLast - i >= 2 * kW; i += 2 * kW) {
+      const typename V::Reg first0 = V::Load(pFirst + i), first1 = V::Load(pFirst + i + kW);
+      const typename V::Reg second0 = V::Load(pSecond + i), second1 = V::Load(pSecond + i + kW);
+      V::Store(pFirst + i, second0);
+      V::Store(pFirst + i + kW, second1);
+      V::Store(pSecond + i, first0);
+      V::Store(pSecond + i + kW, first1);
+    }
+    for (; i < uLast; i += kW) {
       const typename V::Reg first = V::Load(pFirst + i);
       const typename V::Reg second = V::Load(pSecond + i);
       V::Store(pFirst + i, second);
@@ -81,13 +90,23 @@ inline bool WithPowerOfTwoUnit(size_t uUnit, F&& f) {
   }
 }
 
-// Units of U bytes (a power of two up to the vector) a vector from each end at a time, each
-// vector's units reversed in the register; the middle goes to the generic kernel.
+// Units of U bytes (a power of two up to the vector) two vectors, then one, from each end at a
+// time, each vector's units reversed in the register; the middle goes to the generic kernel.
 template <typename V, int U>
 void MirrorUnitsByVectors(unsigned char* pStart, size_t uSize) {
   constexpr size_t kW = V::kBytes;
   unsigned char* pFront = pStart;
   unsigned char* pBack = pStart + uSize;
+  while (static_cast<size_t>(pBack - pFront) >= 4 * kW) {
+    const typename V::Reg front0 = V::Load(pFront), front1 = V::Load(pFront + kW);
+    const typename V::Reg back0 = V::Load(pBack - kW), back1 = V::Load(pBack - 2 * kW);
+    V::Store(pFront, V::template UnitsReversed<U>(back0));
+    V::Store(pFront + kW, V::template UnitsReversed<U>(back1));
+    V::Store(pBack - kW, V::template UnitsReversed<U>(front0));
+    V::Store(pBack - 2 * kW, V::template UnitsReversed<U>(front1));
+    pFront += 2 * kW;
+    pBack -= 2 * kW;
+  }
   while (static_cast<size_t>(pBack - pFront) >= 2 * kW) {
     const typename V::Reg front = V::Load(pFront);
     const typename V::Reg back = V::Load(pBack - kW);
@@ -153,8 +172,8 @@ void MirrorUnitsByShuffles(unsigned char* pStart, size_t uSize, size_t uUnit) {
         frontNext = V::LaneLoad(pFront + uStep);
         backNext = V::LaneLoad(pBack - uStep - 16);
       }
-      V::LaneStore(pFront, V::LaneOr(V::LaneShuffle(back, controlFront),
-                                     V::LaneAnd(front, keepFront)));
+      V::LaneStore(pFront,
+                   V::LaneOr(V::LaneShuffle(back, controlFront), V::LaneAnd(front, keepFront)));
       V::LaneStore(pBack - 16,
                    V::LaneOr(V::LaneShuffle(front, controlBack), V::LaneAnd(back, keepBack)));
       pFront += uStep;
@@ -186,12 +205,20 @@ void SwapMirrorWith(unsigned char* pStart, size_t uSize, size_t uUnit) {
 
 // ---- Adjacent units
 
-// Units of U bytes (a power of two, two of them within the vector), a vector at a time.
+// Units of U bytes (a power of two, two of them within the vector), 64 bytes a step, then a
+// vector at a time.
 template <typename V, int U>
 void SwapPairsByVectors(unsigned char* pStart, size_t uPairs) {
   constexpr size_t kW = V::kBytes;
   const size_t uSize = 2 * U * uPairs;
   size_t i = 0;
+  for (; uSize - i >= 64; i += 64) {
+    typename V::Reg av[64 / kW];
+    for (size_t k = 0; k < 64 / kW; ++k) av[k] = V::Load(pStart + i + k * kW);
+    for (size_t k = 0; k < 64 / kW; ++k) {
+      V::Store(pStart + i + k * kW, V::template UnitPairsSwapped<U>(av[k]));
+    }
+  }
   for (; uSize - i >= kW; i += kW) {
     V::Store(pStart + i, V::template UnitPairsSwapped<U>(V::Load(pStart + i)));
   }

@@ -97,8 +97,12 @@ struct VectorSse42 {
   template <int U>
   static Reg UnitPairsSwapped(Reg v) {
     static_assert(2 * U <= 16, "a pair of units within the register");
-    if (U == 1) return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
-    if (U == 2) return _mm_or_si128(_mm_slli_epi32(v, 16), _mm_srli_epi32(v, 16));
+    if (U == 1) {
+      return _mm_shuffle_epi8(v, _mm_set_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1));
+    }
+    if (U == 2) {
+      return _mm_shuffle_epi8(v, _mm_set_epi8(13, 12, 15, 14, 9, 8, 11, 10, 5, 4, 7, 6, 1, 0, 3, 2));
+    }
     if (U == 4) return _mm_shuffle_epi32(v, 0xB1);
     return _mm_shuffle_epi32(v, 0x4E);
   }
