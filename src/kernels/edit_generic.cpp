@@ -79,9 +79,10 @@ inline size_t RewriteRun(unsigned char* p, size_t uSize, unsigned char ucByteNew
   return uHits;
 }
 
-// The word matchers take four words a step: a step without a hit writes nothing; in the others
-// each word is blended with the new byte where its marks are. The marks of the four words,
-// shifted to bit 0, add up to at most 4 a byte, and one multiply sums the bytes.
+// The word matchers take eight words a step, in fixed-length loops the compiler may vectorize:
+// the words' marks, joined; a step without a hit writes nothing; in the others each word is
+// blended with the new byte where its marks are. The marks, shifted to bit 0, add up to at
+// most 8 a byte, and one multiply sums the bytes.
 template <typename Match>
 size_t SubstituteWith(unsigned char* pStart, size_t uSize, unsigned char ucByteNew,
                       const Match& matchFrom) {
@@ -91,22 +92,23 @@ size_t SubstituteWith(unsigned char* pStart, size_t uSize, unsigned char ucByteN
   size_t uCount = 0;
   size_t i = 0;
   if constexpr (Match::kWords) {
-    constexpr size_t kStep = 4 * kWordBytes;
+    constexpr size_t kWords = 8;
+    constexpr size_t kStep = kWords * kWordBytes;
     const Word wNew = swar::Splat(ucByteNew);
     for (; uSize - i >= kStep; i += kStep) {
       unsigned char* const p = pStart + i;
-      Word aw[4], awMarks[4];
+      Word awMarks[kWords];
       Word wAll = 0;
-      for (int k = 0; k < 4; ++k) {
-        aw[k] = swar::Load(p + k * kWordBytes);
-        awMarks[k] = match.Marks(aw[k]);
+      for (size_t k = 0; k < kWords; ++k) {
+        awMarks[k] = match.Marks(swar::Load(p + k * kWordBytes));
         wAll |= awMarks[k];
       }
       if (wAll == 0) continue;
       Word wLanes = 0;
-      for (int k = 0; k < 4; ++k) {
+      for (size_t k = 0; k < kWords; ++k) {
+        const Word w = swar::Load(p + k * kWordBytes);
         const Word wWhole = swar::WholeBytes(awMarks[k]);
-        swar::Store(p + k * kWordBytes, (aw[k] & ~wWhole) | (wNew & wWhole));
+        swar::Store(p + k * kWordBytes, w ^ ((w ^ wNew) & wWhole));
         wLanes += awMarks[k] >> 7;
       }
       uCount += static_cast<size_t>((wLanes * swar::kLowBits) >> 56);
@@ -478,14 +480,21 @@ void FillPatternGeneric(unsigned char* pDestination, size_t uSize, const unsigne
     memset(pDestination, pBlock[0], uSize);
     return;
   }
-  // A short pattern is repeated once into a stack buffer of whole copies, which is then copied
-  // out as often as needed; a long one is copied out directly.
-  unsigned char aucRun[1024];
+  // A short pattern is repeated into a stack buffer of whole copies, as many as the range
+  // needs up to the buffer's size (the copies doubled in the buffer), which is then copied out
+  // as often as needed; a long one is copied out directly.
+  unsigned char aucRun[4096];
   const unsigned char* pRun = pBlock;
   size_t uRun = uBlockSize;
   if (uBlockSize <= sizeof aucRun / 2 && uSize > uBlockSize) {
-    uRun = sizeof aucRun / uBlockSize * uBlockSize;
-    for (size_t i = 0; i < uRun; i += uBlockSize) memcpy(aucRun + i, pBlock, uBlockSize);
+    const size_t uWanted = uSize < sizeof aucRun ? uSize : sizeof aucRun;
+    uRun = uWanted / uBlockSize * uBlockSize;
+    memcpy(aucRun, pBlock, uBlockSize);
+    for (size_t uDone = uBlockSize; uDone < uRun;) {
+      const size_t uStep = uDone < uRun - uDone ? uDone : uRun - uDone;
+      memcpy(aucRun + uDone, aucRun, uStep);
+      uDone += uStep;
+    }
     pRun = aucRun;
   }
   while (uSize != 0) {
