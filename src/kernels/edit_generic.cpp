@@ -79,9 +79,9 @@ inline size_t RewriteRun(unsigned char* p, size_t uSize, unsigned char ucByteNew
   return uHits;
 }
 
-// The word matchers take eight words a step, in fixed-length loops the compiler may vectorize:
-// the words' marks, joined; a step without a hit writes nothing; in the others each word is
-// blended with the new byte where its marks are. The marks, shifted to bit 0, add up to at
+// Elsewhere the word matchers take eight words a step: the words' marks, joined; a step
+// without a hit writes nothing; in the others each word is blended with the new byte where its
+// marks are. The marks, shifted to bit 0, add up to at
 // most 8 a byte, and one multiply sums the bytes.
 template <typename Match>
 size_t SubstituteWith(unsigned char* pStart, size_t uSize, unsigned char ucByteNew,
@@ -91,7 +91,23 @@ size_t SubstituteWith(unsigned char* pStart, size_t uSize, unsigned char ucByteN
   const Match match = matchFrom;
   size_t uCount = 0;
   size_t i = 0;
-  if constexpr (Match::kWords) {
+  if constexpr (Match::kWords && swar::kCompilerVectors) {
+    // Where the compiler has a vector unit by default, every run is rewritten by byte
+    // compares and blends, its hits summed in a byte: a loop the compiler vectorizes whole,
+    // and better than words (a test of the run first, to skip its stores, costs more than
+    // the stores).
+    for (; uSize - i >= kRun; i += kRun) {
+      unsigned char* const p = pStart + i;
+      unsigned char ucHits = 0;
+      for (size_t j = 0; j < kRun; ++j) {
+        const unsigned char ucValue = p[j];
+        const unsigned char ucHit = static_cast<unsigned char>(match.Has(ucValue));
+        p[j] = ucHit ? ucByteNew : ucValue;
+        ucHits = static_cast<unsigned char>(ucHits + ucHit);
+      }
+      uCount += ucHits;
+    }
+  } else if constexpr (Match::kWords) {
     constexpr size_t kWords = 8;
     constexpr size_t kStep = kWords * kWordBytes;
     const Word wNew = swar::Splat(ucByteNew);
