@@ -79,10 +79,10 @@ inline size_t RewriteRun(unsigned char* p, size_t uSize, unsigned char ucByteNew
   return uHits;
 }
 
-// Elsewhere the word matchers take eight words a step: the words' marks, joined; a step
-// without a hit writes nothing; in the others each word is blended with the new byte where its
-// marks are. The marks, shifted to bit 0, add up to at
-// most 8 a byte, and one multiply sums the bytes.
+// The word matchers take byte loops where the compiler has a vector unit by default (below),
+// and elsewhere eight words a step: the words' marks, joined; a step without a hit writes
+// nothing; in the others each word is blended with the new byte where its marks are. The
+// marks, shifted to bit 0, add up to at most 8 a byte, and one multiply sums the bytes.
 template <typename Match>
 size_t SubstituteWith(unsigned char* pStart, size_t uSize, unsigned char ucByteNew,
                       const Match& matchFrom) {
