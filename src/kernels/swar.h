@@ -35,7 +35,7 @@ constexpr bool kBigEndian = false;
 // Whether the compiler targets a vector unit by default (SSE2 on x86-64, NEON on aarch64, VSX,
 // the z13 vector facility): there it vectorizes fixed-length loops of byte compares.
 #if defined(__SSE2__) || defined(__ARM_NEON) || defined(__VSX__) || defined(__ALTIVEC__) || \
-    defined(__VEC__)
+    defined(__VX__)
 constexpr bool kCompilerVectors = true;
 #else
 constexpr bool kCompilerVectors = false;
