@@ -164,29 +164,33 @@ inline const unsigned char* SkipToHit(const unsigned char* p, const unsigned cha
 // kept byte moves down by the number of hits before it, in three stages of 1, 2 and 4 bytes,
 // each taking the bytes whose distance has that bit: as the kept bytes keep their order and
 // the distances grow with position by at most the bytes between, no stage moves a byte onto
-// one that stays. wDrop masks the hits; awTake[s] the bytes that stage s moves, where they lie
-// by then.
+// one that stays. awTake[s] masks the bytes that stage s moves, where they lie by then; wStay
+// the bytes that the first stage leaves in place (neither hits nor moved); ucKept how many
+// bytes are kept.
 struct CompactStep {
-  Word wDrop = 0;
+  Word wStay = 0;
   Word awTake[3] = {0, 0, 0};
 };
 struct CompactTable {
   CompactStep aSteps[256];
-  constexpr CompactTable() : aSteps() {
+  unsigned char aucKept[256];
+  constexpr CompactTable() : aSteps(), aucKept() {
     for (unsigned uHits = 0; uHits < 256; ++uHits) {
       CompactStep& step = aSteps[uHits];
       unsigned auAt[8] = {};
       unsigned auMove[8] = {};
       unsigned uBefore = 0;
+      Word wDrop = 0;
       for (unsigned i = 0; i < 8; ++i) {
         auAt[i] = i;
         if ((uHits >> i) & 1) {
-          step.wDrop |= Word{0xFF} << (8 * i);
+          wDrop |= Word{0xFF} << (8 * i);
           ++uBefore;
         } else {
           auMove[i] = uBefore;
         }
       }
+      aucKept[uHits] = static_cast<unsigned char>(8 - uBefore);
       for (unsigned s = 0; s < 3; ++s) {
         for (unsigned i = 0; i < 8; ++i) {
           if (((uHits >> i) & 1) || !((auMove[i] >> s) & 1)) continue;
@@ -194,20 +198,23 @@ struct CompactTable {
           auAt[i] -= 1u << s;
         }
       }
+      step.wStay = ~(wDrop | step.awTake[0]);
     }
   }
 };
 constexpr CompactTable kCompactTable;
 
-// The word w, read in memory order, with the bytes that wMarks marks dropped: the kept bytes
-// in its first bytes, zeros above them.
-inline Word CompactWord(Word w, Word wMarks) {
-  // The marks gathered into one byte: bit 7 of byte i to bit i.
-  const unsigned uHits =
-      static_cast<unsigned>(((wMarks >> 7) * 0x0102040810204080ull) >> 56);
+// The hit bytes that marks (bit 7 of each) give, gathered into one byte: bit 7 of byte i to
+// bit i.
+inline unsigned HitBits(Word wMarks) {
+  return static_cast<unsigned>((wMarks * 0x0002040810204081ull) >> 56);
+}
+
+// The word w, read in memory order, with the bytes that uHits (HitBits) marks dropped: the
+// kept bytes in its first bytes, zeros above them.
+inline Word CompactWord(Word w, unsigned uHits) {
   const CompactStep& step = kCompactTable.aSteps[uHits];
-  w &= ~step.wDrop;
-  w = (w & ~step.awTake[0]) | ((w & step.awTake[0]) >> 8);
+  w = (w & step.wStay) | ((w & step.awTake[0]) >> 8);
   w = (w & ~step.awTake[1]) | ((w & step.awTake[1]) >> 16);
   w = (w & ~step.awTake[2]) | ((w & step.awTake[2]) >> 32);
   return w;
@@ -232,8 +239,9 @@ size_t SuppressWith(unsigned char* pStart, size_t uSize, const Match& matchFrom)
       const Word w = swar::LoadInOrder(pRead);
       const Word wMarks = match.Marks(w);
       if (wMarks != 0) {
-        swar::StoreInOrder(pWrite, CompactWord(w, wMarks));
-        pWrite += kWordBytes - swar::MarkCount(wMarks);
+        const unsigned uHits = HitBits(wMarks);
+        swar::StoreInOrder(pWrite, CompactWord(w, uHits));
+        pWrite += kCompactTable.aucKept[uHits];
         pRead += kWordBytes;
         continue;
       }

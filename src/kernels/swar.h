@@ -83,11 +83,6 @@ inline Word EqualBytes(Word x, Word splat) { return ZeroBytes(x ^ splat); }
 // is not.)
 inline Word WholeBytes(Word marks) { return (marks << 1) - (marks >> 7); }
 
-// How many bytes a mask of bit-7 marks marks.
-inline size_t MarkCount(Word marks) {
-  return static_cast<size_t>(((marks >> 7) * kLowBits) >> 56);
-}
-
 // The lowest set bit's index; REQUIRES: w != 0.
 inline unsigned LowestBit(Word w) {
 #if defined(__GNUC__)
