@@ -79,9 +79,10 @@ inline size_t RewriteRun(unsigned char* p, size_t uSize, unsigned char ucByteNew
   return uHits;
 }
 
-// The word matchers take four words a step: a step without a hit writes nothing; in the others
-// each word is blended with the new byte where its marks are. The marks of the four words,
-// shifted to bit 0, add up to at most 4 a byte, and one multiply sums the bytes.
+// The word matchers take byte loops where the compiler has a vector unit by default (below),
+// and elsewhere eight words a step: the words' marks, joined; a step without a hit writes
+// nothing; in the others each word is blended with the new byte where its marks are. The
+// marks, shifted to bit 0, add up to at most 8 a byte, and one multiply sums the bytes.
 template <typename Match>
 size_t SubstituteWith(unsigned char* pStart, size_t uSize, unsigned char ucByteNew,
                       const Match& matchFrom) {
@@ -90,23 +91,40 @@ size_t SubstituteWith(unsigned char* pStart, size_t uSize, unsigned char ucByteN
   const Match match = matchFrom;
   size_t uCount = 0;
   size_t i = 0;
-  if constexpr (Match::kWords) {
-    constexpr size_t kStep = 4 * kWordBytes;
+  if constexpr (Match::kWords && swar::kCompilerVectors) {
+    // Where the compiler has a vector unit by default, every run is rewritten by byte
+    // compares and blends, its hits summed in a byte: a loop the compiler vectorizes whole,
+    // and better than words (a test of the run first, to skip its stores, costs more than
+    // the stores).
+    for (; uSize - i >= kRun; i += kRun) {
+      unsigned char* const p = pStart + i;
+      unsigned char ucHits = 0;
+      for (size_t j = 0; j < kRun; ++j) {
+        const unsigned char ucValue = p[j];
+        const unsigned char ucHit = static_cast<unsigned char>(match.Has(ucValue));
+        p[j] = ucHit ? ucByteNew : ucValue;
+        ucHits = static_cast<unsigned char>(ucHits + ucHit);
+      }
+      uCount += ucHits;
+    }
+  } else if constexpr (Match::kWords) {
+    constexpr size_t kWords = 8;
+    constexpr size_t kStep = kWords * kWordBytes;
     const Word wNew = swar::Splat(ucByteNew);
     for (; uSize - i >= kStep; i += kStep) {
       unsigned char* const p = pStart + i;
-      Word aw[4], awMarks[4];
+      Word awMarks[kWords];
       Word wAll = 0;
-      for (int k = 0; k < 4; ++k) {
-        aw[k] = swar::Load(p + k * kWordBytes);
-        awMarks[k] = match.Marks(aw[k]);
+      for (size_t k = 0; k < kWords; ++k) {
+        awMarks[k] = match.Marks(swar::Load(p + k * kWordBytes));
         wAll |= awMarks[k];
       }
       if (wAll == 0) continue;
       Word wLanes = 0;
-      for (int k = 0; k < 4; ++k) {
+      for (size_t k = 0; k < kWords; ++k) {
+        const Word w = swar::Load(p + k * kWordBytes);
         const Word wWhole = swar::WholeBytes(awMarks[k]);
-        swar::Store(p + k * kWordBytes, (aw[k] & ~wWhole) | (wNew & wWhole));
+        swar::Store(p + k * kWordBytes, w ^ ((w ^ wNew) & wWhole));
         wLanes += awMarks[k] >> 7;
       }
       uCount += static_cast<size_t>((wLanes * swar::kLowBits) >> 56);
@@ -146,29 +164,33 @@ inline const unsigned char* SkipToHit(const unsigned char* p, const unsigned cha
 // kept byte moves down by the number of hits before it, in three stages of 1, 2 and 4 bytes,
 // each taking the bytes whose distance has that bit: as the kept bytes keep their order and
 // the distances grow with position by at most the bytes between, no stage moves a byte onto
-// one that stays. wDrop masks the hits; awTake[s] the bytes that stage s moves, where they lie
-// by then.
+// one that stays. awTake[s] masks the bytes that stage s moves, where they lie by then; wStay
+// the bytes that the first stage leaves in place (neither hits nor moved); ucKept how many
+// bytes are kept.
 struct CompactStep {
-  Word wDrop = 0;
+  Word wStay = 0;
   Word awTake[3] = {0, 0, 0};
 };
 struct CompactTable {
   CompactStep aSteps[256];
-  constexpr CompactTable() : aSteps() {
+  unsigned char aucKept[256];
+  constexpr CompactTable() : aSteps(), aucKept() {
     for (unsigned uHits = 0; uHits < 256; ++uHits) {
       CompactStep& step = aSteps[uHits];
       unsigned auAt[8] = {};
       unsigned auMove[8] = {};
       unsigned uBefore = 0;
+      Word wDrop = 0;
       for (unsigned i = 0; i < 8; ++i) {
         auAt[i] = i;
         if ((uHits >> i) & 1) {
-          step.wDrop |= Word{0xFF} << (8 * i);
+          wDrop |= Word{0xFF} << (8 * i);
           ++uBefore;
         } else {
           auMove[i] = uBefore;
         }
       }
+      aucKept[uHits] = static_cast<unsigned char>(8 - uBefore);
       for (unsigned s = 0; s < 3; ++s) {
         for (unsigned i = 0; i < 8; ++i) {
           if (((uHits >> i) & 1) || !((auMove[i] >> s) & 1)) continue;
@@ -176,20 +198,23 @@ struct CompactTable {
           auAt[i] -= 1u << s;
         }
       }
+      step.wStay = ~(wDrop | step.awTake[0]);
     }
   }
 };
 constexpr CompactTable kCompactTable;
 
-// The word w, read in memory order, with the bytes that wMarks marks dropped: the kept bytes
-// in its first bytes, zeros above them.
-inline Word CompactWord(Word w, Word wMarks) {
-  // The marks gathered into one byte: bit 7 of byte i to bit i.
-  const unsigned uHits =
-      static_cast<unsigned>(((wMarks >> 7) * 0x0102040810204080ull) >> 56);
+// The hit bytes that marks (bit 7 of each) give, gathered into one byte: bit 7 of byte i to
+// bit i.
+inline unsigned HitBits(Word wMarks) {
+  return static_cast<unsigned>((wMarks * 0x0002040810204081ull) >> 56);
+}
+
+// The word w, read in memory order, with the bytes that uHits (HitBits) marks dropped: the
+// kept bytes in its first bytes, zeros above them.
+inline Word CompactWord(Word w, unsigned uHits) {
   const CompactStep& step = kCompactTable.aSteps[uHits];
-  w &= ~step.wDrop;
-  w = (w & ~step.awTake[0]) | ((w & step.awTake[0]) >> 8);
+  w = (w & step.wStay) | ((w & step.awTake[0]) >> 8);
   w = (w & ~step.awTake[1]) | ((w & step.awTake[1]) >> 16);
   w = (w & ~step.awTake[2]) | ((w & step.awTake[2]) >> 32);
   return w;
@@ -214,8 +239,9 @@ size_t SuppressWith(unsigned char* pStart, size_t uSize, const Match& matchFrom)
       const Word w = swar::LoadInOrder(pRead);
       const Word wMarks = match.Marks(w);
       if (wMarks != 0) {
-        swar::StoreInOrder(pWrite, CompactWord(w, wMarks));
-        pWrite += kWordBytes - swar::MarkCount(wMarks);
+        const unsigned uHits = HitBits(wMarks);
+        swar::StoreInOrder(pWrite, CompactWord(w, uHits));
+        pWrite += kCompactTable.aucKept[uHits];
         pRead += kWordBytes;
         continue;
       }
@@ -478,14 +504,21 @@ void FillPatternGeneric(unsigned char* pDestination, size_t uSize, const unsigne
     memset(pDestination, pBlock[0], uSize);
     return;
   }
-  // A short pattern is repeated once into a stack buffer of whole copies, which is then copied
-  // out as often as needed; a long one is copied out directly.
-  unsigned char aucRun[1024];
+  // A short pattern is repeated into a stack buffer of whole copies, as many as the range
+  // needs up to the buffer's size (the copies doubled in the buffer), which is then copied out
+  // as often as needed; a long one is copied out directly.
+  unsigned char aucRun[4096];
   const unsigned char* pRun = pBlock;
   size_t uRun = uBlockSize;
   if (uBlockSize <= sizeof aucRun / 2 && uSize > uBlockSize) {
-    uRun = sizeof aucRun / uBlockSize * uBlockSize;
-    for (size_t i = 0; i < uRun; i += uBlockSize) memcpy(aucRun + i, pBlock, uBlockSize);
+    const size_t uWanted = uSize < sizeof aucRun ? uSize : sizeof aucRun;
+    uRun = uWanted / uBlockSize * uBlockSize;
+    memcpy(aucRun, pBlock, uBlockSize);
+    for (size_t uDone = uBlockSize; uDone < uRun;) {
+      const size_t uStep = uDone < uRun - uDone ? uDone : uRun - uDone;
+      memcpy(aucRun + uDone, aucRun, uStep);
+      uDone += uStep;
+    }
     pRun = aucRun;
   }
   while (uSize != 0) {

@@ -35,6 +35,30 @@ const unsigned char* FindWithValues(const unsigned char* p, const unsigned char*
   return nullptr;
 }
 
+// How many bytes of [p, p + uSize) are one of the N values of the set. Where the compiler has a
+// vector unit by default, runs of at most 255 bytes are summed in 8-bit lanes, which it turns
+// into vector compares and adds; elsewhere words are counted.
+template <int N>
+size_t CountOfFew(const unsigned char* p, size_t uSize, const swar::FewValues<N>& values,
+                  const ByteSet& set) {
+  size_t uCount = 0;
+  if constexpr (swar::kCompilerVectors) {
+    while (uSize > 0) {
+      const size_t uRun = uSize < 255 ? uSize : 255;
+      unsigned char ucRunCount = 0;
+      for (size_t i = 0; i < uRun; ++i) ucRunCount += IsOneOfFew<N>(p[i], set.aucFew);
+      uCount += ucRunCount;
+      p += uRun;
+      uSize -= uRun;
+    }
+    return uCount;
+  }
+  const size_t uWords = uSize / swar::kWordBytes;
+  uCount = swar::CountInWords(p, uWords, values);
+  for (size_t i = uWords * swar::kWordBytes; i < uSize; ++i) uCount += set.aucMember[p[i]];
+  return uCount;
+}
+
 // The first member of [p, pEnd) by the set's table: eight look-ups joined for one branch.
 inline const unsigned char* FindByTable(const unsigned char* p, const unsigned char* pEnd,
                                         const unsigned char* aucMember) {
@@ -94,12 +118,10 @@ const unsigned char* FindInSetByTable(const unsigned char* pStart, size_t uSize,
 size_t CountInSetByTable(const unsigned char* pStart, size_t uSize, const ByteSet& set) {
   if (set.lMembers == 0) return 0;
   if (set.lMembers == 256) return uSize;
+  if (set.lMembers == 1) return CountByteGeneric(pStart, uSize, set.aucFew[0]);
   if (set.lMembers <= kByteSetFew) {
-    const size_t uWords = uSize / swar::kWordBytes;
-    size_t uCount = swar::WithFewValues(
-        set, [&](const auto& values) { return swar::CountInWords(pStart, uWords, values); });
-    for (size_t i = uWords * swar::kWordBytes; i < uSize; ++i) uCount += set.aucMember[pStart[i]];
-    return uCount;
+    return swar::WithFewValues(
+        set, [&](const auto& values) { return CountOfFew(pStart, uSize, values, set); });
   }
   size_t uCount = 0;
   while (uSize > 0) {

@@ -114,6 +114,19 @@ const unsigned char* FindBlockLastGeneric(const unsigned char* pStart, size_t uS
       return FindBlockLastTwoWay(pStart, uPositions - kRun + uBlock - 1, pBlock, uBlock);
     }
   }
+  // The first positions, fewer than a run: eight at a time from the top while whole words
+  // remain, their first and last bytes tested in one word each; then one by one.
+  const swar::OneValue first(ucFirst), last(ucLast);
+  for (; uPositions >= swar::kWordBytes; uPositions -= swar::kWordBytes) {
+    const unsigned char* const p = pStart + (uPositions - swar::kWordBytes);
+    swar::Word wMarks =
+        first.Marks(swar::LoadInOrder(p)) & last.Marks(swar::LoadInOrder(p + (uBlock - 1)));
+    while (wMarks != 0) {
+      const size_t j = swar::LastMarked(wMarks);
+      if (BytesEqual(p + j + 1, pBlock + 1, uBlock - 2)) return p + j;
+      wMarks &= ~(swar::Word{0x80} << (8 * j));
+    }
+  }
   while (uPositions != 0) {
     const unsigned char* const p = pStart + --uPositions;
     if (*p == ucFirst && p[uBlock - 1] == ucLast && BytesEqual(p + 1, pBlock + 1, uBlock - 2)) {

@@ -35,7 +35,7 @@ constexpr bool kBigEndian = false;
 // Whether the compiler targets a vector unit by default (SSE2 on x86-64, NEON on aarch64, VSX,
 // the z13 vector facility): there it vectorizes fixed-length loops of byte compares.
 #if defined(__SSE2__) || defined(__ARM_NEON) || defined(__VSX__) || defined(__ALTIVEC__) || \
-    defined(__VEC__)
+    defined(__VX__)
 constexpr bool kCompilerVectors = true;
 #else
 constexpr bool kCompilerVectors = false;
@@ -82,11 +82,6 @@ inline Word EqualBytes(Word x, Word splat) { return ZeroBytes(x ^ splat); }
 // (By a shift and a subtraction, which vector units have for 64-bit lanes, where a multiply
 // is not.)
 inline Word WholeBytes(Word marks) { return (marks << 1) - (marks >> 7); }
-
-// How many bytes a mask of bit-7 marks marks.
-inline size_t MarkCount(Word marks) {
-  return static_cast<size_t>(((marks >> 7) * kLowBits) >> 56);
-}
 
 // The lowest set bit's index; REQUIRES: w != 0.
 inline unsigned LowestBit(Word w) {
