@@ -215,7 +215,9 @@ bool NibbleMasksBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBl
     }
     for (int k = 0; k < lPrefixes; ++k) {
       unsigned char aucPrefix[4];
-      for (int b = 0; b < L; ++b) aucPrefix[b] = static_cast<unsigned char>(auPrefixes[k] >> (8 * b));
+      for (int b = 0; b < L; ++b) {
+        aucPrefix[b] = static_cast<unsigned char>(auPrefixes[k] >> (8 * b));
+      }
       NibbleBucketAdd<L>(aucLow, aucHigh, aucPrefix, static_cast<unsigned char>(1u << (k % 8)));
     }
   }
@@ -347,15 +349,6 @@ void BlocksStartsBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullB
 // Finds
 // ---------------------------------------------------------------------------------------------
 
-const unsigned char* FindBytes(const unsigned char* pStart, unsigned long long ullSize,
-                               const unsigned char* pBytes, unsigned long long ullBytesCount,
-                               unsigned char* pucByteFound) {
-  if (ullSize == 0 || ullBytesCount == 0) return nullptr;
-  ByteSet set;
-  ByteSetBuild(pBytes, ullBytesCount, &set, ByteSetTablesPay(ullSize, ullBytesCount));
-  return FindBytes(pStart, ullSize, set, pucByteFound);
-}
-
 const unsigned char* FindBlocks(const unsigned char* pStart, unsigned long long ullSize,
                                 KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
                                 unsigned long long* pullBlockIdxFound) {
@@ -399,14 +392,6 @@ const unsigned char* FindBlocksWith(const ScanKernels& scan, const unsigned char
 // ---------------------------------------------------------------------------------------------
 // Counts
 // ---------------------------------------------------------------------------------------------
-
-unsigned long long CountBytes(const unsigned char* pStart, unsigned long long ullSize,
-                              const unsigned char* pBytes, unsigned long long ullBytesCount) {
-  if (ullSize == 0 || ullBytesCount == 0) return 0;
-  ByteSet set;
-  ByteSetBuild(pBytes, ullBytesCount, &set, ByteSetTablesPay(ullSize, ullBytesCount));
-  return CountBytes(pStart, ullSize, set);
-}
 
 unsigned long long CountBlock(const unsigned char* pStart, unsigned long long ullSize,
                               const unsigned char* pBlock, unsigned long long ullBlockSize,
