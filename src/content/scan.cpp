@@ -175,34 +175,50 @@ bool BlocksMatchAt(const unsigned char* p, const unsigned char* pEnd, KMemory::S
   return ullWinnerSize != 0;
 }
 
+// Sets bucket ucBucket's bits for the L bytes at pPrefix in the nibble masks aucLow, aucHigh.
+template <int L>
+inline void NibbleBucketAdd(unsigned char (*aucLow)[16], unsigned char (*aucHigh)[16],
+                            const unsigned char* pPrefix, unsigned char ucBucket) {
+  for (int b = 0; b < L; ++b) {
+    aucLow[b][pPrefix[b] & 15] |= ucBucket;
+    aucHigh[b][pPrefix[b] >> 4] |= ucBucket;
+  }
+}
+
 // The nibble masks of a list whose distinct prefixes of L bytes are at most
 // kNibblePrefixesMax; false, with nothing written, when they are more. A list of at most that
 // many records has no more prefixes than records: each record's prefix is dealt to a bucket
-// without looking for repeats (a repeat only sets bits already set in another bucket).
+// straight from its bytes, without looking for repeats (a repeat only sets bits already set in
+// another bucket).
 template <int L>
 bool NibbleMasksBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
                       BlocksStarts* pStarts) {
-  uint32_t auPrefixes[kNibblePrefixesMax];
-  int lPrefixes = 0;
-  const bool bFewRecords = ullBlocksCount <= static_cast<unsigned long long>(kNibblePrefixesMax);
-  for (unsigned long long i = 0; i < ullBlocksCount; ++i) {
-    if (pBlocks[i].ullBlockSize == 0) continue;
-    const uint32_t uKey = PrefixKey(PatternOf(pBlocks[i]), L);
-    if (!bFewRecords) {
+  unsigned char aucLow[kNibbleBytesMax][16] = {}, aucHigh[kNibbleBytesMax][16] = {};
+  if (ullBlocksCount <= static_cast<unsigned long long>(kNibblePrefixesMax)) {
+    unsigned uRecord = 0;
+    for (unsigned long long i = 0; i < ullBlocksCount; ++i) {
+      if (pBlocks[i].ullBlockSize == 0) continue;
+      NibbleBucketAdd<L>(aucLow, aucHigh, PatternOf(pBlocks[i]),
+                         static_cast<unsigned char>(1u << (uRecord++ % 8)));
+    }
+  } else {
+    uint32_t auPrefixes[kNibblePrefixesMax];
+    int lPrefixes = 0;
+    for (unsigned long long i = 0; i < ullBlocksCount; ++i) {
+      if (pBlocks[i].ullBlockSize == 0) continue;
+      const uint32_t uKey = PrefixKey(PatternOf(pBlocks[i]), L);
       int k = 0;
       while (k < lPrefixes && auPrefixes[k] != uKey) ++k;
       if (k < lPrefixes) continue;
       if (lPrefixes == kNibblePrefixesMax) return false;  // too many: the hash serves this list
+      auPrefixes[lPrefixes++] = uKey;
     }
-    auPrefixes[lPrefixes++] = uKey;
-  }
-  unsigned char aucLow[kNibbleBytesMax][16] = {}, aucHigh[kNibbleBytesMax][16] = {};
-  for (int k = 0; k < lPrefixes; ++k) {
-    const unsigned char ucBucket = static_cast<unsigned char>(1u << (k % 8));
-    for (int b = 0; b < L; ++b) {
-      const unsigned uByte = (auPrefixes[k] >> (8 * b)) & 0xFF;
-      aucLow[b][uByte & 15] |= ucBucket;
-      aucHigh[b][uByte >> 4] |= ucBucket;
+    for (int k = 0; k < lPrefixes; ++k) {
+      unsigned char aucPrefix[4];
+      for (int b = 0; b < L; ++b) {
+        aucPrefix[b] = static_cast<unsigned char>(auPrefixes[k] >> (8 * b));
+      }
+      NibbleBucketAdd<L>(aucLow, aucHigh, aucPrefix, static_cast<unsigned char>(1u << (k % 8)));
     }
   }
   memcpy(pStarts->aucNibbleLow, aucLow, sizeof aucLow);
@@ -333,15 +349,6 @@ void BlocksStartsBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullB
 // Finds
 // ---------------------------------------------------------------------------------------------
 
-const unsigned char* FindBytes(const unsigned char* pStart, unsigned long long ullSize,
-                               const unsigned char* pBytes, unsigned long long ullBytesCount,
-                               unsigned char* pucByteFound) {
-  if (ullSize == 0 || ullBytesCount == 0) return nullptr;
-  ByteSet set;
-  ByteSetBuild(pBytes, ullBytesCount, &set, ByteSetTablesPay(ullSize, ullBytesCount));
-  return FindBytes(pStart, ullSize, set, pucByteFound);
-}
-
 const unsigned char* FindBlocks(const unsigned char* pStart, unsigned long long ullSize,
                                 KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
                                 unsigned long long* pullBlockIdxFound) {
@@ -385,14 +392,6 @@ const unsigned char* FindBlocksWith(const ScanKernels& scan, const unsigned char
 // ---------------------------------------------------------------------------------------------
 // Counts
 // ---------------------------------------------------------------------------------------------
-
-unsigned long long CountBytes(const unsigned char* pStart, unsigned long long ullSize,
-                              const unsigned char* pBytes, unsigned long long ullBytesCount) {
-  if (ullSize == 0 || ullBytesCount == 0) return 0;
-  ByteSet set;
-  ByteSetBuild(pBytes, ullBytesCount, &set, ByteSetTablesPay(ullSize, ullBytesCount));
-  return CountBytes(pStart, ullSize, set);
-}
 
 unsigned long long CountBlock(const unsigned char* pStart, unsigned long long ullSize,
                               const unsigned char* pBlock, unsigned long long ullBlockSize,

@@ -76,22 +76,31 @@ inline bool ByteSetTablesPay(unsigned long long ullSize, unsigned long long ullB
 }
 
 inline const unsigned char* FindByte(const unsigned char* pStart, unsigned long long ullSize,
-                              unsigned char ucByte);
+                                     unsigned char ucByte);
 
 // The first byte equal to a member of the set; that byte is stored in *pucByteFound, which is
 // written only when something is found. The second form takes a set built by ByteSetBuild.
 // REQUIRES: pucByteFound is not null; pBytes is not null when ullBytesCount > 0.
-const unsigned char* FindBytes(const unsigned char* pStart, unsigned long long ullSize,
-                               const unsigned char* pBytes, unsigned long long ullBytesCount,
-                               unsigned char* pucByteFound);
 inline const unsigned char* FindBytes(const unsigned char* pStart, unsigned long long ullSize,
-                               const ByteSet& set, unsigned char* pucByteFound);
+                                      const unsigned char* pBytes, unsigned long long ullBytesCount,
+                                      unsigned char* pucByteFound);
+inline const unsigned char* FindBytes(const unsigned char* pStart, unsigned long long ullSize,
+                                      const ByteSet& set, unsigned char* pucByteFound);
 
 // The first occurrence of the pattern that lies wholly inside the range: the lowest position
 // at which all ullBlockSize bytes are equal. Null when the pattern is longer than the range.
 // REQUIRES: ullBlockSize >= 1 and pBlock is not null.
+inline const unsigned char* FindBytes(const unsigned char* pStart, unsigned long long ullSize,
+                                      const unsigned char* pBytes, unsigned long long ullBytesCount,
+                                      unsigned char* pucByteFound) {
+  if (ullSize == 0 || ullBytesCount == 0) return nullptr;
+  ByteSet set;
+  ByteSetBuild(pBytes, ullBytesCount, &set, ByteSetTablesPay(ullSize, ullBytesCount));
+  return FindBytes(pStart, ullSize, set, pucByteFound);
+}
+
 inline const unsigned char* FindBlock(const unsigned char* pStart, unsigned long long ullSize,
-                               const unsigned char* pBlock, unsigned long long ullBlockSize);
+                                      const unsigned char* pBlock, unsigned long long ullBlockSize);
 
 // The first occurrence of any block of the list: the lowest position at which some non-inert
 // record matches wholly inside the range; among the records that match there, the longest,
@@ -116,18 +125,19 @@ const unsigned char* FindBlocks(const unsigned char* pStart, unsigned long long 
 
 // The last byte equal to ucByte.
 inline const unsigned char* FindByteLast(const unsigned char* pStart, unsigned long long ullSize,
-                                  unsigned char ucByte);
+                                         unsigned char ucByte);
 
 // The last byte that belongs to the set; that byte is stored in *pucByteFound, which is
 // written only when something is found. REQUIRES: pucByteFound is not null.
 inline const unsigned char* FindBytesLast(const unsigned char* pStart, unsigned long long ullSize,
-                                   const ByteSet& set, unsigned char* pucByteFound);
+                                          const ByteSet& set, unsigned char* pucByteFound);
 
 // The last position at which all ullBlockSize bytes of the pattern are equal, the pattern
 // lying wholly inside the range (occurrences may overlap). REQUIRES: ullBlockSize >= 1 and
 // pBlock is not null.
 inline const unsigned char* FindBlockLast(const unsigned char* pStart, unsigned long long ullSize,
-                                   const unsigned char* pBlock, unsigned long long ullBlockSize);
+                                          const unsigned char* pBlock,
+                                          unsigned long long ullBlockSize);
 
 // The last position at which some non-inert record matches wholly inside the range; among the
 // records that match there, the longest, and of equal lengths the lowest index, whose index
@@ -146,14 +156,14 @@ const unsigned char* FindBlocksLast(const unsigned char* pStart, unsigned long l
 
 // Bytes equal to ucByte.
 inline unsigned long long CountByte(const unsigned char* pStart, unsigned long long ullSize,
-                             unsigned char ucByte);
+                                    unsigned char ucByte);
 
 // Bytes equal to at least one member of the set, each counted once. The second form takes a set
 // built by ByteSetBuild. REQUIRES: pBytes is not null when ullBytesCount > 0.
-unsigned long long CountBytes(const unsigned char* pStart, unsigned long long ullSize,
-                              const unsigned char* pBytes, unsigned long long ullBytesCount);
 inline unsigned long long CountBytes(const unsigned char* pStart, unsigned long long ullSize,
-                              const ByteSet& set);
+                                     const unsigned char* pBytes, unsigned long long ullBytesCount);
+inline unsigned long long CountBytes(const unsigned char* pStart, unsigned long long ullSize,
+                                     const ByteSet& set);
 
 // The occurrences of one block, found in batches: the offsets from pStart of the occurrences
 // without overlap (FindBlock from the start of the range, then from the byte behind each
@@ -189,10 +199,10 @@ unsigned long long CountBlock(const unsigned char* pStart, unsigned long long ul
 // Occurrences of the list's blocks without overlap: FindBlocks from the start of the range,
 // then from the byte behind each occurrence found. *pullBlockWeightAccrued receives the sum of
 // the winners' sizes (the bytes the occurrences cover), 0 when there are none; the count stops
-// at ullCountMax. The work fields are rewritten by every search. REQUIRES: BlocksValid(pBlocks, ullBlocksCount);
-// pullBlockWeightAccrued is not null; the list does not lie inside the range. The second form
-// takes the list's starts built by BlocksStartsBuild, for an operation that searches the same
-// list again after counting.
+// at ullCountMax. The work fields are rewritten by every search. REQUIRES: BlocksValid(pBlocks,
+// ullBlocksCount); pullBlockWeightAccrued is not null; the list does not lie inside the range. The
+// second form takes the list's starts built by BlocksStartsBuild, for an operation that searches
+// the same list again after counting.
 unsigned long long CountBlocks(const unsigned char* pStart, unsigned long long ullSize,
                                KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
                                unsigned long long* pullBlockWeightAccrued);
@@ -308,6 +318,15 @@ inline unsigned long long CountByte(const unsigned char* pStart, unsigned long l
 inline unsigned long long CountBytes(const unsigned char* pStart, unsigned long long ullSize,
                                      const ByteSet& set) {
   return KernelsGet().scan.pCountInSet(pStart, Bytes(ullSize), set);
+}
+
+inline unsigned long long CountBytes(const unsigned char* pStart, unsigned long long ullSize,
+                                     const unsigned char* pBytes,
+                                     unsigned long long ullBytesCount) {
+  if (ullSize == 0 || ullBytesCount == 0) return 0;
+  ByteSet set;
+  ByteSetBuild(pBytes, ullBytesCount, &set, ByteSetTablesPay(ullSize, ullBytesCount));
+  return CountBytes(pStart, ullSize, set);
 }
 
 template <typename Batch>

@@ -32,8 +32,9 @@ struct BlocksStarts {
   unsigned long long ullShortest;  // the shortest non-inert record; 0 when every one is inert
 
   // Bucket masks over nibbles (used by the kernels with byte shuffles), valid when
-  // bNibbleMasks: the distinct prefixes of lNibbleBytes bytes (the shortest record's length,
-  // at most kNibbleBytesMax) are dealt to 8 buckets; bit b of aucNibbleLow[k][v & 15] and of
+  // bNibbleMasks: the prefixes of lNibbleBytes bytes (the shortest record's length, at most
+  // kNibbleBytesMax) are dealt to 8 buckets, each distinct one to at least one bucket (a
+  // prefix that repeats may be dealt to several); bit b of aucNibbleLow[k][v & 15] and of
   // aucNibbleHigh[k][v >> 4] is set when a prefix of bucket b has the byte v at place k. A
   // position may begin a record only when, for some bucket, every one of its lNibbleBytes
   // bytes finds that bucket's bit in both its nibbles' masks.
