@@ -107,12 +107,18 @@ const unsigned char* FindInSetByTable(const unsigned char* pStart, size_t uSize,
   if (set.lMembers == 0 || uSize == 0) return nullptr;
   if (set.lMembers == 1) return FindByteGeneric(pStart, uSize, set.aucFew[0]);
   const unsigned char* const pEnd = pStart + uSize;
-  if (set.lMembers <= kByteSetFew) {
-    return swar::WithFewValues(set, [&](const auto& values) {
-      return FindWithValues(pStart, pEnd, values, set);
-    });
+  // The first eight bytes one by one by the table: where members are frequent (the list
+  // searches call this at each candidate), the first is near, and found without the set-up of
+  // the words; a range shorter than a run also costs less by the table.
+  const unsigned char* p = pStart;
+  for (int k = 0; k < 8 && p != pEnd; ++k, ++p) {
+    if (set.aucMember[*p]) return p;
   }
-  return FindByTable(pStart, pEnd, set.aucMember);
+  if (set.lMembers <= kByteSetFew && static_cast<size_t>(pEnd - p) >= kRun) {
+    return swar::WithFewValues(
+        set, [&](const auto& values) { return FindWithValues(p, pEnd, values, set); });
+  }
+  return FindByTable(p, pEnd, set.aucMember);
 }
 
 size_t CountInSetByTable(const unsigned char* pStart, size_t uSize, const ByteSet& set) {
@@ -137,21 +143,40 @@ size_t CountInSetByTable(const unsigned char* pStart, size_t uSize, const ByteSe
 
 constexpr size_t kNoMatch = ~size_t{0};
 
+// The short-range walks of the block finds take this many candidates by memchr before they go
+// on by words: a call per candidate is cheapest where they are rare, and is bounded.
+constexpr int kMemchrCandidates = 3;
+
 // The first position in [p, pStop) at which the pattern (of 2 bytes or more) lies, every
 // position's pattern inside the range, or null: for the fewer positions than a run, with a low
-// fixed cost. Eight positions at a time while whole words remain, their first and last bytes
-// tested in one word each; then one by one.
+// fixed cost. After the first few candidates, eight positions at a time, their first and last
+// bytes tested in one word each, the last eight ending the walk; fewer than eight one by one.
 const unsigned char* FindBlockInFewPositions(const unsigned char* p, const unsigned char* pStop,
                                              const unsigned char* pBlock, size_t uBlock) {
   const unsigned char ucFirst = pBlock[0];
   const unsigned char ucLast = pBlock[uBlock - 1];
+  // The first few candidates by memchr: where the first byte is rare, that is all.
+  for (int k = 0; k < kMemchrCandidates; ++k) {
+    p = static_cast<const unsigned char*>(memchr(p, ucFirst, static_cast<size_t>(pStop - p)));
+    if (p == nullptr) return nullptr;
+    if (p[uBlock - 1] == ucLast && BytesEqual(p + 1, pBlock + 1, uBlock - 2)) return p;
+    if (++p == pStop) return nullptr;
+  }
   const swar::OneValue first(ucFirst), last(ucLast);
-  for (; static_cast<size_t>(pStop - p) >= swar::kWordBytes; p += swar::kWordBytes) {
-    swar::Word wMarks =
-        first.Marks(swar::LoadInOrder(p)) & last.Marks(swar::LoadInOrder(p + (uBlock - 1)));
-    for (; wMarks != 0; wMarks &= wMarks - 1) {
-      const size_t j = swar::FirstMarked(wMarks);
-      if (BytesEqual(p + j + 1, pBlock + 1, uBlock - 2)) return p + j;
+  if (static_cast<size_t>(pStop - p) >= swar::kWordBytes) {
+    // The last eight positions end the walk, those among them tested before masked out.
+    const unsigned char* const pLast = pStop - swar::kWordBytes;
+    for (;;) {
+      const unsigned char* const q = p < pLast ? p : pLast;
+      swar::Word wMarks =
+          first.Marks(swar::LoadInOrder(q)) & last.Marks(swar::LoadInOrder(q + (uBlock - 1)));
+      wMarks &= ~swar::Word{0} << (8 * static_cast<size_t>(p - q));
+      for (; wMarks != 0; wMarks &= wMarks - 1) {
+        const size_t j = swar::FirstMarked(wMarks);
+        if (BytesEqual(q + j + 1, pBlock + 1, uBlock - 2)) return q + j;
+      }
+      if (q == pLast) return nullptr;
+      p += swar::kWordBytes;
     }
   }
   for (; p < pStop; ++p) {
@@ -243,23 +268,43 @@ size_t FindBlockEachGeneric(const unsigned char* pStart, size_t uSize, const uns
       return FindBlockEachTwoWay(pStart, uSize, pBlock, uBlock, puOffsets, uFound, uMax, i);
     }
   }
-  // The last positions, fewer than a run: eight at a time while whole words remain, then
-  // one by one, the first and last bytes tested before the rest.
+  // The last positions, fewer than a run: after the first few candidates, eight at a time,
+  // the first and last bytes tested before the rest, the last eight ending the walk; fewer
+  // than eight in all one by one.
   const swar::OneValue first(ucFirst), last(ucLast);
+  // The first few candidates by memchr: where the first byte is rare, that is all.
+  for (int k = 0; k < kMemchrCandidates && i < uPositions; ++k) {
+    const unsigned char* const p =
+        static_cast<const unsigned char*>(memchr(pStart + i, ucFirst, uPositions - i));
+    if (p == nullptr) return uFound;
+    i = static_cast<size_t>(p - pStart);
+    if (p[uBlock - 1] == ucLast && BytesEqual(p + 1, pBlock + 1, uBlock - 2)) {
+      puOffsets[uFound++] = i;
+      if (uFound == uMax) return uFound;
+      i += uBlock;
+    } else {
+      ++i;
+    }
+  }
   while (i < uPositions) {
     const unsigned char* const p = pStart + i;
     size_t uMatch = kNoMatch;
-    if (uPositions - i >= swar::kWordBytes) {
-      swar::Word wMarks = first.Marks(swar::LoadInOrder(p)) &
-                          last.Marks(swar::LoadInOrder(p + (uBlock - 1)));
+    if (uPositions >= swar::kWordBytes) {
+      // The last eight positions end the walk, those among them tested before masked out.
+      const size_t uAt = i < uPositions - swar::kWordBytes ? i : uPositions - swar::kWordBytes;
+      const unsigned char* const q = pStart + uAt;
+      swar::Word wMarks = first.Marks(swar::LoadInOrder(q)) &
+                          last.Marks(swar::LoadInOrder(q + (uBlock - 1)));
+      wMarks &= ~swar::Word{0} << (8 * (i - uAt));
       for (; wMarks != 0; wMarks &= wMarks - 1) {
         const size_t j = swar::FirstMarked(wMarks);
-        if (BytesEqual(p + j + 1, pBlock + 1, uBlock - 2)) {
-          uMatch = i + j;
+        if (BytesEqual(q + j + 1, pBlock + 1, uBlock - 2)) {
+          uMatch = uAt + j;
           break;
         }
       }
       if (uMatch == kNoMatch) {
+        if (uAt == uPositions - swar::kWordBytes) break;
         i += swar::kWordBytes;
         continue;
       }
