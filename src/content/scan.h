@@ -13,6 +13,8 @@
 #include <assert.h>
 #include <stddef.h>
 
+#include <functional>
+
 #include "core/size_limits.h"
 #include "k_memory.h"
 #include "kernels/blocks_starts.h"
@@ -68,13 +70,6 @@ void BlocksStartsBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullB
 // ---------------------------------------------------------------------------------------------
 
 // The first byte equal to ucByte.
-inline bool ByteSetTablesPay(unsigned long long ullSize, unsigned long long ullBytesCount) {
-  if (ullSize < (ullBytesCount <= static_cast<unsigned long long>(kByteSetFew) ? 256 : 32)) {
-    return false;
-  }
-  return KernelsGet().lLevel != KernelLevel_Generic;
-}
-
 inline const unsigned char* FindByte(const unsigned char* pStart, unsigned long long ullSize,
                                      unsigned char ucByte);
 
@@ -90,15 +85,6 @@ inline const unsigned char* FindBytes(const unsigned char* pStart, unsigned long
 // The first occurrence of the pattern that lies wholly inside the range: the lowest position
 // at which all ullBlockSize bytes are equal. Null when the pattern is longer than the range.
 // REQUIRES: ullBlockSize >= 1 and pBlock is not null.
-inline const unsigned char* FindBytes(const unsigned char* pStart, unsigned long long ullSize,
-                                      const unsigned char* pBytes, unsigned long long ullBytesCount,
-                                      unsigned char* pucByteFound) {
-  if (ullSize == 0 || ullBytesCount == 0) return nullptr;
-  ByteSet set;
-  ByteSetBuild(pBytes, ullBytesCount, &set, ByteSetTablesPay(ullSize, ullBytesCount));
-  return FindBytes(pStart, ullSize, set, pucByteFound);
-}
-
 inline const unsigned char* FindBlock(const unsigned char* pStart, unsigned long long ullSize,
                                       const unsigned char* pBlock, unsigned long long ullBlockSize);
 
@@ -262,6 +248,36 @@ unsigned long long CountBlocksWith(const ScanKernels& scan, const unsigned char*
 // The scans over one byte, a set and one block are inline, so that a member calls its kernel
 // straight from the table.
 
+// Calls the scan kernel pmKernel of the process's table. Until the table is resolved (the first
+// scan in the process) the call goes through ScanFirstUse, out of line and last, so that a
+// member keeps no value across a call it makes once: the common path is one load, one test and
+// the kernel's call.
+#if defined(__GNUC__)
+#define KMEMORY_COLD_PATH __attribute__((noinline, cold))
+#else
+#define KMEMORY_COLD_PATH
+#endif
+template <typename Kernel, typename... Passed>
+KMEMORY_COLD_PATH auto ScanFirstUse(Kernel ScanKernels::*pmKernel, Passed... passed)
+    -> decltype((KernelsGet().scan.*pmKernel)(passed...)) {
+  return (KernelsResolve().scan.*pmKernel)(passed...);
+}
+template <typename Kernel, typename... Passed>
+inline auto ScanCall(Kernel ScanKernels::*pmKernel, Passed... passed)
+    -> decltype((KernelsGet().scan.*pmKernel)(passed...)) {
+  const Kernels* pKernels = g_pKernelsActive.load(std::memory_order_acquire);
+  if (pKernels == nullptr) return ScanFirstUse(pmKernel, passed...);
+  return (pKernels->scan.*pmKernel)(passed...);
+}
+#undef KMEMORY_COLD_PATH
+
+inline bool ByteSetTablesPay(unsigned long long ullSize, unsigned long long ullBytesCount) {
+  if (ullSize < (ullBytesCount <= static_cast<unsigned long long>(kByteSetFew) ? 256 : 32)) {
+    return false;
+  }
+  return KernelsGet().lLevel != KernelLevel_Generic;
+}
+
 inline bool BlocksValid(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount) {
   for (unsigned long long i = 0; i < ullBlocksCount; ++i) {
     if (pBlocks[i].ullBlockSize != 0 && pBlocks[i].pBlock == nullptr) return false;
@@ -271,15 +287,25 @@ inline bool BlocksValid(const KMemory::SC_BLOCK* pBlocks, unsigned long long ull
 
 inline const unsigned char* FindByte(const unsigned char* pStart, unsigned long long ullSize,
                                      unsigned char ucByte) {
-  return KernelsGet().scan.pFindByte(pStart, Bytes(ullSize), ucByte);
+  return ScanCall(&ScanKernels::pFindByte, pStart, Bytes(ullSize), ucByte);
 }
 
 inline const unsigned char* FindBytes(const unsigned char* pStart, unsigned long long ullSize,
                                       const ByteSet& set, unsigned char* pucByteFound) {
-  const unsigned char* pFound = KernelsGet().scan.pFindInSet(pStart, Bytes(ullSize), set);
+  const unsigned char* pFound =
+      ScanCall(&ScanKernels::pFindInSet, pStart, Bytes(ullSize), std::cref(set));
   // The member that equals the byte is the byte itself, whichever member compares first.
   if (pFound != nullptr) *pucByteFound = *pFound;
   return pFound;
+}
+
+inline const unsigned char* FindBytes(const unsigned char* pStart, unsigned long long ullSize,
+                                      const unsigned char* pBytes, unsigned long long ullBytesCount,
+                                      unsigned char* pucByteFound) {
+  if (ullSize == 0 || ullBytesCount == 0) return nullptr;
+  ByteSet set;
+  ByteSetBuild(pBytes, ullBytesCount, &set, ByteSetTablesPay(ullSize, ullBytesCount));
+  return FindBytes(pStart, ullSize, set, pucByteFound);
 }
 
 inline const unsigned char* FindBlock(const unsigned char* pStart, unsigned long long ullSize,
@@ -287,17 +313,18 @@ inline const unsigned char* FindBlock(const unsigned char* pStart, unsigned long
                                       unsigned long long ullBlockSize) {
   assert(ullBlockSize >= 1);
   if (ullSize < ullBlockSize) return nullptr;
-  return KernelsGet().scan.pFindBlock(pStart, Bytes(ullSize), pBlock, Bytes(ullBlockSize));
+  return ScanCall(&ScanKernels::pFindBlock, pStart, Bytes(ullSize), pBlock, Bytes(ullBlockSize));
 }
 
 inline const unsigned char* FindByteLast(const unsigned char* pStart, unsigned long long ullSize,
                                          unsigned char ucByte) {
-  return KernelsGet().scan.pFindByteLast(pStart, Bytes(ullSize), ucByte);
+  return ScanCall(&ScanKernels::pFindByteLast, pStart, Bytes(ullSize), ucByte);
 }
 
 inline const unsigned char* FindBytesLast(const unsigned char* pStart, unsigned long long ullSize,
                                           const ByteSet& set, unsigned char* pucByteFound) {
-  const unsigned char* pFound = KernelsGet().scan.pFindInSetLast(pStart, Bytes(ullSize), set);
+  const unsigned char* pFound =
+      ScanCall(&ScanKernels::pFindInSetLast, pStart, Bytes(ullSize), std::cref(set));
   if (pFound != nullptr) *pucByteFound = *pFound;
   return pFound;
 }
@@ -307,17 +334,18 @@ inline const unsigned char* FindBlockLast(const unsigned char* pStart, unsigned 
                                           unsigned long long ullBlockSize) {
   assert(ullBlockSize >= 1);
   if (ullSize < ullBlockSize) return nullptr;
-  return KernelsGet().scan.pFindBlockLast(pStart, Bytes(ullSize), pBlock, Bytes(ullBlockSize));
+  return ScanCall(&ScanKernels::pFindBlockLast, pStart, Bytes(ullSize), pBlock,
+                  Bytes(ullBlockSize));
 }
 
 inline unsigned long long CountByte(const unsigned char* pStart, unsigned long long ullSize,
                                     unsigned char ucByte) {
-  return KernelsGet().scan.pCountByte(pStart, Bytes(ullSize), ucByte);
+  return ScanCall(&ScanKernels::pCountByte, pStart, Bytes(ullSize), ucByte);
 }
 
 inline unsigned long long CountBytes(const unsigned char* pStart, unsigned long long ullSize,
                                      const ByteSet& set) {
-  return KernelsGet().scan.pCountInSet(pStart, Bytes(ullSize), set);
+  return ScanCall(&ScanKernels::pCountInSet, pStart, Bytes(ullSize), std::cref(set));
 }
 
 inline unsigned long long CountBytes(const unsigned char* pStart, unsigned long long ullSize,
