@@ -52,8 +52,8 @@ struct MatchNibbles {
         top(V::Splat(0x80)),
         aucMember(set.aucMember) {}
   typename V::Hits Hits(typename V::Reg v) const {
-    typename V::Reg rows = V::Lookup16Below80(row0, v);
-    if (bHigh) rows = V::Or(rows, V::Lookup16Below80(row1, V::Xor(v, top)));
+    typename V::Reg rows = V::LookupLowHalf(row0, v);
+    if (bHigh) rows = V::Or(rows, V::LookupLowHalf(row1, V::Xor(v, top)));
     const typename V::Reg bit = V::Lookup16(bits, V::HighNibbles(v));
     return V::Eq(V::And(rows, bit), bit);
   }

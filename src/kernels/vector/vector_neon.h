@@ -77,12 +77,6 @@ struct VectorNeon {
   }
 
   // ---- For the edit kernels.
-  // table[v & 15] in each byte v below 0x80, 0 in each byte from 0x80 up (a set's nibble rows
-  // looked up with the bytes themselves): tbl gives 0 for indexes of 16 and more, so the bits
-  // between the top bit and the low nibble are cleared first.
-  static Reg Lookup16Below80(Reg table, Reg v) {
-    return vqtbl1q_u8(table, vandq_u8(v, vdupq_n_u8(0x8F)));
-  }
   // The units of U bytes (1, 2, 4, 8 or 16) in reverse order: reversed within each half, then
   // the halves traded.
   template <int U>

@@ -79,9 +79,6 @@ struct VectorSse42 {
   }
 
   // ---- For the edit kernels.
-  // table[v & 15] in each byte v below 0x80, 0 in each byte from 0x80 up (a set's nibble rows
-  // looked up with the bytes themselves).
-  static Reg Lookup16Below80(Reg table, Reg v) { return _mm_shuffle_epi8(table, v); }
   // The units of U bytes (1, 2, 4, 8 or 16) in reverse order.
   template <int U>
   static Reg UnitsReversed(Reg v) {
