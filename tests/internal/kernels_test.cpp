@@ -325,27 +325,39 @@ TEST(Kernels, EveryLevelAgreesWithGenericOnRandomRanges) {
 // filtering and go on with Two-Way. Every level must still give the first occurrence, and the
 // last one from the reverse find.
 // The counts of a run of one value, at lengths around the points where a level's 8-bit lanes,
-// one per byte of a vector, are full (255 steps of 16, 32 or 64 bytes) and are summed: every
-// lane then holds its largest count, which a lane added once too often would wrap.
+// one per byte of a vector, are full and are summed (255 steps of 16, 32 or 64 bytes; 252
+// vectors, 63 steps of four into two sets of lanes): every lane then holds its largest count,
+// which a lane added once too often would wrap. The runs start at offsets that leave a head
+// before the first aligned vector, and the sets are matched by compares, by one table row and
+// by two (members from 0x80 up).
 TEST(Kernels, CountsOfLongRunsFillEveryLane) {
-  const size_t auFull[] = {255 * 16, 255 * 32, 255 * 64};
-  std::vector<unsigned char> run(3 * 255 * 64 + 100, 'x');
-  const unsigned char aucSet[] = {'x', 'y', 'z'};
-  ki::ByteSet set;
-  ki::ByteSetBuild(aucSet, sizeof aucSet, &set, true);
+  const size_t auFull[] = {255 * 16, 255 * 32, 255 * 64, 252 * 16, 252 * 32, 252 * 64};
+  const size_t auOffsets[] = {0, 1, 17, 63};
+  std::vector<unsigned char> run(3 * 255 * 64 + 200, 'x');
+  const std::vector<std::vector<unsigned char>> sets = {
+      {'x', 'y', 'z'}, {'x', 'y', 'z', '0', '~'}, {'x', 0x80, 0xF7, 0xFF, 'A', 0x01}};
   for (const ki::Kernels& kernels : LevelsToTest()) {
     SCOPED_TRACE(LevelTrace(kernels));
-    for (size_t uFull : auFull) {
-      for (size_t uTimes = 1; uTimes <= 2; ++uTimes) {
-        for (size_t uSize = uTimes * uFull - 1; uSize <= uTimes * uFull + 17; uSize += 6) {
-          SCOPED_TRACE("length " + std::to_string(uSize));
-          EXPECT_EQ(kernels.scan.pCountByte(run.data(), uSize, 'x'), uSize);
-          EXPECT_EQ(kernels.scan.pCountInSet(run.data(), uSize, set), uSize);
-          // One byte of another value, where the last full step ends.
-          const size_t uOther = uTimes * uFull - 1;
-          run[uOther] = 'a';
-          EXPECT_EQ(kernels.scan.pCountByte(run.data(), uSize, 'x'), uSize - (uOther < uSize));
-          run[uOther] = 'x';
+    for (size_t uOffset : auOffsets) {
+      const unsigned char* p = run.data() + uOffset;
+      for (size_t uFull : auFull) {
+        for (size_t uTimes = 1; uTimes <= 2; ++uTimes) {
+          for (size_t uSize = uTimes * uFull - 1; uSize <= uTimes * uFull + 17; uSize += 6) {
+            SCOPED_TRACE("offset " + std::to_string(uOffset) + ", length " +
+                         std::to_string(uSize));
+            EXPECT_EQ(kernels.scan.pCountByte(p, uSize, 'x'), uSize);
+            // One byte of another value, where the last full step ends.
+            const size_t uOther = uTimes * uFull - 1;
+            run[uOffset + uOther] = 'a';
+            EXPECT_EQ(kernels.scan.pCountByte(p, uSize, 'x'), uSize - (uOther < uSize));
+            for (const std::vector<unsigned char>& members : sets) {
+              ki::ByteSet set;
+              ki::ByteSetBuild(members.data(), members.size(), &set, true);
+              EXPECT_EQ(kernels.scan.pCountInSet(p, uSize, set), uSize - (uOther < uSize))
+                  << members.size() << " members";
+            }
+            run[uOffset + uOther] = 'x';
+          }
         }
       }
     }

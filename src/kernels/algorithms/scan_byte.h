@@ -94,8 +94,14 @@ const unsigned char* FindFirstMarked(const unsigned char* pStart, size_t uPositi
   return nullptr;
 }
 
-// How many of the positions [0, uPositions) m marks: in 8-bit lanes for at most 255 vectors,
-// then the lanes are summed. REQUIRES: uPositions >= V::kBytes.
+// How many of the positions [0, uPositions) m marks. Past a first vector, the vectors whose
+// addresses are multiples of V::kBytes are taken kCountStep a step, their hits added into two
+// sets of 8-bit lanes, each a chain of its own, which are merged and summed every
+// kCountStepsMax steps (each lane then holds at most 2 * 2 * 63 = 252); the vectors left, and
+// a short range's, go into lanes one by one. REQUIRES: uPositions >= V::kBytes.
+template <typename V>
+constexpr size_t kCountStep = 4 * V::kBytes;
+constexpr size_t kCountStepsMax = 63;
 template <typename V, typename M>
 size_t CountMarked(const unsigned char* pStart, size_t uPositions, const M& m) {
   size_t uCount = 0;
@@ -105,14 +111,32 @@ size_t CountMarked(const unsigned char* pStart, size_t uPositions, const M& m) {
     typename V::Mask first = VectorMaskOf<V>(m, pStart);
     first.ClearFrom(static_cast<unsigned>(i));  // counted from i on
     uCount = first.Count();
-  }
-  while (uPositions - i >= V::kBytes) {
-    const size_t uVectors = (uPositions - i) / V::kBytes;
-    const size_t uSteps = uVectors < 255 ? uVectors : 255;
-    typename V::Reg lanes = V::Zero();
-    for (size_t s = 0; s < uSteps; ++s, i += V::kBytes) {
-      lanes = V::CountAdd(lanes, m.HitsAt(pStart + i));
+    while (uPositions - i >= kCountStep<V>) {
+      const size_t uSteps = (uPositions - i) / kCountStep<V>;
+      const unsigned char* p = pStart + i;
+      const unsigned char* const pStop =
+          p + (uSteps < kCountStepsMax ? uSteps : kCountStepsMax) * kCountStep<V>;
+      typename V::Reg lanes0 = V::Zero(), lanes1 = V::Zero();
+      do {
+        const unsigned char* const q =
+            static_cast<const unsigned char*>(__builtin_assume_aligned(p, V::kBytes));
+        lanes0 = V::CountAdd(lanes0, m.HitsAt(q));
+        lanes1 = V::CountAdd(lanes1, m.HitsAt(q + V::kBytes));
+        lanes0 = V::CountAdd(lanes0, m.HitsAt(q + 2 * V::kBytes));
+        lanes1 = V::CountAdd(lanes1, m.HitsAt(q + 3 * V::kBytes));
+        p += kCountStep<V>;
+      } while (p != pStop);
+      i = static_cast<size_t>(p - pStart);
+      uCount += V::CountSum(V::CountMerge(lanes0, lanes1));
     }
+  }
+  // Fewer than kCountStep / V::kBytes vectors, or a short range's kAlignFrom / V::kBytes.
+  if (uPositions - i >= V::kBytes) {
+    typename V::Reg lanes = V::Zero();
+    do {
+      lanes = V::CountAdd(lanes, m.HitsAt(pStart + i));
+      i += V::kBytes;
+    } while (uPositions - i >= V::kBytes);
     uCount += V::CountSum(lanes);
   }
   if (i == uPositions) return uCount;

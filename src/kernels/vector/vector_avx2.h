@@ -74,6 +74,8 @@ struct VectorAvx2 {
   // Counting in 8-bit lanes: each CountAdd adds 1 to the lanes h marks (at most 255 times
   // between two CountSum), CountSum adds the lanes up.
   static Reg CountAdd(Reg lanes, Hits h) { return _mm256_sub_epi8(lanes, h); }
+  // The lanes of a and b in one, for a CountSum of both (their counts' sums at most 255).
+  static Reg CountMerge(Reg a, Reg b) { return _mm256_add_epi8(a, b); }
   static size_t CountSum(Reg lanes) {
     const __m256i sums = _mm256_sad_epu8(lanes, Zero());
     const __m128i half =

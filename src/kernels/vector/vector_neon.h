@@ -71,6 +71,8 @@ struct VectorNeon {
   // (modulo 256): a hit's 0xFF is added as it is, and CountSum negates the lanes before it adds
   // them. (Subtracting the hits, clang turns each 0xFF into a 1 with an extra and.)
   static Reg CountAdd(Reg lanes, Hits h) { return vaddq_u8(lanes, h); }
+  // The lanes of a and b in one, for a CountSum of both (their counts' sums at most 255).
+  static Reg CountMerge(Reg a, Reg b) { return vaddq_u8(a, b); }
   static size_t CountSum(Reg lanes) {
     const uint8x16_t counts = vreinterpretq_u8_s8(vnegq_s8(vreinterpretq_s8_u8(lanes)));
     return static_cast<size_t>(vaddlvq_u8(counts));
