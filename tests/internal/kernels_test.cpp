@@ -364,6 +364,49 @@ TEST(Kernels, CountsOfLongRunsFillEveryLane) {
   }
 }
 
+// Sets that hold every value from 0x80 up, alone, with a few values below it, or with all but
+// a few, and a set with some high values: each level's find, count and last find of them on
+// ranges of bytes of every value, against the generic level, at every offset of a vector.
+TEST(Kernels, SetsOfEveryHighValueAgreeWithGeneric) {
+  const ki::Kernels generic = ki::KernelsForLevel(ki::KernelLevel_Generic);
+  std::mt19937 rng(8080);
+  std::uniform_int_distribution<int> anyByte(0, 255);
+  std::vector<std::vector<unsigned char>> sets(4);
+  for (int v = 0x80; v < 256; ++v) {
+    for (int k = 0; k < 3; ++k) sets[k].push_back(static_cast<unsigned char>(v));
+  }
+  for (int v = 0; v < 0x80; ++v) {
+    if (v == 'a' || v == '0' || v == 0x7F) sets[1].push_back(static_cast<unsigned char>(v));
+    if (v != 'b' && v != ' ' && v != 0) sets[2].push_back(static_cast<unsigned char>(v));
+  }
+  sets[3] = {0x80, 0x9A, 0xFF, 'q', '\n'};
+  for (const ki::Kernels& kernels : LevelsToTest()) {
+    SCOPED_TRACE(LevelTrace(kernels));
+    for (int lRound = 0; lRound < 400; ++lRound) {
+      // Mostly low bytes, so that the members are rare; some ranges hold none.
+      const size_t uSize = static_cast<size_t>(anyByte(rng) * 3 + anyByte(rng) % 7);
+      const int lHighEvery = 1 + anyByte(rng) % 300;
+      std::vector<unsigned char> bytes(uSize + 64);
+      for (auto& uc : bytes) {
+        uc = anyByte(rng) % lHighEvery == 0 ? static_cast<unsigned char>(anyByte(rng))
+                                            : static_cast<unsigned char>(anyByte(rng) % 3 ? 'b' : ' ');
+      }
+      const unsigned char* p = bytes.data() + anyByte(rng) % 64;
+      for (const std::vector<unsigned char>& members : sets) {
+        ki::ByteSet set;
+        ki::ByteSetBuild(members.data(), members.size(), &set, true);
+        SCOPED_TRACE("length " + std::to_string(uSize) + ", " + std::to_string(set.lMembers) +
+                     " members");
+        EXPECT_EQ(kernels.scan.pFindInSet(p, uSize, set), generic.scan.pFindInSet(p, uSize, set));
+        EXPECT_EQ(kernels.scan.pCountInSet(p, uSize, set), generic.scan.pCountInSet(p, uSize, set));
+        EXPECT_EQ(kernels.scan.pFindInSetLast(p, uSize, set),
+                  generic.scan.pFindInSetLast(p, uSize, set));
+      }
+      if (HasFailure()) return;
+    }
+  }
+}
+
 TEST(Kernels, BlockFindsAgreeWithBruteForceOnAdversarialText) {
   std::mt19937 rng(1313);
   std::uniform_int_distribution<int> pick(0, 999);

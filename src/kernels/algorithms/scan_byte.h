@@ -72,7 +72,17 @@ inline typename V::Mask VectorMaskOf(const M& m, const unsigned char* p) {
   return V::MaskOf(m.HitsAt(p));
 }
 
-// The first of the positions [0, uPositions) that m marks. REQUIRES: uPositions >= V::kBytes.
+// p, which the caller knows to be a multiple of V::kBytes, as the compiler may assume it: the
+// loads from it are then aligned ones, which the 128-bit level folds into the instructions
+// that use them.
+template <typename V>
+KMEMORY_SCAN_INLINE const unsigned char* AlignedAt(const unsigned char* p) {
+  return static_cast<const unsigned char*>(__builtin_assume_aligned(p, V::kBytes));
+}
+
+// The first of the positions [0, uPositions) that m marks: a range of at least kAlignFrom
+// positions by a first vector, then by runs from the first aligned position on; the positions
+// left, and a short range's, by vectors. REQUIRES: uPositions >= V::kBytes.
 template <typename V, typename M>
 const unsigned char* FindFirstMarked(const unsigned char* pStart, size_t uPositions, const M& m) {
   size_t i = 0;
@@ -80,10 +90,13 @@ const unsigned char* FindFirstMarked(const unsigned char* pStart, size_t uPositi
     const typename V::Mask first = VectorMaskOf<V>(m, pStart);
     if (first.Any()) return pStart + first.First();
     i = AlignedAfterFirst<V>(pStart);
-  }
-  RunMask k;
-  for (; uPositions - i >= kRun; i += kRun) {
-    if (RunMarked<V>(m, pStart + i, &k)) return pStart + i + k.First();
+    const unsigned char* p = pStart + i;
+    const unsigned char* const pRunsEnd = p + (uPositions - i) / kRun * kRun;
+    RunMask k;
+    for (; p != pRunsEnd; p += kRun) {
+      if (RunMarked<V>(m, AlignedAt<V>(p), &k)) return p + k.First();
+    }
+    i = static_cast<size_t>(p - pStart);
   }
   while (i < uPositions) {
     if (uPositions - i < V::kBytes) i = uPositions - V::kBytes;
@@ -118,8 +131,7 @@ size_t CountMarked(const unsigned char* pStart, size_t uPositions, const M& m) {
           p + (uSteps < kCountStepsMax ? uSteps : kCountStepsMax) * kCountStep<V>;
       typename V::Reg lanes0 = V::Zero(), lanes1 = V::Zero();
       do {
-        const unsigned char* const q =
-            static_cast<const unsigned char*>(__builtin_assume_aligned(p, V::kBytes));
+        const unsigned char* const q = AlignedAt<V>(p);
         lanes0 = V::CountAdd(lanes0, m.HitsAt(q));
         lanes1 = V::CountAdd(lanes1, m.HitsAt(q + V::kBytes));
         lanes0 = V::CountAdd(lanes0, m.HitsAt(q + 2 * V::kBytes));
@@ -145,8 +157,10 @@ size_t CountMarked(const unsigned char* pStart, size_t uPositions, const M& m) {
   return uCount + mask.Count();
 }
 
-// The last of the positions [0, uPositions) that m marks, runs taken from the top. REQUIRES:
-// uPositions >= V::kBytes.
+// The last of the positions [0, uPositions) that m marks, runs taken from the top: a range of
+// at least kAlignFrom positions by a last vector, then by runs down from the highest aligned
+// position; the positions left, and a short range's, by vectors. REQUIRES: uPositions >=
+// V::kBytes.
 template <typename V, typename M>
 const unsigned char* FindLastMarked(const unsigned char* pStart, size_t uPositions, const M& m) {
   size_t i = uPositions;  // the positions from i up hold no mark
@@ -154,11 +168,14 @@ const unsigned char* FindLastMarked(const unsigned char* pStart, size_t uPositio
     const typename V::Mask last = VectorMaskOf<V>(m, pStart + uPositions - V::kBytes);
     if (last.Any()) return pStart + uPositions - V::kBytes + last.Last();
     i = AlignedBelow<V>(pStart, uPositions);
-  }
-  RunMask k;
-  while (i >= kRun) {
-    i -= kRun;
-    if (RunMarked<V>(m, pStart + i, &k)) return pStart + i + k.Last();
+    const unsigned char* p = pStart + i;
+    const unsigned char* const pRunsEnd = p - i / kRun * kRun;
+    RunMask k;
+    while (p != pRunsEnd) {
+      p -= kRun;
+      if (RunMarked<V>(m, AlignedAt<V>(p), &k)) return p + k.Last();
+    }
+    i = static_cast<size_t>(p - pStart);
   }
   while (i > 0) {
     // The first vector overlaps positions examined already, whose bytes held no mark.

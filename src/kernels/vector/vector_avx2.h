@@ -45,6 +45,11 @@ struct VectorAvx2 {
   static Reg HighNibbles(Reg v) {
     return _mm256_and_si256(_mm256_srli_epi16(v, 4), Splat(0x0F));
   }
+  // HighNibbles by a multiply of each 16-bit pair by 2^12, keeping the high half: the same
+  // bytes, from the multiply ports, which leaves the shift and shuffle ports to the look-ups.
+  static Reg HighNibblesAside(Reg v) {
+    return _mm256_and_si256(_mm256_mulhi_epu16(v, _mm256_set1_epi16(0x1000)), Splat(0x0F));
+  }
   static Reg LowNibbles(Reg v) { return _mm256_and_si256(v, Splat(0x0F)); }
   // table[idx] in each byte, within each 16-byte lane (tables from Broadcast16), for indexes
   // below 16; 0 for an index of 0x80 or more.
