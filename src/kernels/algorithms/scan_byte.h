@@ -23,18 +23,26 @@ constexpr size_t kRun = 64;
 // The positions of a run, bit b for its position b.
 using RunMask = PositionMask<uint64_t, 1>;
 
+// Whether a matcher M marks a run's vectors itself (M::RunMarksAt(p, aMarks)), choosing by
+// the run's bytes how; other matchers mark each vector by M::MarksAt.
+template <typename M>
+struct MatcherMarksRuns {
+  static constexpr bool value = false;
+};
+
 // Whether m marks some position of the run of kRun positions at p: the run's vectors are
 // tested together, and only a run that holds a mark has its positions taken, into *pk.
 template <typename V, typename M>
 KMEMORY_SCAN_INLINE bool RunMarked(const M& m, const unsigned char* p, RunMask* pk) {
   constexpr size_t kVectors = kRun / V::kBytes;
   typename V::Reg aMarks[kVectors];
-  aMarks[0] = m.MarksAt(p);
-  typename V::Reg any = aMarks[0];
-  for (size_t k = 1; k < kVectors; ++k) {
-    aMarks[k] = m.MarksAt(p + k * V::kBytes);
-    any = V::Or(any, aMarks[k]);
+  if constexpr (MatcherMarksRuns<M>::value) {
+    m.RunMarksAt(p, aMarks);
+  } else {
+    for (size_t k = 0; k < kVectors; ++k) aMarks[k] = m.MarksAt(p + k * V::kBytes);
   }
+  typename V::Reg any = aMarks[0];
+  for (size_t k = 1; k < kVectors; ++k) any = V::Or(any, aMarks[k]);
   if (!V::AnyNonZero(any)) return false;
   typename V::Hits aHits[kVectors];
   for (size_t k = 0; k < kVectors; ++k) aHits[k] = M::HitsOf(aMarks[k]);

@@ -20,6 +20,7 @@ enum SetRows { SetRows_Low, SetRows_Both, SetRows_LowComplement };
 template <typename V, SetRows kRows>
 struct SetNibbles {
   typename V::Reg row0, row1, bits, top;
+  typename V::AsideConstants aside;
 
   explicit SetNibbles(const ByteSet& set)
       : row0(kRows == SetRows_LowComplement
@@ -27,7 +28,8 @@ struct SetNibbles {
                  : V::Broadcast16(set.aucNibbleRows[0])),
         row1(V::Broadcast16(set.aucNibbleRows[1])),
         bits(V::Broadcast16(kNibbleBits)),
-        top(V::Splat(0x80)) {}
+        top(V::Splat(0x80)),
+        aside(V::HighNibblesAsideConstants()) {}
   typename V::Reg MarksAt(const unsigned char* p) const {
     typename V::Reg bit;
     return MarksAndBit(p, &bit);
@@ -40,18 +42,45 @@ struct SetNibbles {
   }
   static typename V::Hits HitsOf(typename V::Reg marks) { return V::NotZero(marks); }
 
+  // The marks of the run of kRun positions at p (MatcherMarksRuns): a run without bytes from
+  // 0x80 up needs row 0 alone.
+  void RunMarksAt(const unsigned char* p, typename V::Reg* aMarks) const {
+    constexpr size_t kVectors = kRun / V::kBytes;
+    typename V::Reg av[kVectors];
+    for (size_t k = 0; k < kVectors; ++k) av[k] = V::Load(p + k * V::kBytes);
+    typename V::Reg any = av[0];
+    for (size_t k = 1; k < kVectors; ++k) any = V::Or(any, av[k]);
+    if (!V::AnyNonZero(V::And(any, top))) {
+      for (size_t k = 0; k < kVectors; ++k) {
+        aMarks[k] = V::And(V::LookupLowHalf(row0, av[k]),
+                           V::Lookup16(bits, V::HighNibblesAside(av[k], aside)));
+      }
+      return;
+    }
+    for (size_t k = 0; k < kVectors; ++k) {
+      const typename V::Reg rows =
+          V::Or(V::LookupLowHalf(row0, av[k]), V::LookupLowHalf(row1, V::Xor(av[k], top)));
+      aMarks[k] = V::And(rows, V::Lookup16(bits, V::HighNibblesAside(av[k], aside)));
+    }
+  }
+
  private:
   // The marks of the bytes at p (each member's bit, 0 elsewhere), and in *pBit the bit of
   // each byte's high nibble.
   typename V::Reg MarksAndBit(const unsigned char* p, typename V::Reg* pBit) const {
     const typename V::Reg v = V::Load(p);
-    const typename V::Reg bit = V::Lookup16(bits, V::HighNibblesAside(v));
+    const typename V::Reg bit = V::Lookup16(bits, V::HighNibblesAside(v, aside));
     *pBit = bit;
     const typename V::Reg rows = V::LookupLowHalf(row0, v);
     if (kRows == SetRows_LowComplement) return V::AndNot(bit, rows);
     if (kRows == SetRows_Low) return V::And(rows, bit);
     return V::And(V::Or(rows, V::LookupLowHalf(row1, V::Xor(v, top))), bit);
   }
+};
+
+template <typename V>
+struct MatcherMarksRuns<SetNibbles<V, SetRows_Both>> {
+  static constexpr bool value = true;
 };
 
 // Whether every value from 0x80 up is a member: row 1 has every bit.

@@ -47,8 +47,15 @@ struct VectorAvx2 {
   }
   // HighNibbles by a multiply of each 16-bit pair by 2^12, keeping the high half: the same
   // bytes, from the multiply ports, which leaves the shift and shuffle ports to the look-ups.
-  static Reg HighNibblesAside(Reg v) {
-    return _mm256_and_si256(_mm256_mulhi_epu16(v, _mm256_set1_epi16(0x1000)), Splat(0x0F));
+  // Its constants are made once, before a loop (the compiler would make them again inside).
+  struct AsideConstants {
+    Reg mul, low;
+  };
+  static AsideConstants HighNibblesAsideConstants() {
+    return {_mm256_set1_epi16(0x1000), Splat(0x0F)};
+  }
+  static Reg HighNibblesAside(Reg v, const AsideConstants& c) {
+    return _mm256_and_si256(_mm256_mulhi_epu16(v, c.mul), c.low);
   }
   static Reg LowNibbles(Reg v) { return _mm256_and_si256(v, Splat(0x0F)); }
   // table[idx] in each byte, within each 16-byte lane (tables from Broadcast16), for indexes

@@ -30,8 +30,11 @@ struct VectorNeon {
   static Reg Xor(Reg a, Reg b) { return veorq_u8(a, b); }
   static Reg AndNot(Reg a, Reg b) { return vbicq_u8(a, b); }  // a & ~b
   static Reg HighNibbles(Reg v) { return vshrq_n_u8(v, 4); }
-  // HighNibbles where the look-ups that follow use the shuffle port (here HighNibbles itself).
-  static Reg HighNibblesAside(Reg v) { return HighNibbles(v); }
+  // HighNibbles where the look-ups that follow use the shuffle port (here HighNibbles itself),
+  // with the constants made before a loop (none).
+  struct AsideConstants {};
+  static AsideConstants HighNibblesAsideConstants() { return {}; }
+  static Reg HighNibblesAside(Reg v, const AsideConstants&) { return HighNibbles(v); }
   static Reg LowNibbles(Reg v) { return vandq_u8(v, vdupq_n_u8(0x0F)); }
   // table[idx] in each byte for indexes below 16; 0 for any index of 16 or more.
   static Reg Lookup16(Reg table, Reg idx) { return vqtbl1q_u8(table, idx); }
