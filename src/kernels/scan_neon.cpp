@@ -19,7 +19,7 @@
 
 namespace kmemory_internal {
 
-void ScanKernelsNeonFill(ScanKernels* pScan) { neon::ScanKernelsFillWith<neon::VectorNeon>(pScan); }
+void ScanKernelsNeonFill(ScanKernels* pScan) { neon::FillScans<neon::VectorNeon>(pScan); }
 
 }  // namespace kmemory_internal
 

@@ -325,29 +325,84 @@ TEST(Kernels, EveryLevelAgreesWithGenericOnRandomRanges) {
 // filtering and go on with Two-Way. Every level must still give the first occurrence, and the
 // last one from the reverse find.
 // The counts of a run of one value, at lengths around the points where a level's 8-bit lanes,
-// one per byte of a vector, are full (255 steps of 16, 32 or 64 bytes) and are summed: every
-// lane then holds its largest count, which a lane added once too often would wrap.
+// one per byte of a vector, are full and are summed (255 steps of 16, 32 or 64 bytes; 252
+// vectors, 63 steps of four into two sets of lanes): every lane then holds its largest count,
+// which a lane added once too often would wrap. The runs start at offsets that leave a head
+// before the first aligned vector, and the sets are matched by compares, by one table row and
+// by two (members from 0x80 up).
 TEST(Kernels, CountsOfLongRunsFillEveryLane) {
-  const size_t auFull[] = {255 * 16, 255 * 32, 255 * 64};
-  std::vector<unsigned char> run(3 * 255 * 64 + 100, 'x');
-  const unsigned char aucSet[] = {'x', 'y', 'z'};
-  ki::ByteSet set;
-  ki::ByteSetBuild(aucSet, sizeof aucSet, &set, true);
+  const size_t auFull[] = {255 * 16, 255 * 32, 255 * 64, 252 * 16, 252 * 32, 252 * 64};
+  const size_t auOffsets[] = {0, 1, 17, 63};
+  std::vector<unsigned char> run(3 * 255 * 64 + 200, 'x');
+  const std::vector<std::vector<unsigned char>> sets = {
+      {'x', 'y', 'z'}, {'x', 'y', 'z', '0', '~'}, {'x', 0x80, 0xF7, 0xFF, 'A', 0x01}};
   for (const ki::Kernels& kernels : LevelsToTest()) {
     SCOPED_TRACE(LevelTrace(kernels));
-    for (size_t uFull : auFull) {
-      for (size_t uTimes = 1; uTimes <= 2; ++uTimes) {
-        for (size_t uSize = uTimes * uFull - 1; uSize <= uTimes * uFull + 17; uSize += 6) {
-          SCOPED_TRACE("length " + std::to_string(uSize));
-          EXPECT_EQ(kernels.scan.pCountByte(run.data(), uSize, 'x'), uSize);
-          EXPECT_EQ(kernels.scan.pCountInSet(run.data(), uSize, set), uSize);
-          // One byte of another value, where the last full step ends.
-          const size_t uOther = uTimes * uFull - 1;
-          run[uOther] = 'a';
-          EXPECT_EQ(kernels.scan.pCountByte(run.data(), uSize, 'x'), uSize - (uOther < uSize));
-          run[uOther] = 'x';
+    for (size_t uOffset : auOffsets) {
+      const unsigned char* p = run.data() + uOffset;
+      for (size_t uFull : auFull) {
+        for (size_t uTimes = 1; uTimes <= 2; ++uTimes) {
+          for (size_t uSize = uTimes * uFull - 1; uSize <= uTimes * uFull + 17; uSize += 6) {
+            SCOPED_TRACE("offset " + std::to_string(uOffset) + ", length " +
+                         std::to_string(uSize));
+            EXPECT_EQ(kernels.scan.pCountByte(p, uSize, 'x'), uSize);
+            // One byte of another value, where the last full step ends.
+            const size_t uOther = uTimes * uFull - 1;
+            run[uOffset + uOther] = 'a';
+            EXPECT_EQ(kernels.scan.pCountByte(p, uSize, 'x'), uSize - (uOther < uSize));
+            for (const std::vector<unsigned char>& members : sets) {
+              ki::ByteSet set;
+              ki::ByteSetBuild(members.data(), members.size(), &set, true);
+              EXPECT_EQ(kernels.scan.pCountInSet(p, uSize, set), uSize - (uOther < uSize))
+                  << members.size() << " members";
+            }
+            run[uOffset + uOther] = 'x';
+          }
         }
       }
+    }
+  }
+}
+
+// Sets that hold every value from 0x80 up, alone, with a few values below it, or with all but
+// a few, and a set with some high values: each level's find, count and last find of them on
+// ranges of bytes of every value, against the generic level, at every offset of a vector.
+TEST(Kernels, SetsOfEveryHighValueAgreeWithGeneric) {
+  const ki::Kernels generic = ki::KernelsForLevel(ki::KernelLevel_Generic);
+  std::mt19937 rng(8080);
+  std::uniform_int_distribution<int> anyByte(0, 255);
+  std::vector<std::vector<unsigned char>> sets(4);
+  for (int v = 0x80; v < 256; ++v) {
+    for (int k = 0; k < 3; ++k) sets[k].push_back(static_cast<unsigned char>(v));
+  }
+  for (int v = 0; v < 0x80; ++v) {
+    if (v == 'a' || v == '0' || v == 0x7F) sets[1].push_back(static_cast<unsigned char>(v));
+    if (v != 'b' && v != ' ' && v != 0) sets[2].push_back(static_cast<unsigned char>(v));
+  }
+  sets[3] = {0x80, 0x9A, 0xFF, 'q', '\n'};
+  for (const ki::Kernels& kernels : LevelsToTest()) {
+    SCOPED_TRACE(LevelTrace(kernels));
+    for (int lRound = 0; lRound < 400; ++lRound) {
+      // Mostly low bytes, so that the members are rare; some ranges hold none.
+      const size_t uSize = static_cast<size_t>(anyByte(rng) * 3 + anyByte(rng) % 7);
+      const int lHighEvery = 1 + anyByte(rng) % 300;
+      std::vector<unsigned char> bytes(uSize + 64);
+      for (auto& uc : bytes) {
+        uc = anyByte(rng) % lHighEvery == 0 ? static_cast<unsigned char>(anyByte(rng))
+                                            : static_cast<unsigned char>(anyByte(rng) % 3 ? 'b' : ' ');
+      }
+      const unsigned char* p = bytes.data() + anyByte(rng) % 64;
+      for (const std::vector<unsigned char>& members : sets) {
+        ki::ByteSet set;
+        ki::ByteSetBuild(members.data(), members.size(), &set, true);
+        SCOPED_TRACE("length " + std::to_string(uSize) + ", " + std::to_string(set.lMembers) +
+                     " members");
+        EXPECT_EQ(kernels.scan.pFindInSet(p, uSize, set), generic.scan.pFindInSet(p, uSize, set));
+        EXPECT_EQ(kernels.scan.pCountInSet(p, uSize, set), generic.scan.pCountInSet(p, uSize, set));
+        EXPECT_EQ(kernels.scan.pFindInSetLast(p, uSize, set),
+                  generic.scan.pFindInSetLast(p, uSize, set));
+      }
+      if (HasFailure()) return;
     }
   }
 }

@@ -23,18 +23,26 @@ constexpr size_t kRun = 64;
 // The positions of a run, bit b for its position b.
 using RunMask = PositionMask<uint64_t, 1>;
 
+// Whether a matcher M marks a run's vectors itself (M::RunMarksAt(p, aMarks)), choosing by
+// the run's bytes how; other matchers mark each vector by M::MarksAt.
+template <typename M>
+struct MatcherMarksRuns {
+  static constexpr bool value = false;
+};
+
 // Whether m marks some position of the run of kRun positions at p: the run's vectors are
 // tested together, and only a run that holds a mark has its positions taken, into *pk.
 template <typename V, typename M>
 KMEMORY_SCAN_INLINE bool RunMarked(const M& m, const unsigned char* p, RunMask* pk) {
   constexpr size_t kVectors = kRun / V::kBytes;
   typename V::Reg aMarks[kVectors];
-  aMarks[0] = m.MarksAt(p);
-  typename V::Reg any = aMarks[0];
-  for (size_t k = 1; k < kVectors; ++k) {
-    aMarks[k] = m.MarksAt(p + k * V::kBytes);
-    any = V::Or(any, aMarks[k]);
+  if constexpr (MatcherMarksRuns<M>::value) {
+    m.RunMarksAt(p, aMarks);
+  } else {
+    for (size_t k = 0; k < kVectors; ++k) aMarks[k] = m.MarksAt(p + k * V::kBytes);
   }
+  typename V::Reg any = aMarks[0];
+  for (size_t k = 1; k < kVectors; ++k) any = V::Or(any, aMarks[k]);
   if (!V::AnyNonZero(any)) return false;
   typename V::Hits aHits[kVectors];
   for (size_t k = 0; k < kVectors; ++k) aHits[k] = M::HitsOf(aMarks[k]);
@@ -72,7 +80,17 @@ inline typename V::Mask VectorMaskOf(const M& m, const unsigned char* p) {
   return V::MaskOf(m.HitsAt(p));
 }
 
-// The first of the positions [0, uPositions) that m marks. REQUIRES: uPositions >= V::kBytes.
+// p, which the caller knows to be a multiple of V::kBytes, as the compiler may assume it: the
+// loads from it are then aligned ones, which the 128-bit level folds into the instructions
+// that use them.
+template <typename V>
+KMEMORY_SCAN_INLINE const unsigned char* AlignedAt(const unsigned char* p) {
+  return static_cast<const unsigned char*>(__builtin_assume_aligned(p, V::kBytes));
+}
+
+// The first of the positions [0, uPositions) that m marks: a range of at least kAlignFrom
+// positions by a first vector, then by runs from the first aligned position on; the positions
+// left, and a short range's, by vectors. REQUIRES: uPositions >= V::kBytes.
 template <typename V, typename M>
 const unsigned char* FindFirstMarked(const unsigned char* pStart, size_t uPositions, const M& m) {
   size_t i = 0;
@@ -80,10 +98,13 @@ const unsigned char* FindFirstMarked(const unsigned char* pStart, size_t uPositi
     const typename V::Mask first = VectorMaskOf<V>(m, pStart);
     if (first.Any()) return pStart + first.First();
     i = AlignedAfterFirst<V>(pStart);
-  }
-  RunMask k;
-  for (; uPositions - i >= kRun; i += kRun) {
-    if (RunMarked<V>(m, pStart + i, &k)) return pStart + i + k.First();
+    const unsigned char* p = pStart + i;
+    const unsigned char* const pRunsEnd = p + (uPositions - i) / kRun * kRun;
+    RunMask k;
+    for (; p != pRunsEnd; p += kRun) {
+      if (RunMarked<V>(m, AlignedAt<V>(p), &k)) return p + k.First();
+    }
+    i = static_cast<size_t>(p - pStart);
   }
   while (i < uPositions) {
     if (uPositions - i < V::kBytes) i = uPositions - V::kBytes;
@@ -94,8 +115,14 @@ const unsigned char* FindFirstMarked(const unsigned char* pStart, size_t uPositi
   return nullptr;
 }
 
-// How many of the positions [0, uPositions) m marks: in 8-bit lanes for at most 255 vectors,
-// then the lanes are summed. REQUIRES: uPositions >= V::kBytes.
+// How many of the positions [0, uPositions) m marks. Past a first vector, the vectors whose
+// addresses are multiples of V::kBytes are taken kCountStep a step, their hits added into two
+// sets of 8-bit lanes, each a chain of its own, which are merged and summed every
+// kCountStepsMax steps (each lane then holds at most 2 * 2 * 63 = 252); the vectors left, and
+// a short range's, go into lanes one by one. REQUIRES: uPositions >= V::kBytes.
+template <typename V>
+constexpr size_t kCountStep = 4 * V::kBytes;
+constexpr size_t kCountStepsMax = 63;
 template <typename V, typename M>
 size_t CountMarked(const unsigned char* pStart, size_t uPositions, const M& m) {
   size_t uCount = 0;
@@ -105,14 +132,31 @@ size_t CountMarked(const unsigned char* pStart, size_t uPositions, const M& m) {
     typename V::Mask first = VectorMaskOf<V>(m, pStart);
     first.ClearFrom(static_cast<unsigned>(i));  // counted from i on
     uCount = first.Count();
-  }
-  while (uPositions - i >= V::kBytes) {
-    const size_t uVectors = (uPositions - i) / V::kBytes;
-    const size_t uSteps = uVectors < 255 ? uVectors : 255;
-    typename V::Reg lanes = V::Zero();
-    for (size_t s = 0; s < uSteps; ++s, i += V::kBytes) {
-      lanes = V::CountAdd(lanes, m.HitsAt(pStart + i));
+    while (uPositions - i >= kCountStep<V>) {
+      const size_t uSteps = (uPositions - i) / kCountStep<V>;
+      const unsigned char* p = pStart + i;
+      const unsigned char* const pStop =
+          p + (uSteps < kCountStepsMax ? uSteps : kCountStepsMax) * kCountStep<V>;
+      typename V::Reg lanes0 = V::Zero(), lanes1 = V::Zero();
+      do {
+        const unsigned char* const q = AlignedAt<V>(p);
+        lanes0 = V::CountAdd(lanes0, m.HitsAt(q));
+        lanes1 = V::CountAdd(lanes1, m.HitsAt(q + V::kBytes));
+        lanes0 = V::CountAdd(lanes0, m.HitsAt(q + 2 * V::kBytes));
+        lanes1 = V::CountAdd(lanes1, m.HitsAt(q + 3 * V::kBytes));
+        p += kCountStep<V>;
+      } while (p != pStop);
+      i = static_cast<size_t>(p - pStart);
+      uCount += V::CountSum(V::CountMerge(lanes0, lanes1));
     }
+  }
+  // Fewer than kCountStep / V::kBytes vectors, or a short range's kAlignFrom / V::kBytes.
+  if (uPositions - i >= V::kBytes) {
+    typename V::Reg lanes = V::Zero();
+    do {
+      lanes = V::CountAdd(lanes, m.HitsAt(pStart + i));
+      i += V::kBytes;
+    } while (uPositions - i >= V::kBytes);
     uCount += V::CountSum(lanes);
   }
   if (i == uPositions) return uCount;
@@ -121,8 +165,10 @@ size_t CountMarked(const unsigned char* pStart, size_t uPositions, const M& m) {
   return uCount + mask.Count();
 }
 
-// The last of the positions [0, uPositions) that m marks, runs taken from the top. REQUIRES:
-// uPositions >= V::kBytes.
+// The last of the positions [0, uPositions) that m marks, runs taken from the top: a range of
+// at least kAlignFrom positions by a last vector, then by runs down from the highest aligned
+// position; the positions left, and a short range's, by vectors. REQUIRES: uPositions >=
+// V::kBytes.
 template <typename V, typename M>
 const unsigned char* FindLastMarked(const unsigned char* pStart, size_t uPositions, const M& m) {
   size_t i = uPositions;  // the positions from i up hold no mark
@@ -130,11 +176,14 @@ const unsigned char* FindLastMarked(const unsigned char* pStart, size_t uPositio
     const typename V::Mask last = VectorMaskOf<V>(m, pStart + uPositions - V::kBytes);
     if (last.Any()) return pStart + uPositions - V::kBytes + last.Last();
     i = AlignedBelow<V>(pStart, uPositions);
-  }
-  RunMask k;
-  while (i >= kRun) {
-    i -= kRun;
-    if (RunMarked<V>(m, pStart + i, &k)) return pStart + i + k.Last();
+    const unsigned char* p = pStart + i;
+    const unsigned char* const pRunsEnd = p - i / kRun * kRun;
+    RunMask k;
+    while (p != pRunsEnd) {
+      p -= kRun;
+      if (RunMarked<V>(m, AlignedAt<V>(p), &k)) return p + k.Last();
+    }
+    i = static_cast<size_t>(p - pStart);
   }
   while (i > 0) {
     // The first vector overlaps positions examined already, whose bytes held no mark.

@@ -10,41 +10,85 @@
 #ifndef K_MEMORY_SRC_KERNELS_ALGORITHMS_SCAN_SET_H_
 #define K_MEMORY_SRC_KERNELS_ALGORITHMS_SCAN_SET_H_
 
+// Which of a set's nibble rows SetNibbles looks up: row 0 alone (no member from 0x80 up),
+// both, or the complement of row 0 (every value from 0x80 up is a member: the bytes that the
+// look-up of row 0 by the byte itself turns into 0 are then the members).
+enum SetRows { SetRows_Low, SetRows_Both, SetRows_LowComplement };
+
 // Marks the members of a set by its nibble tables: a byte's low nibble and top bit pick a row
-// (aucNibbleRows[v >> 7][v & 15]), its high nibble one bit of that row (kNibbleBits). A set
-// without members from 0x80 up (bHigh false) needs row 0 alone.
-template <typename V, bool bHigh>
+// (aucNibbleRows[v >> 7][v & 15]), its high nibble one bit of that row (kNibbleBits).
+template <typename V, SetRows kRows>
 struct SetNibbles {
   typename V::Reg row0, row1, bits, top;
+  typename V::AsideConstants aside;
 
   explicit SetNibbles(const ByteSet& set)
-      : row0(V::Broadcast16(set.aucNibbleRows[0])),
+      : row0(kRows == SetRows_LowComplement
+                 ? V::Xor(V::Broadcast16(set.aucNibbleRows[0]), V::Splat(0xFF))
+                 : V::Broadcast16(set.aucNibbleRows[0])),
         row1(V::Broadcast16(set.aucNibbleRows[1])),
         bits(V::Broadcast16(kNibbleBits)),
-        top(V::Splat(0x80)) {}
+        top(V::Splat(0x80)),
+        aside(V::HighNibblesAsideConstants()) {}
   typename V::Reg MarksAt(const unsigned char* p) const {
     typename V::Reg bit;
-    const typename V::Reg rows = RowsAt(p, &bit);
-    return V::And(rows, bit);
+    return MarksAndBit(p, &bit);
   }
   // A member's bit is set in its row: the row's bits and its own compare equal.
   typename V::Hits HitsAt(const unsigned char* p) const {
     typename V::Reg bit;
-    const typename V::Reg rows = RowsAt(p, &bit);
-    return V::Eq(V::And(rows, bit), bit);
+    const typename V::Reg marks = MarksAndBit(p, &bit);
+    return V::Eq(marks, bit);
   }
   static typename V::Hits HitsOf(typename V::Reg marks) { return V::NotZero(marks); }
 
+  // The marks of the run of kRun positions at p (MatcherMarksRuns): a run without bytes from
+  // 0x80 up needs row 0 alone.
+  void RunMarksAt(const unsigned char* p, typename V::Reg* aMarks) const {
+    constexpr size_t kVectors = kRun / V::kBytes;
+    typename V::Reg av[kVectors];
+    for (size_t k = 0; k < kVectors; ++k) av[k] = V::Load(p + k * V::kBytes);
+    typename V::Reg any = av[0];
+    for (size_t k = 1; k < kVectors; ++k) any = V::Or(any, av[k]);
+    if (!V::AnyNonZero(V::And(any, top))) {
+      for (size_t k = 0; k < kVectors; ++k) {
+        aMarks[k] = V::And(V::LookupLowHalf(row0, av[k]),
+                           V::Lookup16(bits, V::HighNibblesAside(av[k], aside)));
+      }
+      return;
+    }
+    for (size_t k = 0; k < kVectors; ++k) {
+      const typename V::Reg rows =
+          V::Or(V::LookupLowHalf(row0, av[k]), V::LookupLowHalf(row1, V::Xor(av[k], top)));
+      aMarks[k] = V::And(rows, V::Lookup16(bits, V::HighNibblesAside(av[k], aside)));
+    }
+  }
+
  private:
-  // The rows of the bytes at p, and in *pBit the bit of each byte's high nibble.
-  typename V::Reg RowsAt(const unsigned char* p, typename V::Reg* pBit) const {
+  // The marks of the bytes at p (each member's bit, 0 elsewhere), and in *pBit the bit of
+  // each byte's high nibble.
+  typename V::Reg MarksAndBit(const unsigned char* p, typename V::Reg* pBit) const {
     const typename V::Reg v = V::Load(p);
-    typename V::Reg rows = V::LookupLowHalf(row0, v);
-    if (bHigh) rows = V::Or(rows, V::LookupLowHalf(row1, V::Xor(v, top)));
-    *pBit = V::Lookup16(bits, V::HighNibbles(v));
-    return rows;
+    const typename V::Reg bit = V::Lookup16(bits, V::HighNibblesAside(v, aside));
+    *pBit = bit;
+    const typename V::Reg rows = V::LookupLowHalf(row0, v);
+    if (kRows == SetRows_LowComplement) return V::AndNot(bit, rows);
+    if (kRows == SetRows_Low) return V::And(rows, bit);
+    return V::And(V::Or(rows, V::LookupLowHalf(row1, V::Xor(v, top))), bit);
   }
 };
+
+template <typename V>
+struct MatcherMarksRuns<SetNibbles<V, SetRows_Both>> {
+  static constexpr bool value = true;
+};
+
+// Whether every value from 0x80 up is a member: row 1 has every bit.
+inline bool SetHasAllHigh(const ByteSet& set) {
+  uint64_t auRow1[2];
+  memcpy(auRow1, set.aucNibbleRows[1], sizeof auRow1);
+  return (auRow1[0] & auRow1[1]) == ~uint64_t{0};
+}
 
 // Whether ScanSet serves the set. REQUIRES: set.lMembers >= 2.
 inline bool SetScansByVector(const ByteSet& set) {
@@ -58,7 +102,9 @@ KMEMORY_SCAN_INLINE auto ScanSet(const ByteSet& set, const Scan& scan)
   if (set.lMembers == 2) return scan(OneOf<V, 2>(set.aucFew));
   if (set.lMembers == 3) return scan(OneOf<V, 3>(set.aucFew));
   if (set.bVectorTables) {
-    return set.bHighMembers ? scan(SetNibbles<V, true>(set)) : scan(SetNibbles<V, false>(set));
+    if (!set.bHighMembers) return scan(SetNibbles<V, SetRows_Low>(set));
+    if (SetHasAllHigh(set)) return scan(SetNibbles<V, SetRows_LowComplement>(set));
+    return scan(SetNibbles<V, SetRows_Both>(set));
   }
   if (set.lMembers <= 4) return scan(OneOf<V, 4>(set.aucFew));
   return scan(OneOf<V, kByteSetFew>(set.aucFew));

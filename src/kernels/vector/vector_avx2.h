@@ -45,6 +45,18 @@ struct VectorAvx2 {
   static Reg HighNibbles(Reg v) {
     return _mm256_and_si256(_mm256_srli_epi16(v, 4), Splat(0x0F));
   }
+  // HighNibbles by a multiply of each 16-bit pair by 2^12, keeping the high half: the same
+  // bytes, from the multiply ports, which leaves the shift and shuffle ports to the look-ups.
+  // Its constants are made once, before a loop (the compiler would make them again inside).
+  struct AsideConstants {
+    Reg mul, low;
+  };
+  static AsideConstants HighNibblesAsideConstants() {
+    return {_mm256_set1_epi16(0x1000), Splat(0x0F)};
+  }
+  static Reg HighNibblesAside(Reg v, const AsideConstants& c) {
+    return _mm256_and_si256(_mm256_mulhi_epu16(v, c.mul), c.low);
+  }
   static Reg LowNibbles(Reg v) { return _mm256_and_si256(v, Splat(0x0F)); }
   // table[idx] in each byte, within each 16-byte lane (tables from Broadcast16), for indexes
   // below 16; 0 for an index of 0x80 or more.
@@ -74,6 +86,8 @@ struct VectorAvx2 {
   // Counting in 8-bit lanes: each CountAdd adds 1 to the lanes h marks (at most 255 times
   // between two CountSum), CountSum adds the lanes up.
   static Reg CountAdd(Reg lanes, Hits h) { return _mm256_sub_epi8(lanes, h); }
+  // The lanes of a and b in one, for a CountSum of both (their counts' sums at most 255).
+  static Reg CountMerge(Reg a, Reg b) { return _mm256_add_epi8(a, b); }
   static size_t CountSum(Reg lanes) {
     const __m256i sums = _mm256_sad_epu8(lanes, Zero());
     const __m128i half =

@@ -30,6 +30,11 @@ struct VectorNeon {
   static Reg Xor(Reg a, Reg b) { return veorq_u8(a, b); }
   static Reg AndNot(Reg a, Reg b) { return vbicq_u8(a, b); }  // a & ~b
   static Reg HighNibbles(Reg v) { return vshrq_n_u8(v, 4); }
+  // HighNibbles where the look-ups that follow use the shuffle port (here HighNibbles itself),
+  // with the constants made before a loop (none).
+  struct AsideConstants {};
+  static AsideConstants HighNibblesAsideConstants() { return {}; }
+  static Reg HighNibblesAside(Reg v, const AsideConstants&) { return HighNibbles(v); }
   static Reg LowNibbles(Reg v) { return vandq_u8(v, vdupq_n_u8(0x0F)); }
   // table[idx] in each byte for indexes below 16; 0 for any index of 16 or more.
   static Reg Lookup16(Reg table, Reg idx) { return vqtbl1q_u8(table, idx); }
@@ -71,6 +76,8 @@ struct VectorNeon {
   // (modulo 256): a hit's 0xFF is added as it is, and CountSum negates the lanes before it adds
   // them. (Subtracting the hits, clang turns each 0xFF into a 1 with an extra and.)
   static Reg CountAdd(Reg lanes, Hits h) { return vaddq_u8(lanes, h); }
+  // The lanes of a and b in one, for a CountSum of both (their counts' sums at most 255).
+  static Reg CountMerge(Reg a, Reg b) { return vaddq_u8(a, b); }
   static size_t CountSum(Reg lanes) {
     const uint8x16_t counts = vreinterpretq_u8_s8(vnegq_s8(vreinterpretq_s8_u8(lanes)));
     return static_cast<size_t>(vaddlvq_u8(counts));

@@ -43,6 +43,11 @@ struct VectorSse42 {
   static Reg AndNot(Reg a, Reg b) { return _mm_andnot_si128(b, a); }  // a & ~b
   // Each byte shifted right by 4 (its high nibble).
   static Reg HighNibbles(Reg v) { return _mm_and_si128(_mm_srli_epi16(v, 4), Splat(0x0F)); }
+  // HighNibbles where the look-ups that follow use the shuffle port (here HighNibbles itself: a multiply would cost as many instructions),
+  // with the constants made before a loop (none).
+  struct AsideConstants {};
+  static AsideConstants HighNibblesAsideConstants() { return {}; }
+  static Reg HighNibblesAside(Reg v, const AsideConstants&) { return HighNibbles(v); }
   static Reg LowNibbles(Reg v) { return _mm_and_si128(v, Splat(0x0F)); }
   // table[idx] in each byte (tables from Broadcast16), for indexes below 16; 0 for an index
   // of 0x80 or more. (Indexes from 16 to 0x7F give different bytes on different levels.)
@@ -72,6 +77,8 @@ struct VectorSse42 {
   // Counting in 8-bit lanes: each CountAdd adds 1 to the lanes h marks (at most 255 times
   // between two CountSum), CountSum adds the lanes up.
   static Reg CountAdd(Reg lanes, Hits h) { return _mm_sub_epi8(lanes, h); }
+  // The lanes of a and b in one, for a CountSum of both (their counts' sums at most 255).
+  static Reg CountMerge(Reg a, Reg b) { return _mm_add_epi8(a, b); }
   static size_t CountSum(Reg lanes) {
     const __m128i sums = _mm_sad_epu8(lanes, Zero());
     return static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
