@@ -2,12 +2,12 @@
 // object of SIZE random lowercase bytes, nothing found. Linked with the shared library, as a
 // caller would be, so that the count includes how the calls reach the library.
 //
-//   bench_small_calls MEMBER SIZE N
+//   small_calls MEMBER SIZE N
 //
 // The instructions of one call are the difference between two runs' totals over the difference
 // of their N (say 2001 and 1), which removes the program's start and end:
 //
-//   valgrind --tool=callgrind --callgrind-out-file=/dev/null bench_small_calls ByteFind 16 2001
+//   valgrind --tool=callgrind --callgrind-out-file=/dev/null small_calls ByteFind 16 2001
 
 #include <stdio.h>
 #include <stdlib.h>
