@@ -175,6 +175,31 @@ bool BlocksMatchAt(const unsigned char* p, const unsigned char* pEnd, KMemory::S
   return ullWinnerSize != 0;
 }
 
+// BlocksMatchAt by the starts' first-byte index: only the records that begin with p's byte
+// are compared, in increasing order (REQUIRES: starts.bFirstIndex).
+bool BlocksMatchAtIndexed(const unsigned char* p, const unsigned char* pEnd,
+                          KMemory::SC_BLOCK* pBlocks, const BlocksStarts& starts,
+                          unsigned long long* pullWinner) {
+  const unsigned long long ullRoom = static_cast<unsigned long long>(pEnd - p);
+  unsigned long long ullWinnerSize = 0;
+  const unsigned uEnd = starts.auFirstFrom[p[0] + 1];
+  for (unsigned k = starts.auFirstFrom[p[0]]; k < uEnd; ++k) {
+    const unsigned long long i = starts.auByFirst[k];
+    KMemory::SC_BLOCK& block = pBlocks[i];
+    const unsigned long long ullBlockSize = block.ullBlockSize;
+    if (ullBlockSize > ullRoom) continue;
+    if (!Equal(p, PatternOf(block), Bytes(ullBlockSize))) continue;
+    block.ullBlockMatched = ullBlockSize;
+    block.pucBlockStart = p;
+    block.lBlockStatus = KMemory::BlockStatus_Complete;
+    if (ullBlockSize > ullWinnerSize) {
+      *pullWinner = i;
+      ullWinnerSize = ullBlockSize;
+    }
+  }
+  return ullWinnerSize != 0;
+}
+
 // Sets bucket ucBucket's bits for the L bytes at pPrefix in the nibble masks aucLow, aucHigh.
 template <int L>
 inline void NibbleBucketAdd(unsigned char (*aucLow)[16], unsigned char (*aucHigh)[16],
@@ -242,13 +267,55 @@ void PrefixHashBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlo
   }
 }
 
+// The split hash (see BlocksStarts::bSplitHash).
+void SplitHashBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
+                    BlocksStarts* pStarts) {
+  pStarts->bSplitHash = true;
+  memset(pStarts->aucPrefixHash, 0, sizeof pStarts->aucPrefixHash);
+  memset(pStarts->aucShortPairs, 0, sizeof pStarts->aucShortPairs);
+  for (unsigned long long i = 0; i < ullBlocksCount; ++i) {
+    const unsigned long long ullBlockSize = pBlocks[i].ullBlockSize;
+    const unsigned char* pPattern = PatternOf(pBlocks[i]);
+    if (ullBlockSize >= static_cast<unsigned long long>(kSplitLongBytes)) {
+      const uint32_t uBit = PrefixHash(PrefixKey(pPattern, kSplitLongBytes));
+      pStarts->aucPrefixHash[uBit >> 3] |= static_cast<unsigned char>(1u << (uBit & 7));
+    } else if (ullBlockSize >= 2) {
+      const uint32_t uBit = PairKey(pPattern);
+      pStarts->aucShortPairs[uBit >> 3] |= static_cast<unsigned char>(1u << (uBit & 7));
+    }
+  }
+}
+
+// The non-inert records by first byte (see BlocksStarts::bFirstIndex).
+void FirstIndexBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
+                     BlocksStarts* pStarts) {
+  if (ullBlocksCount > kFirstIndexMax) return;
+  uint16_t* const puFrom = pStarts->auFirstFrom;
+  memset(puFrom, 0, sizeof pStarts->auFirstFrom);
+  for (unsigned long long i = 0; i < ullBlocksCount; ++i) {
+    if (pBlocks[i].ullBlockSize != 0) ++puFrom[PatternOf(pBlocks[i])[0] + 1];
+  }
+  for (int v = 1; v <= 256; ++v) puFrom[v] = static_cast<uint16_t>(puFrom[v] + puFrom[v - 1]);
+  uint16_t auNext[256];
+  memcpy(auNext, puFrom, sizeof auNext);
+  for (unsigned long long i = 0; i < ullBlocksCount; ++i) {
+    if (pBlocks[i].ullBlockSize == 0) continue;
+    pStarts->auByFirst[auNext[PatternOf(pBlocks[i])[0]]++] = static_cast<uint16_t>(i);
+  }
+  pStarts->bFirstIndex = true;
+}
+
 // The filters on the records' first bytes, once the shortest record is known: the nibble masks
-// when the distinct prefixes are few enough, else the prefix hash. REQUIRES: the flags and
-// lengths of both filters are cleared.
+// when the distinct prefixes are few enough, else the prefix hash, or the split hash when the
+// shortest record is shorter than the hash's key while others are not. REQUIRES: the flags
+// and lengths of the filters are cleared.
 void BlocksPrefixesBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
                          BlocksStarts* pStarts) {
   const unsigned long long ullShortest = pStarts->ullShortest;
   if (ullShortest == 0) return;
+  if (ullBlocksCount > static_cast<unsigned long long>(kNibblePrefixesMax)) {
+    FirstIndexBuild(pBlocks, ullBlocksCount, pStarts);
+  }
   bool bMasks = false;
   switch (ullShortest < kNibbleBytesMax ? ullShortest : kNibbleBytesMax) {
     case 1:
@@ -263,6 +330,13 @@ void BlocksPrefixesBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ul
       break;
   }
   if (bMasks) return;
+  if (ullShortest < static_cast<unsigned long long>(kSplitLongBytes)) {
+    for (unsigned long long i = 0; i < ullBlocksCount; ++i) {
+      if (pBlocks[i].ullBlockSize >= static_cast<unsigned long long>(kSplitLongBytes)) {
+        return SplitHashBuild(pBlocks, ullBlocksCount, pStarts);
+      }
+    }
+  }
   switch (ullShortest < 4 ? ullShortest : 4) {
     case 1:
       return PrefixHashBuild<1>(pBlocks, ullBlocksCount, pStarts);
@@ -340,6 +414,8 @@ void BlocksStartsBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullB
   pStarts->ullShortest = ullShortest;
   pStarts->bNibbleMasks = false;
   pStarts->bPrefixHash = false;
+  pStarts->bSplitHash = false;
+  pStarts->bFirstIndex = false;
   pStarts->lNibbleBytes = 0;
   pStarts->lPrefixBytes = 0;
   if (bPrefixFilters) BlocksPrefixesBuild(pBlocks, ullBlocksCount, pStarts);
@@ -383,7 +459,10 @@ const unsigned char* FindBlocksWith(const ScanKernels& scan, const unsigned char
   while (p < pStop) {
     p = scan.pFindBlocksStart(p, static_cast<size_t>(pEnd - p), starts);
     if (p == nullptr) return nullptr;
-    if (BlocksMatchAt(p, pEnd, pBlocks, ullBlocksCount, pullBlockIdxFound)) return p;
+    if (starts.bFirstIndex ? BlocksMatchAtIndexed(p, pEnd, pBlocks, starts, pullBlockIdxFound)
+                           : BlocksMatchAt(p, pEnd, pBlocks, ullBlocksCount, pullBlockIdxFound)) {
+      return p;
+    }
     ++p;
   }
   return nullptr;

@@ -42,8 +42,50 @@ const unsigned char* FindByNibbleMasks(const unsigned char* pStart, size_t uPosi
   return FindFirstMarked<V>(pStart, uPositions, NibbleMasks<V, L>(starts));
 }
 
-// By the nibble masks where the starts have them; else by the prefix hash, or by the first
-// bytes' set, its one-byte records and its pairs.
+// The split hash's test at p where the long key fits: one load gives both keys. A list has
+// one-byte records exactly when its shortest record is one byte, so that bSingles is known
+// for the whole scan.
+template <bool bSingles>
+inline bool SplitHashPassLong(const BlocksStarts& starts, const unsigned char* p) {
+  uint32_t uWord;
+  memcpy(&uWord, p, sizeof uWord);
+  uWord = PrefixKey(reinterpret_cast<const unsigned char*>(&uWord), kSplitLongBytes);
+  const uint32_t uPair = uWord & 0xFFFF, uHash = PrefixHash(uWord);
+  const unsigned uShort = (starts.aucShortPairs[uPair >> 3] >> (uPair & 7)) & 1;
+  const unsigned uLong = (starts.aucPrefixHash[uHash >> 3] >> (uHash & 7)) & 1;
+  return (uShort | uLong | (bSingles ? starts.aucSingle[p[0]] : 0u)) != 0;
+}
+
+// By the split hash (REQUIRES: starts.bSplitHash): four positions a step while the range
+// holds the long key at each, their tests joined so that one branch serves them; then one at
+// a time, each by the bytes left.
+template <bool bSingles>
+const unsigned char* FindBySplitHashOf(const unsigned char* p, const unsigned char* pEnd,
+                                       const BlocksStarts& starts) {
+  const unsigned char* const pStop = pEnd - static_cast<size_t>(starts.ullShortest) + 1;
+  while (pEnd - p >= kSplitLongBytes + 3) {
+    const bool bAny = SplitHashPassLong<bSingles>(starts, p) |
+                      SplitHashPassLong<bSingles>(starts, p + 1) |
+                      SplitHashPassLong<bSingles>(starts, p + 2) |
+                      SplitHashPassLong<bSingles>(starts, p + 3);
+    if (bAny) break;
+    p += 4;
+  }
+  for (; p < pStop; ++p) {
+    if (SplitHashPass(starts, p, static_cast<size_t>(pEnd - p))) return p;
+  }
+  return nullptr;
+}
+
+inline const unsigned char* FindBySplitHash(const unsigned char* p, size_t uSize,
+                                            const BlocksStarts& starts) {
+  if (starts.ullShortest == 0 || uSize < starts.ullShortest) return nullptr;
+  return starts.ullShortest == 1 ? FindBySplitHashOf<true>(p, p + uSize, starts)
+                                 : FindBySplitHashOf<false>(p, p + uSize, starts);
+}
+
+// By the nibble masks where the starts have them; else by the prefix hash or the split hash,
+// or by the first bytes' set, its one-byte records and its pairs.
 template <typename V>
 const unsigned char* FindBlocksStartWith(const unsigned char* pStart, size_t uSize,
                                          const BlocksStarts& starts) {
@@ -60,6 +102,7 @@ const unsigned char* FindBlocksStartWith(const unsigned char* pStart, size_t uSi
     }
   }
   if (starts.bPrefixHash) return FindBlocksStartByHash(pStart, uSize, starts);
+  if (starts.bSplitHash) return FindBySplitHash(pStart, uSize, starts);
   return FindBlocksStartBySet(pStart, uSize, starts, FindInSetWith<V>);
 }
 
