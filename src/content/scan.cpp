@@ -286,6 +286,27 @@ void SplitHashBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBloc
   }
 }
 
+// The sampled hash (see BlocksStarts::bSampledHash), for lists whose shortest record has more
+// than four bytes; the step is cut so that the table stays sparse.
+void SampledHashBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
+                      BlocksStarts* pStarts) {
+  unsigned long long ullStep = pStarts->ullShortest - 3;
+  if (ullStep > static_cast<unsigned long long>(kSampleStepMax)) ullStep = kSampleStepMax;
+  while (ullStep > 1 && ullStep * ullBlocksCount > 2048) --ullStep;
+  if (ullStep < 2) return;
+  pStarts->bSampledHash = true;
+  pStarts->lSampleStep = static_cast<int>(ullStep);
+  memset(pStarts->aucSampledHash, 0, sizeof pStarts->aucSampledHash);
+  for (unsigned long long i = 0; i < ullBlocksCount; ++i) {
+    if (pBlocks[i].ullBlockSize == 0) continue;
+    const unsigned char* pPattern = PatternOf(pBlocks[i]);
+    for (unsigned long long o = 0; o < ullStep; ++o) {
+      const uint32_t uBit = PrefixHash(PrefixKey(pPattern + o, 4));
+      pStarts->aucSampledHash[uBit >> 3] |= static_cast<unsigned char>(1u << (uBit & 7));
+    }
+  }
+}
+
 // The non-inert records by first byte (see BlocksStarts::bFirstIndex).
 void FirstIndexBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
                      BlocksStarts* pStarts) {
@@ -345,7 +366,9 @@ void BlocksPrefixesBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ul
     case 3:
       return PrefixHashBuild<3>(pBlocks, ullBlocksCount, pStarts);
     default:
-      return PrefixHashBuild<4>(pBlocks, ullBlocksCount, pStarts);
+      PrefixHashBuild<4>(pBlocks, ullBlocksCount, pStarts);
+      if (ullShortest > 4) SampledHashBuild(pBlocks, ullBlocksCount, pStarts);
+      return;
   }
 }
 
@@ -415,6 +438,8 @@ void BlocksStartsBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullB
   pStarts->bNibbleMasks = false;
   pStarts->bPrefixHash = false;
   pStarts->bSplitHash = false;
+  pStarts->bSampledHash = false;
+  pStarts->lSampleStep = 0;
   pStarts->bFirstIndex = false;
   pStarts->lNibbleBytes = 0;
   pStarts->lPrefixBytes = 0;

@@ -61,6 +61,15 @@ struct BlocksStarts {
   bool bSplitHash;
   unsigned char aucShortPairs[(1u << 16) / 8];
 
+  // The sampled hash, valid when bSampledHash (built along with the prefix hash when every
+  // record has at least lSampleStep + 3 bytes): bit PrefixHash(PrefixKey(record + o, 4)) of
+  // aucSampledHash is set for every record and every o below lSampleStep. A record that
+  // begins at s then sets the bit of the four bytes at one of any lSampleStep consecutive
+  // positions from s on, so that a scan may test every lSampleStep-th position alone.
+  bool bSampledHash;
+  int lSampleStep;
+  unsigned char aucSampledHash[(1u << kPrefixHashBits) / 8];
+
   // The non-inert records by first byte, for the compare after the filter: the indexes of
   // those that begin with the byte v are auByFirst[auFirstFrom[v]] to
   // auByFirst[auFirstFrom[v + 1] - 1], in increasing order. Valid when bFirstIndex (built with
@@ -71,6 +80,7 @@ struct BlocksStarts {
 };
 
 constexpr int kSplitLongBytes = 4;
+constexpr int kSampleStepMax = 8;
 constexpr unsigned long long kFirstIndexMax = 256;
 
 // The bit of the pair (ucFirst, ucSecond) in BlocksStarts::aucPairs: 0 to 4095.

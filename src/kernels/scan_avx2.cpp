@@ -55,6 +55,7 @@ inline unsigned LanesSet(__m256i vBits) {
 // first; the rest go to the scalar form.
 const unsigned char* FindBlocksStartAvx2(const unsigned char* pStart, size_t uSize,
                                          const BlocksStarts& starts) {
+  if (starts.bSampledHash) return FindBySampledHash(pStart, uSize, starts);
   if (!(starts.bPrefixHash || starts.bSplitHash) || starts.ullShortest == 0 ||
       uSize < starts.ullShortest) {
     return FindBlocksStartWith<VectorAvx2>(pStart, uSize, starts);

@@ -639,7 +639,7 @@ TEST(Kernels, LongMixedListsAgreeWithBruteForce) {
       const size_t uSize = 1 + static_cast<size_t>(byte(rng) * 16 + byte(rng)) % text.size();
       const unsigned char* p = text.data() + (text.size() - uSize) / (1 + lRound % 3);
       // Lengths: all long, or from one byte on (the shortest sets the key of the filters).
-      const size_t uShortest = static_cast<size_t>(1 + byte(rng) % 6);
+      const size_t uShortest = static_cast<size_t>(1 + byte(rng) % 12);
       std::vector<std::vector<unsigned char>> store(uRecords);
       std::vector<KMemory::SC_BLOCK> records(uRecords);
       for (size_t k = 0; k < uRecords; ++k) {

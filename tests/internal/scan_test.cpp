@@ -237,8 +237,18 @@ TEST(Scan, PreparedTablesMatchTheirDefinitionsOnRandomLists) {
       ASSERT_EQ(starts.auFirstFrom[256], byFirst.size());
       for (size_t k = 0; k < byFirst.size(); ++k) ASSERT_EQ(starts.auByFirst[k], byFirst[k]) << k;
     }
+    // The sampled hash comes with the prefix hash when the shortest record passes four bytes.
+    ASSERT_EQ(starts.bSampledHash, starts.bPrefixHash && ullShortest > 4);
+    if (starts.bSampledHash) {
+      ASSERT_GE(starts.lSampleStep, 2);
+      ASSERT_LE(static_cast<unsigned long long>(starts.lSampleStep) + 3, ullShortest);
+    }
     for (const Bytes& pattern : patterns) {
       if (pattern.empty()) continue;
+      for (int o = 0; starts.bSampledHash && o < starts.lSampleStep; ++o) {
+        const uint32_t uBit = ki::PrefixHash(ki::PrefixKey(pattern.data() + o, 4));
+        ASSERT_TRUE((starts.aucSampledHash[uBit >> 3] >> (uBit & 7)) & 1) << o;
+      }
       if (starts.bSplitHash) {
         ASSERT_TRUE(ki::SplitHashPass(starts, pattern.data(), pattern.size()));
       } else if (starts.bNibbleMasks) {

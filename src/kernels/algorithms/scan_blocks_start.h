@@ -84,6 +84,41 @@ inline const unsigned char* FindBySplitHash(const unsigned char* p, size_t uSize
                                  : FindBySplitHashOf<false>(p, p + uSize, starts);
 }
 
+inline bool SampledHashHas(const BlocksStarts& starts, const unsigned char* p) {
+  uint32_t uWord;
+  memcpy(&uWord, p, sizeof uWord);
+  const uint32_t uHash = PrefixHash(PrefixKey(reinterpret_cast<const unsigned char*>(&uWord), 4));
+  return (starts.aucSampledHash[uHash >> 3] >> (uHash & 7)) & 1;
+}
+
+// By the sampled hash (REQUIRES: starts.bSampledHash): every lSampleStep-th position from
+// pStart, four a step, their tests joined. A record beginning at s sets the bit at the first
+// such position j from s on, so the first j that passes gives j - lSampleStep + 1 (or pStart)
+// as the first position where one may begin.
+inline const unsigned char* FindBySampledHash(const unsigned char* pStart, size_t uSize,
+                                              const BlocksStarts& starts) {
+  if (starts.ullShortest == 0 || uSize < starts.ullShortest) return nullptr;
+  const size_t uStep = static_cast<size_t>(starts.lSampleStep);
+  const size_t uPositions = uSize - static_cast<size_t>(starts.ullShortest) + 1;
+  // A position j is tested while its four bytes lie in the range.
+  const size_t uTested = uSize - 3;
+  size_t j = 0;
+  while (j + 3 * uStep < uTested) {
+    const bool bAny = SampledHashHas(starts, pStart + j) | SampledHashHas(starts, pStart + j + uStep) |
+                      SampledHashHas(starts, pStart + j + 2 * uStep) |
+                      SampledHashHas(starts, pStart + j + 3 * uStep);
+    if (bAny) break;
+    j += 4 * uStep;
+  }
+  for (; j < uTested; j += uStep) {
+    if (SampledHashHas(starts, pStart + j)) {
+      const size_t uFrom = j >= uStep ? j - uStep + 1 : 0;
+      return uFrom < uPositions ? pStart + uFrom : nullptr;
+    }
+  }
+  return nullptr;
+}
+
 // By the nibble masks where the starts have them; else by the prefix hash or the split hash,
 // or by the first bytes' set, its one-byte records and its pairs.
 template <typename V>
@@ -101,6 +136,7 @@ const unsigned char* FindBlocksStartWith(const unsigned char* pStart, size_t uSi
         return FindByNibbleMasks<V, 3>(pStart, uPositions, starts);
     }
   }
+  if (starts.bSampledHash) return FindBySampledHash(pStart, uSize, starts);
   if (starts.bPrefixHash) return FindBlocksStartByHash(pStart, uSize, starts);
   if (starts.bSplitHash) return FindBySplitHash(pStart, uSize, starts);
   return FindBlocksStartBySet(pStart, uSize, starts, FindInSetWith<V>);
