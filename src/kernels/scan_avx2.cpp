@@ -17,6 +17,7 @@
 #include "kernels/algorithms/scan_blocks_start.h"
 #include "kernels/algorithms/scan_reverse.h"
 #include "kernels/algorithms/scan_fill.h"
+// clang-format on
 
 // The hash filters of the list searches, eight positions a step: the key of each (its first
 // four bytes, cut to the key's length) is shuffled out of one 16-byte load, hashed, and its bit
@@ -26,7 +27,8 @@ struct HashKeys {
   explicit HashKeys(int lKeyBytes)
       : vShuffle(_mm256_setr_epi8(0, 1, 2, 3, 1, 2, 3, 4, 2, 3, 4, 5, 3, 4, 5, 6,  //
                                   4, 5, 6, 7, 5, 6, 7, 8, 6, 7, 8, 9, 7, 8, 9, 10)),
-        vKeyMask(_mm256_set1_epi32(lKeyBytes >= 4 ? -1 : static_cast<int>((1u << (8 * lKeyBytes)) - 1))) {}
+        vKeyMask(_mm256_set1_epi32(
+            lKeyBytes >= 4 ? -1 : static_cast<int>((1u << (8 * lKeyBytes)) - 1))) {}
   // The four bytes at p + k in lane k (REQUIRES: 16 bytes readable at p).
   __m256i WordsAt(const unsigned char* p) const {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -42,8 +44,9 @@ inline __m256i GatherBits(const unsigned char* pTable, __m256i vBits) {
 }
 
 inline __m256i HashOf(__m256i vKeys) {
-  return _mm256_srli_epi32(_mm256_mullo_epi32(vKeys, _mm256_set1_epi32(static_cast<int>(0x9E3779B1u))),
-                           32 - kPrefixHashBits);
+  return _mm256_srli_epi32(
+      _mm256_mullo_epi32(vKeys, _mm256_set1_epi32(static_cast<int>(0x9E3779B1u))),
+      32 - kPrefixHashBits);
 }
 
 inline unsigned LanesSet(__m256i vBits) {
@@ -51,8 +54,9 @@ inline unsigned LanesSet(__m256i vBits) {
       _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_slli_epi32(vBits, 31))));
 }
 
-// The positions of [pStart, pStop) go eight a step while 16 bytes are readable at each step's
-// first; the rest go to the scalar form.
+// The sampled hash goes by its scalar form (it tests one position in lSampleStep). The other
+// hashes take the positions eight a step while the step's 16 bytes lie in the range, the rest
+// by the scalar forms.
 const unsigned char* FindBlocksStartAvx2(const unsigned char* pStart, size_t uSize,
                                          const BlocksStarts& starts) {
   if (starts.bSampledHash) return FindBySampledHash(pStart, uSize, starts);
@@ -79,12 +83,15 @@ const unsigned char* FindBlocksStartAvx2(const unsigned char* pStart, size_t uSi
     const __m256i vWords = keys.WordsAt(pStart + i);
     const __m256i vLong = GatherBits(starts.aucPrefixHash, HashOf(vWords));
     // The pair's key (PairKey) is the low half of the word; a one-byte record is looked up in
-    // aucSingle through the dword that begins at its byte.
-    const __m256i vShort = GatherBits(starts.aucShortPairs, _mm256_and_si256(vWords, _mm256_set1_epi32(0xFFFF)));
+    // aucSingle through the dword that begins at its byte (the last ones read on into
+    // aucPairs, inside the same object, and keep only the first byte).
+    const __m256i vShort =
+        GatherBits(starts.aucShortPairs, _mm256_and_si256(vWords, _mm256_set1_epi32(0xFFFF)));
     __m256i vAny = _mm256_or_si256(vLong, vShort);
     if (bSingles) {
-      vAny = _mm256_or_si256(vAny, _mm256_i32gather_epi32(reinterpret_cast<const int*>(starts.aucSingle),
-                                                          _mm256_and_si256(vWords, vByte), 1));
+      vAny = _mm256_or_si256(vAny,
+                             _mm256_i32gather_epi32(reinterpret_cast<const int*>(starts.aucSingle),
+                                                    _mm256_and_si256(vWords, vByte), 1));
     }
     const unsigned uHits = LanesSet(vAny);
     if (uHits != 0) return pStart + i + static_cast<unsigned>(__builtin_ctz(uHits));
@@ -93,7 +100,6 @@ const unsigned char* FindBlocksStartAvx2(const unsigned char* pStart, size_t uSi
 }
 
 #include "kernels/level_end.h"
-// clang-format on
 
 void kmemory_internal::ScanKernelsAvx2Fill(ScanKernels* p) {
   avx2::FillScans<avx2::VectorAvx2>(p);

@@ -651,11 +651,13 @@ TEST(Kernels, LongMixedListsAgreeWithBruteForce) {
           bytes.assign(earlier.begin(), earlier.begin() + std::min(earlier.size(), uLength));
         }
         if (uSize >= uLength && bytes.empty() && byte(rng) % 2) {
-          const size_t uAt = static_cast<size_t>(byte(rng) * 131 + byte(rng)) % (uSize - uLength + 1);
+          const size_t uAt =
+              static_cast<size_t>(byte(rng) * 131 + byte(rng)) % (uSize - uLength + 1);
           bytes.assign(p + uAt, p + uAt + uLength);
         }
         while (bytes.size() < uLength) {
-          bytes.push_back(static_cast<unsigned char>(byte(rng) % 4 ? 'a' + byte(rng) % 5 : byte(rng)));
+          bytes.push_back(
+              static_cast<unsigned char>(byte(rng) % 4 ? 'a' + byte(rng) % 5 : byte(rng)));
         }
         records[k].pBlock = bytes.data();
         records[k].ullBlockSize = byte(rng) % 20 == 0 ? 0 : bytes.size();

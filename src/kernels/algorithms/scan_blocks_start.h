@@ -46,14 +46,14 @@ const unsigned char* FindByNibbleMasks(const unsigned char* pStart, size_t uPosi
 // one-byte records exactly when its shortest record is one byte, so that bSingles is known
 // for the whole scan.
 template <bool bSingles>
-inline bool SplitHashPassLong(const BlocksStarts& starts, const unsigned char* p) {
+inline unsigned SplitHashPassLong(const BlocksStarts& starts, const unsigned char* p) {
   uint32_t uWord;
   memcpy(&uWord, p, sizeof uWord);
   uWord = PrefixKey(reinterpret_cast<const unsigned char*>(&uWord), kSplitLongBytes);
   const uint32_t uPair = uWord & 0xFFFF, uHash = PrefixHash(uWord);
   const unsigned uShort = (starts.aucShortPairs[uPair >> 3] >> (uPair & 7)) & 1;
   const unsigned uLong = (starts.aucPrefixHash[uHash >> 3] >> (uHash & 7)) & 1;
-  return (uShort | uLong | (bSingles ? starts.aucSingle[p[0]] : 0u)) != 0;
+  return uShort | uLong | (bSingles ? starts.aucSingle[p[0]] : 0u);
 }
 
 // By the split hash (REQUIRES: starts.bSplitHash): four positions a step while the range
@@ -64,11 +64,11 @@ const unsigned char* FindBySplitHashOf(const unsigned char* p, const unsigned ch
                                        const BlocksStarts& starts) {
   const unsigned char* const pStop = pEnd - static_cast<size_t>(starts.ullShortest) + 1;
   while (pEnd - p >= kSplitLongBytes + 3) {
-    const bool bAny = SplitHashPassLong<bSingles>(starts, p) |
-                      SplitHashPassLong<bSingles>(starts, p + 1) |
-                      SplitHashPassLong<bSingles>(starts, p + 2) |
-                      SplitHashPassLong<bSingles>(starts, p + 3);
-    if (bAny) break;
+    // Joined as integers: all four are looked up, without the branches that || would add.
+    const unsigned uAny =
+        SplitHashPassLong<bSingles>(starts, p) | SplitHashPassLong<bSingles>(starts, p + 1) |
+        SplitHashPassLong<bSingles>(starts, p + 2) | SplitHashPassLong<bSingles>(starts, p + 3);
+    if (uAny != 0) break;
     p += 4;
   }
   for (; p < pStop; ++p) {
@@ -84,7 +84,8 @@ inline const unsigned char* FindBySplitHash(const unsigned char* p, size_t uSize
                                  : FindBySplitHashOf<false>(p, p + uSize, starts);
 }
 
-inline bool SampledHashHas(const BlocksStarts& starts, const unsigned char* p) {
+// 1 when the four bytes at p have their bit in the sampled hash, else 0.
+inline unsigned SampledHashHas(const BlocksStarts& starts, const unsigned char* p) {
   uint32_t uWord;
   memcpy(&uWord, p, sizeof uWord);
   const uint32_t uHash = PrefixHash(PrefixKey(reinterpret_cast<const unsigned char*>(&uWord), 4));
@@ -104,14 +105,15 @@ inline const unsigned char* FindBySampledHash(const unsigned char* pStart, size_
   const size_t uTested = uSize - 3;
   size_t j = 0;
   while (j + 3 * uStep < uTested) {
-    const bool bAny = SampledHashHas(starts, pStart + j) | SampledHashHas(starts, pStart + j + uStep) |
-                      SampledHashHas(starts, pStart + j + 2 * uStep) |
-                      SampledHashHas(starts, pStart + j + 3 * uStep);
-    if (bAny) break;
+    const unsigned uAny = SampledHashHas(starts, pStart + j) |
+                          SampledHashHas(starts, pStart + j + uStep) |
+                          SampledHashHas(starts, pStart + j + 2 * uStep) |
+                          SampledHashHas(starts, pStart + j + 3 * uStep);
+    if (uAny != 0) break;
     j += 4 * uStep;
   }
   for (; j < uTested; j += uStep) {
-    if (SampledHashHas(starts, pStart + j)) {
+    if (SampledHashHas(starts, pStart + j) != 0) {
       const size_t uFrom = j >= uStep ? j - uStep + 1 : 0;
       return uFrom < uPositions ? pStart + uFrom : nullptr;
     }
