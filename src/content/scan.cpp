@@ -307,6 +307,36 @@ void SampledHashBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBl
   }
 }
 
+// The wide nibble masks (see BlocksStarts::bNibbleWide), over the first kNibbleBytesMax bytes.
+void NibbleWideBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
+                     BlocksStarts* pStarts) {
+  unsigned char aucLow[kNibbleBytesMax][16] = {}, aucHigh[kNibbleBytesMax][16] = {};
+  bool bLonger = false;
+  for (unsigned long long i = 0; i < ullBlocksCount; ++i) {
+    const unsigned long long ullBlockSize = pBlocks[i].ullBlockSize;
+    if (ullBlockSize == 0) continue;
+    bLonger = bLonger || ullBlockSize > static_cast<unsigned long long>(kNibbleBytesMax);
+    const unsigned char* pPattern = PatternOf(pBlocks[i]);
+    const unsigned char ucBucket = static_cast<unsigned char>(1u << (i % 8));
+    for (int b = 0; b < kNibbleBytesMax; ++b) {
+      if (static_cast<unsigned long long>(b) < ullBlockSize) {
+        aucLow[b][pPattern[b] & 15] |= ucBucket;
+        aucHigh[b][pPattern[b] >> 4] |= ucBucket;
+      } else {
+        for (int v = 0; v < 16; ++v) {
+          aucLow[b][v] |= ucBucket;
+          aucHigh[b][v] |= ucBucket;
+        }
+      }
+    }
+  }
+  if (!bLonger) return;
+  memcpy(pStarts->aucNibbleWideLow, aucLow, sizeof aucLow);
+  memcpy(pStarts->aucNibbleWideHigh, aucHigh, sizeof aucHigh);
+  pStarts->bNibbleWide = true;
+  pStarts->lNibbleWideBytes = kNibbleBytesMax;
+}
+
 // The non-inert records by first byte (see BlocksStarts::bFirstIndex).
 void FirstIndexBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
                      BlocksStarts* pStarts) {
@@ -350,7 +380,13 @@ void BlocksPrefixesBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ul
       bMasks = NibbleMasksBuild<3>(pBlocks, ullBlocksCount, pStarts);
       break;
   }
-  if (bMasks) return;
+  if (bMasks) {
+    if (ullShortest < static_cast<unsigned long long>(kNibbleBytesMax) &&
+        ullBlocksCount <= static_cast<unsigned long long>(kNibblePrefixesMax)) {
+      NibbleWideBuild(pBlocks, ullBlocksCount, pStarts);
+    }
+    return;
+  }
   if (ullShortest < static_cast<unsigned long long>(kSplitLongBytes)) {
     for (unsigned long long i = 0; i < ullBlocksCount; ++i) {
       if (pBlocks[i].ullBlockSize >= static_cast<unsigned long long>(kSplitLongBytes)) {
@@ -440,6 +476,8 @@ void BlocksStartsBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullB
   pStarts->bSplitHash = false;
   pStarts->bSampledHash = false;
   pStarts->lSampleStep = 0;
+  pStarts->bNibbleWide = false;
+  pStarts->lNibbleWideBytes = 0;
   pStarts->bFirstIndex = false;
   pStarts->lNibbleBytes = 0;
   pStarts->lPrefixBytes = 0;

@@ -66,6 +66,16 @@ struct BlocksStarts {
   // aucSampledHash is set for every record and every o below lSampleStep. A record that
   // begins at s then sets the bit of the four bytes at one of any lSampleStep consecutive
   // positions from s on, so that a scan may test every lSampleStep-th position alone.
+  // Wide nibble masks, valid when bNibbleWide (a list of at most kNibblePrefixesMax records
+  // whose shortest has fewer than kNibbleBytesMax bytes while another has more): as the
+  // nibble masks over lNibbleWideBytes bytes, record i dealt to bucket i % 8, a record shorter
+  // than that having its bucket's bit for every nibble at the places past its end. They serve
+  // the positions where lNibbleWideBytes bytes are left; the last ones go by BlocksMayBeginAt.
+  bool bNibbleWide;
+  int lNibbleWideBytes;
+  unsigned char aucNibbleWideLow[kNibbleBytesMax][16];
+  unsigned char aucNibbleWideHigh[kNibbleBytesMax][16];
+
   bool bSampledHash;
   int lSampleStep;
   unsigned char aucSampledHash[(1u << kPrefixHashBits) / 8];

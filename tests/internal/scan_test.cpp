@@ -243,6 +243,23 @@ TEST(Scan, PreparedTablesMatchTheirDefinitionsOnRandomLists) {
       ASSERT_GE(starts.lSampleStep, 2);
       ASSERT_LE(static_cast<unsigned long long>(starts.lSampleStep) + 3, ullShortest);
     }
+    // The wide masks come with the masks of a short list whose shortest record is shorter
+    // than three bytes and whose longest passes them; a record passes them whatever follows.
+    ASSERT_EQ(starts.bNibbleWide,
+              starts.bNibbleMasks && uRecords <= 16 && ullShortest < 3 && uLongest > 3);
+    for (const Bytes& pattern : patterns) {
+      if (pattern.empty() || !starts.bNibbleWide) continue;
+      for (int v = 0; v < 256; v += 85) {
+        Bytes padded = pattern;
+        padded.resize(3 + pattern.size(), static_cast<unsigned char>(v));
+        unsigned uBuckets = 0xFF;
+        for (int k = 0; k < starts.lNibbleWideBytes; ++k) {
+          uBuckets &= starts.aucNibbleWideLow[k][padded[k] & 15] &
+                      starts.aucNibbleWideHigh[k][padded[k] >> 4];
+        }
+        ASSERT_NE(uBuckets, 0u) << v;
+      }
+    }
     for (const Bytes& pattern : patterns) {
       if (pattern.empty()) continue;
       for (int o = 0; starts.bSampledHash && o < starts.lSampleStep; ++o) {

@@ -10,10 +10,12 @@ template <typename V, int L>
 struct NibbleMasks {
   typename V::Reg aLow[L], aHigh[L];
 
-  explicit NibbleMasks(const BlocksStarts& starts) {
+  explicit NibbleMasks(const BlocksStarts& starts)
+      : NibbleMasks(starts.aucNibbleLow, starts.aucNibbleHigh) {}
+  NibbleMasks(const unsigned char (*aucLow)[16], const unsigned char (*aucHigh)[16]) {
     for (int k = 0; k < L; ++k) {
-      aLow[k] = V::Broadcast16(starts.aucNibbleLow[k]);
-      aHigh[k] = V::Broadcast16(starts.aucNibbleHigh[k]);
+      aLow[k] = V::Broadcast16(aucLow[k]);
+      aHigh[k] = V::Broadcast16(aucHigh[k]);
     }
   }
   typename V::Reg MarksAt(const unsigned char* p) const {
@@ -92,6 +94,39 @@ inline unsigned SampledHashHas(const BlocksStarts& starts, const unsigned char* 
   return (starts.aucSampledHash[uHash >> 3] >> (uHash & 7)) & 1;
 }
 
+// By the wide nibble masks (REQUIRES: starts.bNibbleWide) where their bytes are left, then by
+// the first bytes and pairs.
+template <typename V>
+const unsigned char* FindByNibbleWide(const unsigned char* pStart, size_t uSize,
+                                      const BlocksStarts& starts) {
+  constexpr int L = kNibbleBytesMax;
+  const unsigned char* const pEnd = pStart + uSize;
+  const unsigned char* const pStop = pEnd - static_cast<size_t>(starts.ullShortest) + 1;
+  const unsigned char* p = pStart;
+  if (uSize >= static_cast<size_t>(L)) {
+    const size_t uPositions = uSize - L + 1;
+    if (uPositions < V::kBytes) {
+      for (size_t i = 0; i < uPositions; ++i) {
+        unsigned uBuckets = 0xFF;
+        for (int k = 0; k < L; ++k) {
+          const unsigned char uc = pStart[i + k];
+          uBuckets &= starts.aucNibbleWideLow[k][uc & 15] & starts.aucNibbleWideHigh[k][uc >> 4];
+        }
+        if (uBuckets != 0) return pStart + i;
+      }
+    } else {
+      const unsigned char* pFound = FindFirstMarked<V>(
+          pStart, uPositions, NibbleMasks<V, L>(starts.aucNibbleWideLow, starts.aucNibbleWideHigh));
+      if (pFound != nullptr) return pFound;
+    }
+    p = pStart + uPositions;
+  }
+  for (; p < pStop; ++p) {
+    if (BlocksMayBeginAt(starts, p, pEnd)) return p;
+  }
+  return nullptr;
+}
+
 // By the sampled hash (REQUIRES: starts.bSampledHash): every lSampleStep-th position from
 // pStart, four a step, their tests joined. A record beginning at s sets the bit at the first
 // such position j from s on, so the first j that passes gives j - lSampleStep + 1 (or pStart)
@@ -127,6 +162,7 @@ template <typename V>
 const unsigned char* FindBlocksStartWith(const unsigned char* pStart, size_t uSize,
                                          const BlocksStarts& starts) {
   if (starts.ullShortest == 0 || uSize < starts.ullShortest) return nullptr;
+  if (starts.bNibbleWide) return FindByNibbleWide<V>(pStart, uSize, starts);
   if (starts.bNibbleMasks) {
     const size_t uPositions = uSize - static_cast<size_t>(starts.ullShortest) + 1;
     switch (starts.lNibbleBytes) {
