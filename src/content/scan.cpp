@@ -20,6 +20,8 @@ namespace {
 
 // List searches of ranges shorter than this go without the prefix filters.
 constexpr unsigned long long kBlocksFiltersFrom = 64;
+// And without the wide nibble masks below this.
+constexpr unsigned long long kBlocksWideFrom = 2048;
 
 // Clears the N bytes at p (N a multiple of 16) with 16-byte stores, written out rather than
 // looped: the compilers turn a memset or a loop of a few hundred bytes into a string
@@ -361,7 +363,7 @@ void FirstIndexBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlo
 // shortest record is shorter than the hash's key while others are not. REQUIRES: the flags
 // and lengths of the filters are cleared.
 void BlocksPrefixesBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
-                         BlocksStarts* pStarts) {
+                         BlocksStarts* pStarts, bool bWideMasks) {
   const unsigned long long ullShortest = pStarts->ullShortest;
   if (ullShortest == 0) return;
   if (ullBlocksCount > static_cast<unsigned long long>(kNibblePrefixesMax)) {
@@ -381,7 +383,7 @@ void BlocksPrefixesBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ul
       break;
   }
   if (bMasks) {
-    if (ullShortest < static_cast<unsigned long long>(kNibbleBytesMax) &&
+    if (bWideMasks && ullShortest < static_cast<unsigned long long>(kNibbleBytesMax) &&
         ullBlocksCount <= static_cast<unsigned long long>(kNibblePrefixesMax)) {
       NibbleWideBuild(pBlocks, ullBlocksCount, pStarts);
     }
@@ -438,7 +440,7 @@ void ByteSetBuild(const unsigned char* pBytes, unsigned long long ullBytesCount,
 }
 
 void BlocksStartsBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
-                       BlocksStarts* pStarts, bool bPrefixFilters) {
+                       BlocksStarts* pStarts, bool bPrefixFilters, bool bWideMasks) {
   ByteSetClear(&pStarts->first);
   ZeroBytes<sizeof pStarts->aucSingle>(pStarts->aucSingle);
   ZeroBytes<sizeof pStarts->aucPairs>(pStarts->aucPairs);
@@ -481,7 +483,7 @@ void BlocksStartsBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullB
   pStarts->bFirstIndex = false;
   pStarts->lNibbleBytes = 0;
   pStarts->lPrefixBytes = 0;
-  if (bPrefixFilters) BlocksPrefixesBuild(pBlocks, ullBlocksCount, pStarts);
+  if (bPrefixFilters) BlocksPrefixesBuild(pBlocks, ullBlocksCount, pStarts, bWideMasks);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -492,7 +494,8 @@ const unsigned char* FindBlocks(const unsigned char* pStart, unsigned long long 
                                 KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
                                 unsigned long long* pullBlockIdxFound) {
   BlocksStarts starts;
-  BlocksStartsBuild(pBlocks, ullBlocksCount, &starts, ullSize >= kBlocksFiltersFrom);
+  BlocksStartsBuild(pBlocks, ullBlocksCount, &starts, ullSize >= kBlocksFiltersFrom,
+                    ullSize >= kBlocksWideFrom);
   return FindBlocks(pStart, ullSize, pBlocks, ullBlocksCount, starts, pullBlockIdxFound);
 }
 
@@ -566,7 +569,8 @@ unsigned long long CountBlocks(const unsigned char* pStart, unsigned long long u
                                KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
                                unsigned long long* pullBlockWeightAccrued) {
   BlocksStarts starts;
-  BlocksStartsBuild(pBlocks, ullBlocksCount, &starts, ullSize >= kBlocksFiltersFrom);
+  BlocksStartsBuild(pBlocks, ullBlocksCount, &starts, ullSize >= kBlocksFiltersFrom,
+                    ullSize >= kBlocksWideFrom);
   return CountBlocks(pStart, ullSize, pBlocks, ullBlocksCount, starts, pullBlockWeightAccrued);
 }
 
@@ -643,7 +647,8 @@ unsigned long long FindBlocksEach(const unsigned char* pStart, unsigned long lon
                                   unsigned long long* pullOffsets,
                                   unsigned long long* pullBlockIdxs) {
   BlocksStarts starts;
-  BlocksStartsBuild(pBlocks, ullBlocksCount, &starts, ullSize >= kBlocksFiltersFrom);
+  BlocksStartsBuild(pBlocks, ullBlocksCount, &starts, ullSize >= kBlocksFiltersFrom,
+                    ullSize >= kBlocksWideFrom);
   unsigned long long ullFound = 0;
   BlocksEach(KernelsGet().scan, pStart, ullSize, pBlocks, ullBlocksCount, starts, ullCountMax,
              [&](const unsigned char* pFound, unsigned long long ullIdx) {
