@@ -20,6 +20,8 @@ namespace {
 
 // List searches of ranges shorter than this go without the prefix filters.
 constexpr unsigned long long kBlocksFiltersFrom = 64;
+// And without the wide nibble masks below this.
+constexpr unsigned long long kBlocksWideFrom = 2048;
 
 // Clears the N bytes at p (N a multiple of 16) with 16-byte stores, written out rather than
 // looped: the compilers turn a memset or a loop of a few hundred bytes into a string
@@ -175,6 +177,31 @@ bool BlocksMatchAt(const unsigned char* p, const unsigned char* pEnd, KMemory::S
   return ullWinnerSize != 0;
 }
 
+// BlocksMatchAt by the starts' first-byte index: only the records that begin with p's byte
+// are compared, in increasing order (REQUIRES: starts.bFirstIndex).
+bool BlocksMatchAtIndexed(const unsigned char* p, const unsigned char* pEnd,
+                          KMemory::SC_BLOCK* pBlocks, const BlocksStarts& starts,
+                          unsigned long long* pullWinner) {
+  const unsigned long long ullRoom = static_cast<unsigned long long>(pEnd - p);
+  unsigned long long ullWinnerSize = 0;
+  const unsigned uEnd = starts.auFirstFrom[p[0] + 1];
+  for (unsigned k = starts.auFirstFrom[p[0]]; k < uEnd; ++k) {
+    const unsigned long long i = starts.auByFirst[k];
+    KMemory::SC_BLOCK& block = pBlocks[i];
+    const unsigned long long ullBlockSize = block.ullBlockSize;
+    if (ullBlockSize > ullRoom) continue;
+    if (!Equal(p, PatternOf(block), Bytes(ullBlockSize))) continue;
+    block.ullBlockMatched = ullBlockSize;
+    block.pucBlockStart = p;
+    block.lBlockStatus = KMemory::BlockStatus_Complete;
+    if (ullBlockSize > ullWinnerSize) {
+      *pullWinner = i;
+      ullWinnerSize = ullBlockSize;
+    }
+  }
+  return ullWinnerSize != 0;
+}
+
 // Sets bucket ucBucket's bits for the L bytes at pPrefix in the nibble masks aucLow, aucHigh.
 template <int L>
 inline void NibbleBucketAdd(unsigned char (*aucLow)[16], unsigned char (*aucHigh)[16],
@@ -242,13 +269,106 @@ void PrefixHashBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlo
   }
 }
 
+// The split hash (see BlocksStarts::bSplitHash).
+void SplitHashBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
+                    BlocksStarts* pStarts) {
+  pStarts->bSplitHash = true;
+  memset(pStarts->aucPrefixHash, 0, sizeof pStarts->aucPrefixHash);
+  memset(pStarts->aucShortPairs, 0, sizeof pStarts->aucShortPairs);
+  for (unsigned long long i = 0; i < ullBlocksCount; ++i) {
+    const unsigned long long ullBlockSize = pBlocks[i].ullBlockSize;
+    const unsigned char* pPattern = PatternOf(pBlocks[i]);
+    if (ullBlockSize >= static_cast<unsigned long long>(kSplitLongBytes)) {
+      const uint32_t uBit = PrefixHash(PrefixKey(pPattern, kSplitLongBytes));
+      pStarts->aucPrefixHash[uBit >> 3] |= static_cast<unsigned char>(1u << (uBit & 7));
+    } else if (ullBlockSize >= 2) {
+      const uint32_t uBit = PairKey(pPattern);
+      pStarts->aucShortPairs[uBit >> 3] |= static_cast<unsigned char>(1u << (uBit & 7));
+    }
+  }
+}
+
+// The sampled hash (see BlocksStarts::bSampledHash), for lists whose shortest record has more
+// than four bytes; the step is cut so that the table stays sparse.
+void SampledHashBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
+                      BlocksStarts* pStarts) {
+  unsigned long long ullStep = pStarts->ullShortest - 3;
+  if (ullStep > static_cast<unsigned long long>(kSampleStepMax)) ullStep = kSampleStepMax;
+  while (ullStep > 1 && ullStep * ullBlocksCount > 2048) --ullStep;
+  if (ullStep < 2) return;
+  pStarts->bSampledHash = true;
+  pStarts->lSampleStep = static_cast<int>(ullStep);
+  memset(pStarts->aucSampledHash, 0, sizeof pStarts->aucSampledHash);
+  for (unsigned long long i = 0; i < ullBlocksCount; ++i) {
+    if (pBlocks[i].ullBlockSize == 0) continue;
+    const unsigned char* pPattern = PatternOf(pBlocks[i]);
+    for (unsigned long long o = 0; o < ullStep; ++o) {
+      const uint32_t uBit = PrefixHash(PrefixKey(pPattern + o, 4));
+      pStarts->aucSampledHash[uBit >> 3] |= static_cast<unsigned char>(1u << (uBit & 7));
+    }
+  }
+}
+
+// The wide nibble masks (see BlocksStarts::bNibbleWide), over the first kNibbleBytesMax bytes.
+void NibbleWideBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
+                     BlocksStarts* pStarts) {
+  unsigned char aucLow[kNibbleBytesMax][16] = {}, aucHigh[kNibbleBytesMax][16] = {};
+  bool bLonger = false;
+  for (unsigned long long i = 0; i < ullBlocksCount; ++i) {
+    const unsigned long long ullBlockSize = pBlocks[i].ullBlockSize;
+    if (ullBlockSize == 0) continue;
+    bLonger = bLonger || ullBlockSize > static_cast<unsigned long long>(kNibbleBytesMax);
+    const unsigned char* pPattern = PatternOf(pBlocks[i]);
+    const unsigned char ucBucket = static_cast<unsigned char>(1u << (i % 8));
+    for (int b = 0; b < kNibbleBytesMax; ++b) {
+      if (static_cast<unsigned long long>(b) < ullBlockSize) {
+        aucLow[b][pPattern[b] & 15] |= ucBucket;
+        aucHigh[b][pPattern[b] >> 4] |= ucBucket;
+      } else {
+        for (int v = 0; v < 16; ++v) {
+          aucLow[b][v] |= ucBucket;
+          aucHigh[b][v] |= ucBucket;
+        }
+      }
+    }
+  }
+  if (!bLonger) return;
+  memcpy(pStarts->aucNibbleWideLow, aucLow, sizeof aucLow);
+  memcpy(pStarts->aucNibbleWideHigh, aucHigh, sizeof aucHigh);
+  pStarts->bNibbleWide = true;
+  pStarts->lNibbleWideBytes = kNibbleBytesMax;
+}
+
+// The non-inert records by first byte (see BlocksStarts::bFirstIndex).
+void FirstIndexBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
+                     BlocksStarts* pStarts) {
+  if (ullBlocksCount > kFirstIndexMax) return;
+  uint16_t* const puFrom = pStarts->auFirstFrom;
+  memset(puFrom, 0, sizeof pStarts->auFirstFrom);
+  for (unsigned long long i = 0; i < ullBlocksCount; ++i) {
+    if (pBlocks[i].ullBlockSize != 0) ++puFrom[PatternOf(pBlocks[i])[0] + 1];
+  }
+  for (int v = 1; v <= 256; ++v) puFrom[v] = static_cast<uint16_t>(puFrom[v] + puFrom[v - 1]);
+  uint16_t auNext[256];
+  memcpy(auNext, puFrom, sizeof auNext);
+  for (unsigned long long i = 0; i < ullBlocksCount; ++i) {
+    if (pBlocks[i].ullBlockSize == 0) continue;
+    pStarts->auByFirst[auNext[PatternOf(pBlocks[i])[0]]++] = static_cast<uint16_t>(i);
+  }
+  pStarts->bFirstIndex = true;
+}
+
 // The filters on the records' first bytes, once the shortest record is known: the nibble masks
-// when the distinct prefixes are few enough, else the prefix hash. REQUIRES: the flags and
-// lengths of both filters are cleared.
+// when the distinct prefixes are few enough, else the prefix hash, or the split hash when the
+// shortest record is shorter than the hash's key while others are not. REQUIRES: the flags
+// and lengths of the filters are cleared.
 void BlocksPrefixesBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
-                         BlocksStarts* pStarts) {
+                         BlocksStarts* pStarts, bool bWideMasks) {
   const unsigned long long ullShortest = pStarts->ullShortest;
   if (ullShortest == 0) return;
+  if (ullBlocksCount > static_cast<unsigned long long>(kNibblePrefixesMax)) {
+    FirstIndexBuild(pBlocks, ullBlocksCount, pStarts);
+  }
   bool bMasks = false;
   switch (ullShortest < kNibbleBytesMax ? ullShortest : kNibbleBytesMax) {
     case 1:
@@ -262,7 +382,20 @@ void BlocksPrefixesBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ul
       bMasks = NibbleMasksBuild<3>(pBlocks, ullBlocksCount, pStarts);
       break;
   }
-  if (bMasks) return;
+  if (bMasks) {
+    if (bWideMasks && ullShortest < static_cast<unsigned long long>(kNibbleBytesMax) &&
+        ullBlocksCount <= static_cast<unsigned long long>(kNibblePrefixesMax)) {
+      NibbleWideBuild(pBlocks, ullBlocksCount, pStarts);
+    }
+    return;
+  }
+  if (ullShortest < static_cast<unsigned long long>(kSplitLongBytes)) {
+    for (unsigned long long i = 0; i < ullBlocksCount; ++i) {
+      if (pBlocks[i].ullBlockSize >= static_cast<unsigned long long>(kSplitLongBytes)) {
+        return SplitHashBuild(pBlocks, ullBlocksCount, pStarts);
+      }
+    }
+  }
   switch (ullShortest < 4 ? ullShortest : 4) {
     case 1:
       return PrefixHashBuild<1>(pBlocks, ullBlocksCount, pStarts);
@@ -271,7 +404,9 @@ void BlocksPrefixesBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ul
     case 3:
       return PrefixHashBuild<3>(pBlocks, ullBlocksCount, pStarts);
     default:
-      return PrefixHashBuild<4>(pBlocks, ullBlocksCount, pStarts);
+      PrefixHashBuild<4>(pBlocks, ullBlocksCount, pStarts);
+      if (ullShortest > 4) SampledHashBuild(pBlocks, ullBlocksCount, pStarts);
+      return;
   }
 }
 
@@ -305,7 +440,7 @@ void ByteSetBuild(const unsigned char* pBytes, unsigned long long ullBytesCount,
 }
 
 void BlocksStartsBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
-                       BlocksStarts* pStarts, bool bPrefixFilters) {
+                       BlocksStarts* pStarts, bool bPrefixFilters, bool bWideMasks) {
   ByteSetClear(&pStarts->first);
   ZeroBytes<sizeof pStarts->aucSingle>(pStarts->aucSingle);
   ZeroBytes<sizeof pStarts->aucPairs>(pStarts->aucPairs);
@@ -340,9 +475,15 @@ void BlocksStartsBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullB
   pStarts->ullShortest = ullShortest;
   pStarts->bNibbleMasks = false;
   pStarts->bPrefixHash = false;
+  pStarts->bSplitHash = false;
+  pStarts->bSampledHash = false;
+  pStarts->lSampleStep = 0;
+  pStarts->bNibbleWide = false;
+  pStarts->lNibbleWideBytes = 0;
+  pStarts->bFirstIndex = false;
   pStarts->lNibbleBytes = 0;
   pStarts->lPrefixBytes = 0;
-  if (bPrefixFilters) BlocksPrefixesBuild(pBlocks, ullBlocksCount, pStarts);
+  if (bPrefixFilters) BlocksPrefixesBuild(pBlocks, ullBlocksCount, pStarts, bWideMasks);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -353,7 +494,8 @@ const unsigned char* FindBlocks(const unsigned char* pStart, unsigned long long 
                                 KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
                                 unsigned long long* pullBlockIdxFound) {
   BlocksStarts starts;
-  BlocksStartsBuild(pBlocks, ullBlocksCount, &starts, ullSize >= kBlocksFiltersFrom);
+  BlocksStartsBuild(pBlocks, ullBlocksCount, &starts, ullSize >= kBlocksFiltersFrom,
+                    ullSize >= kBlocksWideFrom);
   return FindBlocks(pStart, ullSize, pBlocks, ullBlocksCount, starts, pullBlockIdxFound);
 }
 
@@ -383,7 +525,10 @@ const unsigned char* FindBlocksWith(const ScanKernels& scan, const unsigned char
   while (p < pStop) {
     p = scan.pFindBlocksStart(p, static_cast<size_t>(pEnd - p), starts);
     if (p == nullptr) return nullptr;
-    if (BlocksMatchAt(p, pEnd, pBlocks, ullBlocksCount, pullBlockIdxFound)) return p;
+    if (starts.bFirstIndex ? BlocksMatchAtIndexed(p, pEnd, pBlocks, starts, pullBlockIdxFound)
+                           : BlocksMatchAt(p, pEnd, pBlocks, ullBlocksCount, pullBlockIdxFound)) {
+      return p;
+    }
     ++p;
   }
   return nullptr;
@@ -424,7 +569,8 @@ unsigned long long CountBlocks(const unsigned char* pStart, unsigned long long u
                                KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
                                unsigned long long* pullBlockWeightAccrued) {
   BlocksStarts starts;
-  BlocksStartsBuild(pBlocks, ullBlocksCount, &starts, ullSize >= kBlocksFiltersFrom);
+  BlocksStartsBuild(pBlocks, ullBlocksCount, &starts, ullSize >= kBlocksFiltersFrom,
+                    ullSize >= kBlocksWideFrom);
   return CountBlocks(pStart, ullSize, pBlocks, ullBlocksCount, starts, pullBlockWeightAccrued);
 }
 
@@ -501,7 +647,8 @@ unsigned long long FindBlocksEach(const unsigned char* pStart, unsigned long lon
                                   unsigned long long* pullOffsets,
                                   unsigned long long* pullBlockIdxs) {
   BlocksStarts starts;
-  BlocksStartsBuild(pBlocks, ullBlocksCount, &starts, ullSize >= kBlocksFiltersFrom);
+  BlocksStartsBuild(pBlocks, ullBlocksCount, &starts, ullSize >= kBlocksFiltersFrom,
+                    ullSize >= kBlocksWideFrom);
   unsigned long long ullFound = 0;
   BlocksEach(KernelsGet().scan, pStart, ullSize, pBlocks, ullBlocksCount, starts, ullCountMax,
              [&](const unsigned char* pFound, unsigned long long ullIdx) {

@@ -61,9 +61,10 @@ inline bool BlocksValid(const KMemory::SC_BLOCK* pBlocks, unsigned long long ull
 
 // Fills *pStarts from the list. REQUIRES: BlocksValid(pBlocks, ullBlocksCount).
 // bPrefixFilters false leaves out the nibble masks and the prefix hash, for a search of a few
-// bytes, whose cost building them would pass.
+// bytes, whose cost building them would pass; bWideMasks adds the wide nibble masks, which pay
+// only over longer searches.
 void BlocksStartsBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
-                       BlocksStarts* pStarts, bool bPrefixFilters = true);
+                       BlocksStarts* pStarts, bool bPrefixFilters = true, bool bWideMasks = true);
 
 // ---------------------------------------------------------------------------------------------
 // Finds

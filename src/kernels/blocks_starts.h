@@ -50,7 +50,48 @@ struct BlocksStarts {
   bool bPrefixHash;
   int lPrefixBytes;
   unsigned char aucPrefixHash[(1u << kPrefixHashBits) / 8];
+
+  // The split hash, valid when bSplitHash (a list of many prefixes whose shortest record is
+  // shorter than kSplitLongBytes while some are longer; bPrefixHash is then false): the records
+  // of kSplitLongBytes bytes or more set the bit PrefixHash(PrefixKey(record, kSplitLongBytes))
+  // in aucPrefixHash, those of two or three bytes set the bit of their first two bytes
+  // (PairKey) in aucShortPairs, and those of one byte are in aucSingle. A position may begin a
+  // record only when one of the three has its bit, each tested only where the range holds
+  // that many bytes.
+  bool bSplitHash;
+  unsigned char aucShortPairs[(1u << 16) / 8];
+
+  // The sampled hash, valid when bSampledHash (built along with the prefix hash when every
+  // record has at least lSampleStep + 3 bytes): bit PrefixHash(PrefixKey(record + o, 4)) of
+  // aucSampledHash is set for every record and every o below lSampleStep. A record that
+  // begins at s then sets the bit of the four bytes at one of any lSampleStep consecutive
+  // positions from s on, so that a scan may test every lSampleStep-th position alone.
+  // Wide nibble masks, valid when bNibbleWide (a list of at most kNibblePrefixesMax records
+  // whose shortest has fewer than kNibbleBytesMax bytes while another has more): as the
+  // nibble masks over lNibbleWideBytes bytes, record i dealt to bucket i % 8, a record shorter
+  // than that having its bucket's bit for every nibble at the places past its end. They serve
+  // the positions where lNibbleWideBytes bytes are left; the last ones go by BlocksMayBeginAt.
+  bool bNibbleWide;
+  int lNibbleWideBytes;
+  unsigned char aucNibbleWideLow[kNibbleBytesMax][16];
+  unsigned char aucNibbleWideHigh[kNibbleBytesMax][16];
+
+  bool bSampledHash;
+  int lSampleStep;
+  unsigned char aucSampledHash[(1u << kPrefixHashBits) / 8];
+
+  // The non-inert records by first byte, for the compare after the filter: the indexes of
+  // those that begin with the byte v are auByFirst[auFirstFrom[v]] to
+  // auByFirst[auFirstFrom[v + 1] - 1], in increasing order. Valid when bFirstIndex (built with
+  // the prefix filters, for lists of kFirstIndexMax records at most).
+  bool bFirstIndex;
+  uint16_t auFirstFrom[257];
+  uint16_t auByFirst[256];
 };
+
+constexpr int kSplitLongBytes = 4;
+constexpr int kSampleStepMax = 8;
+constexpr unsigned long long kFirstIndexMax = 256;
 
 // The bit of the pair (ucFirst, ucSecond) in BlocksStarts::aucPairs: 0 to 4095.
 inline unsigned BlocksPairIndex(unsigned char ucFirst, unsigned char ucSecond) {
@@ -72,6 +113,22 @@ inline uint32_t PrefixHash(uint32_t uKey) {
 inline bool PrefixHashHas(const BlocksStarts& starts, uint32_t uKey) {
   const uint32_t uBit = PrefixHash(uKey);
   return (starts.aucPrefixHash[uBit >> 3] >> (uBit & 7)) & 1;
+}
+
+// The two bytes at p as one number, the first in the lowest bits.
+inline uint32_t PairKey(const unsigned char* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8);
+}
+
+// True when a record may begin at p by the split hash, where uRoom (at least 1) bytes are left
+// in the range (REQUIRES: starts.bSplitHash).
+inline bool SplitHashPass(const BlocksStarts& starts, const unsigned char* p, size_t uRoom) {
+  if (starts.aucSingle[p[0]]) return true;
+  if (uRoom < 2) return false;
+  const uint32_t uPair = PairKey(p);
+  if ((starts.aucShortPairs[uPair >> 3] >> (uPair & 7)) & 1) return true;
+  return uRoom >= static_cast<size_t>(kSplitLongBytes) &&
+         PrefixHashHas(starts, PrefixKey(p, kSplitLongBytes));
 }
 
 // False when no record of the list can begin at p, judged by its first byte and, where the

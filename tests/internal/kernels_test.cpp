@@ -103,13 +103,11 @@ void ExpectWorkFieldsEqual(const std::vector<KMemory::SC_BLOCK>& a,
 // The list searches of `kernels` on [p, p + uSize) against brute force and the generic table:
 // the start filter passes every position where a record matches, and the finds and counts give
 // the same answers and work fields.
-void ExpectListSearchesAgree(const ki::Kernels& kernels, const ki::Kernels& generic,
-                             const unsigned char* p, size_t uSize, std::mt19937& rng) {
-  std::vector<std::vector<unsigned char>> store;
-  std::vector<KMemory::SC_BLOCK> records = RandomList(p, uSize, rng, &store);
-  // Starts built for a short search lack the prefix filters; the kernels must do without.
+void ExpectListAgrees(const ki::Kernels& kernels, const ki::Kernels& generic,
+                      const unsigned char* p, size_t uSize, std::vector<KMemory::SC_BLOCK>& records,
+                      bool bFilters) {
   ki::BlocksStarts starts;
-  ki::BlocksStartsBuild(records.data(), records.size(), &starts, rng() % 4 != 0);
+  ki::BlocksStartsBuild(records.data(), records.size(), &starts, bFilters);
   std::vector<KMemory::SC_BLOCK> model = records;
   size_t uModelIdx = 0;
   const unsigned char* pModel = ModelFindBlocks(p, uSize, model, &uModelIdx);
@@ -141,6 +139,14 @@ void ExpectListSearchesAgree(const ki::Kernels& kernels, const ki::Kernels& gene
                                 genericRecords.size(), starts, &ullGenericWeight));
   EXPECT_EQ(ullWeight, ullGenericWeight);
   ExpectWorkFieldsEqual(records, genericRecords);
+}
+
+void ExpectListSearchesAgree(const ki::Kernels& kernels, const ki::Kernels& generic,
+                             const unsigned char* p, size_t uSize, std::mt19937& rng) {
+  std::vector<std::vector<unsigned char>> store;
+  std::vector<KMemory::SC_BLOCK> records = RandomList(p, uSize, rng, &store);
+  // Starts built for a short search lack the prefix filters; the kernels must do without.
+  ExpectListAgrees(kernels, generic, p, uSize, records, rng() % 4 != 0);
 }
 
 // The last position of [p, p + uSize) at which bHit holds, by brute force.
@@ -665,6 +671,55 @@ TEST(Kernels, ByteFindEachAtEveryDensity) {
         }
         if (HasFailure()) return;
       }
+    }
+  }
+}
+
+// Long lists of mixed lengths (1 to 24 bytes), many sharing their first bytes, some with high
+// bytes, most taken from the text: the filters for many prefixes (the hashes, the index by
+// first byte, lists too long for that index) against brute force and the generic level.
+TEST(Kernels, LongMixedListsAgreeWithBruteForce) {
+  const ki::Kernels generic = ki::KernelsForLevel(ki::KernelLevel_Generic);
+  std::mt19937 rng(20261231);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::vector<unsigned char> text = RandomBytes(rng, 4096, 5);
+  for (size_t i = 0; i < text.size(); i += 1 + byte(rng) % 8) {
+    text[i] = static_cast<unsigned char>(byte(rng) % 2 ? 0x80 + byte(rng) % 4 : 0xFF);
+  }
+  for (const ki::Kernels& kernels : LevelsToTest()) {
+    SCOPED_TRACE(LevelTrace(kernels));
+    for (int lRound = 0; lRound < 150; ++lRound) {
+      const size_t auRecords[] = {17, 40, 64, 100, 256, 257, 300};
+      const size_t uRecords = auRecords[lRound % 7];
+      const size_t uSize = 1 + static_cast<size_t>(byte(rng) * 16 + byte(rng)) % text.size();
+      const unsigned char* p = text.data() + (text.size() - uSize) / (1 + lRound % 3);
+      // Lengths: all long, or from one byte on (the shortest sets the key of the filters).
+      const size_t uShortest = static_cast<size_t>(1 + byte(rng) % 12);
+      std::vector<std::vector<unsigned char>> store(uRecords);
+      std::vector<KMemory::SC_BLOCK> records(uRecords);
+      for (size_t k = 0; k < uRecords; ++k) {
+        std::vector<unsigned char>& bytes = store[k];
+        const size_t uLength = uShortest + static_cast<size_t>(byte(rng)) % (25 - uShortest);
+        if (k > 0 && byte(rng) % 3 == 0) {
+          // A repeated prefix: an earlier record's first bytes, then bytes of its own.
+          const std::vector<unsigned char>& earlier = store[byte(rng) % k];
+          bytes.assign(earlier.begin(), earlier.begin() + std::min(earlier.size(), uLength));
+        }
+        if (uSize >= uLength && bytes.empty() && byte(rng) % 2) {
+          const size_t uAt =
+              static_cast<size_t>(byte(rng) * 131 + byte(rng)) % (uSize - uLength + 1);
+          bytes.assign(p + uAt, p + uAt + uLength);
+        }
+        while (bytes.size() < uLength) {
+          bytes.push_back(
+              static_cast<unsigned char>(byte(rng) % 4 ? 'a' + byte(rng) % 5 : byte(rng)));
+        }
+        records[k].pBlock = bytes.data();
+        records[k].ullBlockSize = byte(rng) % 20 == 0 ? 0 : bytes.size();
+      }
+      SCOPED_TRACE("round " + std::to_string(lRound));
+      ExpectListAgrees(kernels, generic, p, uSize, records, true);
+      if (HasFailure()) return;
     }
   }
 }

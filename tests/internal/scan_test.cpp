@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -212,11 +213,62 @@ TEST(Scan, PreparedTablesMatchTheirDefinitionsOnRandomLists) {
       for (const Bytes& seen : prefixes) bSeen = bSeen || seen == prefix;
       if (!bSeen) prefixes.push_back(prefix);
     }
+    // The split hash takes the place of the prefix hash when the shortest record is shorter
+    // than its long key while another is not.
+    size_t uLongest = 0;
+    for (const Bytes& pattern : patterns) uLongest = std::max(uLongest, pattern.size());
+    const bool bSplit = prefixes.size() > 16 && ullShortest < ki::kSplitLongBytes &&
+                        uLongest >= static_cast<size_t>(ki::kSplitLongBytes);
     ASSERT_EQ(starts.bNibbleMasks, prefixes.size() <= 16);
-    ASSERT_EQ(starts.bPrefixHash, prefixes.size() > 16);
+    ASSERT_EQ(starts.bPrefixHash, prefixes.size() > 16 && !bSplit);
+    ASSERT_EQ(starts.bSplitHash, bSplit);
+    // Lists of more than 16 records are indexed by first byte, in increasing order.
+    ASSERT_EQ(starts.bFirstIndex, uRecords > 16);
+    if (starts.bFirstIndex) {
+      std::vector<unsigned short> byFirst;
+      for (int v = 0; v < 256; ++v) {
+        ASSERT_EQ(starts.auFirstFrom[v], byFirst.size()) << v;
+        for (size_t i = 0; i < uRecords; ++i) {
+          if (!patterns[i].empty() && patterns[i][0] == v) {
+            byFirst.push_back(static_cast<unsigned short>(i));
+          }
+        }
+      }
+      ASSERT_EQ(starts.auFirstFrom[256], byFirst.size());
+      for (size_t k = 0; k < byFirst.size(); ++k) ASSERT_EQ(starts.auByFirst[k], byFirst[k]) << k;
+    }
+    // The sampled hash comes with the prefix hash when the shortest record passes four bytes.
+    ASSERT_EQ(starts.bSampledHash, starts.bPrefixHash && ullShortest > 4);
+    if (starts.bSampledHash) {
+      ASSERT_GE(starts.lSampleStep, 2);
+      ASSERT_LE(static_cast<unsigned long long>(starts.lSampleStep) + 3, ullShortest);
+    }
+    // The wide masks come with the masks of a short list whose shortest record is shorter
+    // than three bytes and whose longest passes them; a record passes them whatever follows.
+    ASSERT_EQ(starts.bNibbleWide,
+              starts.bNibbleMasks && uRecords <= 16 && ullShortest < 3 && uLongest > 3);
+    for (const Bytes& pattern : patterns) {
+      if (pattern.empty() || !starts.bNibbleWide) continue;
+      for (int v = 0; v < 256; v += 85) {
+        Bytes padded = pattern;
+        padded.resize(3 + pattern.size(), static_cast<unsigned char>(v));
+        unsigned uBuckets = 0xFF;
+        for (int k = 0; k < starts.lNibbleWideBytes; ++k) {
+          uBuckets &= starts.aucNibbleWideLow[k][padded[k] & 15] &
+                      starts.aucNibbleWideHigh[k][padded[k] >> 4];
+        }
+        ASSERT_NE(uBuckets, 0u) << v;
+      }
+    }
     for (const Bytes& pattern : patterns) {
       if (pattern.empty()) continue;
-      if (starts.bNibbleMasks) {
+      for (int o = 0; starts.bSampledHash && o < starts.lSampleStep; ++o) {
+        const uint32_t uBit = ki::PrefixHash(ki::PrefixKey(pattern.data() + o, 4));
+        ASSERT_TRUE((starts.aucSampledHash[uBit >> 3] >> (uBit & 7)) & 1) << o;
+      }
+      if (starts.bSplitHash) {
+        ASSERT_TRUE(ki::SplitHashPass(starts, pattern.data(), pattern.size()));
+      } else if (starts.bNibbleMasks) {
         ASSERT_EQ(starts.lNibbleBytes, lNibbleBytes);
         ASSERT_TRUE(ki::NibbleMasksPass(starts, pattern.data(), lNibbleBytes));
       } else {
