@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/size_limits.h"
+#include "kernels/cpu_level.h"
 #include "kernels/kernels.h"
 
 namespace kmemory_internal {
@@ -389,7 +390,12 @@ void BlocksPrefixesBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ul
     }
     return;
   }
-  if (ullShortest < static_cast<unsigned long long>(kSplitLongBytes)) {
+  // The split hash is read by the start filters of the levels that share the vector
+  // algorithms (sse4.2, avx2, neon); the generic and AVX-512 filters read the prefix hash, which
+  // the split one replaces, so at those levels a list keeps the prefix hash.
+  const int lLevel = KernelsGet().lLevel;
+  const bool bSplitRead = lLevel != KernelLevel_Generic && lLevel != KernelLevel_Avx512;
+  if (bSplitRead && ullShortest < static_cast<unsigned long long>(kSplitLongBytes)) {
     for (unsigned long long i = 0; i < ullBlocksCount; ++i) {
       if (pBlocks[i].ullBlockSize >= static_cast<unsigned long long>(kSplitLongBytes)) {
         return SplitHashBuild(pBlocks, ullBlocksCount, pStarts);

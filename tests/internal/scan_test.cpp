@@ -214,10 +214,12 @@ TEST(Scan, PreparedTablesMatchTheirDefinitionsOnRandomLists) {
       if (!bSeen) prefixes.push_back(prefix);
     }
     // The split hash takes the place of the prefix hash when the shortest record is shorter
-    // than its long key while another is not.
+    // than its long key while another is not, at the levels whose start filter reads it.
     size_t uLongest = 0;
     for (const Bytes& pattern : patterns) uLongest = std::max(uLongest, pattern.size());
-    const bool bSplit = prefixes.size() > 16 && ullShortest < ki::kSplitLongBytes &&
+    const int lLevel = ki::KernelsGet().lLevel;
+    const bool bSplitRead = lLevel != ki::KernelLevel_Generic && lLevel != ki::KernelLevel_Avx512;
+    const bool bSplit = bSplitRead && prefixes.size() > 16 && ullShortest < ki::kSplitLongBytes &&
                         uLongest >= static_cast<size_t>(ki::kSplitLongBytes);
     ASSERT_EQ(starts.bNibbleMasks, prefixes.size() <= 16);
     ASSERT_EQ(starts.bPrefixHash, prefixes.size() > 16 && !bSplit);
