@@ -155,7 +155,25 @@ inline bool Equal(const unsigned char* p, const unsigned char* pPattern, size_t 
   return uSize == uHead || memcmp(p + uHead, pPattern + uHead, uSize - uHead) == 0;
 }
 
-// Compares at p every record that begins with p's byte. Those that match wholly before pEnd
+// One record of BlocksMatchAt: when record i matches at p (with ullRoom bytes left), it is
+// Complete there, and the winner moves to it when it is longer than *pullWinnerSize.
+inline void BlockMatchTake(const unsigned char* p, unsigned long long ullRoom,
+                           KMemory::SC_BLOCK* pBlocks, unsigned long long i,
+                           unsigned long long* pullWinnerSize, unsigned long long* pullWinner) {
+  KMemory::SC_BLOCK& block = pBlocks[i];
+  const unsigned long long ullBlockSize = block.ullBlockSize;
+  if (ullBlockSize == 0 || ullBlockSize > ullRoom) return;
+  if (!Equal(p, PatternOf(block), Bytes(ullBlockSize))) return;
+  block.ullBlockMatched = ullBlockSize;
+  block.pucBlockStart = p;
+  block.lBlockStatus = KMemory::BlockStatus_Complete;
+  if (ullBlockSize > *pullWinnerSize) {
+    *pullWinner = i;
+    *pullWinnerSize = ullBlockSize;
+  }
+}
+
+// Compares every record at p. Those that match wholly before pEnd
 // are marked Complete there; when there are any, the longest (the lowest index among equals)
 // goes to *pullWinner and the answer is true.
 bool BlocksMatchAt(const unsigned char* p, const unsigned char* pEnd, KMemory::SC_BLOCK* pBlocks,
@@ -163,17 +181,7 @@ bool BlocksMatchAt(const unsigned char* p, const unsigned char* pEnd, KMemory::S
   const unsigned long long ullRoom = static_cast<unsigned long long>(pEnd - p);
   unsigned long long ullWinnerSize = 0;
   for (unsigned long long i = 0; i < ullBlocksCount; ++i) {
-    KMemory::SC_BLOCK& block = pBlocks[i];
-    const unsigned long long ullBlockSize = block.ullBlockSize;
-    if (ullBlockSize == 0 || ullBlockSize > ullRoom) continue;
-    if (!Equal(p, PatternOf(block), Bytes(ullBlockSize))) continue;
-    block.ullBlockMatched = ullBlockSize;
-    block.pucBlockStart = p;
-    block.lBlockStatus = KMemory::BlockStatus_Complete;
-    if (ullBlockSize > ullWinnerSize) {
-      *pullWinner = i;
-      ullWinnerSize = ullBlockSize;
-    }
+    BlockMatchTake(p, ullRoom, pBlocks, i, &ullWinnerSize, pullWinner);
   }
   return ullWinnerSize != 0;
 }
@@ -187,18 +195,7 @@ bool BlocksMatchAtIndexed(const unsigned char* p, const unsigned char* pEnd,
   unsigned long long ullWinnerSize = 0;
   const unsigned uEnd = starts.auFirstFrom[p[0] + 1];
   for (unsigned k = starts.auFirstFrom[p[0]]; k < uEnd; ++k) {
-    const unsigned long long i = starts.auByFirst[k];
-    KMemory::SC_BLOCK& block = pBlocks[i];
-    const unsigned long long ullBlockSize = block.ullBlockSize;
-    if (ullBlockSize > ullRoom) continue;
-    if (!Equal(p, PatternOf(block), Bytes(ullBlockSize))) continue;
-    block.ullBlockMatched = ullBlockSize;
-    block.pucBlockStart = p;
-    block.lBlockStatus = KMemory::BlockStatus_Complete;
-    if (ullBlockSize > ullWinnerSize) {
-      *pullWinner = i;
-      ullWinnerSize = ullBlockSize;
-    }
+    BlockMatchTake(p, ullRoom, pBlocks, starts.auByFirst[k], &ullWinnerSize, pullWinner);
   }
   return ullWinnerSize != 0;
 }
