@@ -10,6 +10,8 @@
 #error "a level's file opens its region (level_begin.h) before it includes edit_level.h"
 #endif
 
+#include "kernels/algorithms/scan_byte.h"
+#include "kernels/algorithms/scan_set.h"
 #include "kernels/algorithms/edit_expand.h"
 #include "kernels/algorithms/edit_fill.h"
 #include "kernels/algorithms/edit_match.h"

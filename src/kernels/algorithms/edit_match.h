@@ -1,62 +1,42 @@
 // The byte matchers of the edit kernels, written once over a level's vector type V
 // (vector/vector_*.h): one value, a few values, or a set tested through its nibble rows. Each
 // gives a vector's hits (Hits, 0xFF bytes) and one byte's membership (Has, 0 or 1). Included by
-// the levels' files inside their region (level_begin.h); includes nothing.
+// the levels' files inside their region (level_begin.h), after scan_byte.h and scan_set.h;
+// includes nothing.
 
 #ifndef K_MEMORY_SRC_KERNELS_ALGORITHMS_EDIT_MATCH_H_
 #define K_MEMORY_SRC_KERNELS_ALGORITHMS_EDIT_MATCH_H_
 
-template <typename V>
-struct MatchOne {
-  typename V::Reg needle;
-  unsigned char ucByte;
-
-  explicit MatchOne(unsigned char uc) : needle(V::Splat(uc)), ucByte(uc) {}
-  typename V::Hits Hits(typename V::Reg v) const { return V::Eq(v, needle); }
-  unsigned Has(unsigned char uc) const { return uc == ucByte; }
-};
+// Each holds the scans' matcher (OneOf, SetNibbles), which gives a vector's hits, and adds the
+// membership of one byte, for the bytes outside whole vectors.
 
 // The first N values of aucFew (ByteSet::aucFew repeats its first value into unused places).
 template <typename V, int N>
 struct MatchFew {
-  typename V::Reg aNeedles[N];
+  OneOf<V, N> few;
   unsigned char aucFew[N];
 
-  explicit MatchFew(const unsigned char* aucValues) {
-    for (int k = 0; k < N; ++k) {
-      aucFew[k] = aucValues[k];
-      aNeedles[k] = V::Splat(aucValues[k]);
-    }
+  explicit MatchFew(const unsigned char* aucValues) : few(aucValues) {
+    for (int k = 0; k < N; ++k) aucFew[k] = aucValues[k];
   }
-  typename V::Hits Hits(typename V::Reg v) const {
-    typename V::Hits hits = V::Eq(v, aNeedles[0]);
-    for (int k = 1; k < N; ++k) hits = V::HitsOr(hits, V::Eq(v, aNeedles[k]));
-    return hits;
-  }
+  typename V::Hits Hits(typename V::Reg v) const { return few.HitsIn(v); }
   unsigned Has(unsigned char uc) const { return IsOneOfFew<N>(uc, aucFew); }
 };
 
-// A set through its nibble rows (ByteSet::aucNibbleRows; REQUIRES: set.bVectorTables): the row
-// a byte's low nibble and top bit select, tested against the bit its high nibble selects. Row 0
-// is looked up with the byte itself and row 1 with its top bit flipped, each giving 0 for the
-// bytes of the other half; a set without members from 0x80 up (bHigh false) needs row 0 alone.
+template <typename V>
+struct MatchOne : MatchFew<V, 1> {
+  explicit MatchOne(unsigned char uc) : MatchFew<V, 1>(&uc) {}
+};
+
+// A set through its nibble rows (REQUIRES: set.bVectorTables); a set without members from
+// 0x80 up (bHigh false) needs row 0 alone.
 template <typename V, bool bHigh>
 struct MatchNibbles {
-  typename V::Reg row0, row1, bits, top;
+  SetNibbles<V, bHigh ? SetRows_Both : SetRows_Low> rows;
   const unsigned char* aucMember;
 
-  explicit MatchNibbles(const ByteSet& set)
-      : row0(V::Broadcast16(set.aucNibbleRows[0])),
-        row1(V::Broadcast16(set.aucNibbleRows[1])),
-        bits(V::Broadcast16(kNibbleBits)),
-        top(V::Splat(0x80)),
-        aucMember(set.aucMember) {}
-  typename V::Hits Hits(typename V::Reg v) const {
-    typename V::Reg rows = V::LookupLowHalf(row0, v);
-    if (bHigh) rows = V::Or(rows, V::LookupLowHalf(row1, V::Xor(v, top)));
-    const typename V::Reg bit = V::Lookup16(bits, V::HighNibbles(v));
-    return V::Eq(V::And(rows, bit), bit);
-  }
+  explicit MatchNibbles(const ByteSet& set) : rows(set), aucMember(set.aucMember) {}
+  typename V::Hits Hits(typename V::Reg v) const { return rows.HitsIn(v); }
   unsigned Has(unsigned char uc) const { return aucMember[uc]; }
 };
 

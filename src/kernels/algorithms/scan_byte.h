@@ -202,12 +202,13 @@ struct OneOf {
   explicit OneOf(const unsigned char* aucValues) {
     for (int k = 0; k < N; ++k) aNeedles[k] = V::Splat(aucValues[k]);
   }
-  typename V::Reg MarksAt(const unsigned char* p) const {
-    const typename V::Reg v = V::Load(p);
+  // The hits of the bytes of v (the edit kernels take them from vectors they hold).
+  typename V::Hits HitsIn(typename V::Reg v) const {
     typename V::Hits hits = V::Eq(v, aNeedles[0]);
     for (int k = 1; k < N; ++k) hits = V::HitsOr(hits, V::Eq(v, aNeedles[k]));
     return hits;
   }
+  typename V::Reg MarksAt(const unsigned char* p) const { return HitsIn(V::Load(p)); }
   typename V::Hits HitsAt(const unsigned char* p) const { return MarksAt(p); }
   static typename V::Hits HitsOf(typename V::Reg marks) { return marks; }
 };

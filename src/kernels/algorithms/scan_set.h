@@ -32,12 +32,14 @@ struct SetNibbles {
         aside(V::HighNibblesAsideConstants()) {}
   typename V::Reg MarksAt(const unsigned char* p) const {
     typename V::Reg bit;
-    return MarksAndBit(p, &bit);
+    return MarksAndBitOf(V::Load(p), &bit);
   }
   // A member's bit is set in its row: the row's bits and its own compare equal.
-  typename V::Hits HitsAt(const unsigned char* p) const {
+  typename V::Hits HitsAt(const unsigned char* p) const { return HitsIn(V::Load(p)); }
+  // The same of the bytes of v (the edit kernels take them from vectors they hold).
+  typename V::Hits HitsIn(typename V::Reg v) const {
     typename V::Reg bit;
-    const typename V::Reg marks = MarksAndBit(p, &bit);
+    const typename V::Reg marks = MarksAndBitOf(v, &bit);
     return V::Eq(marks, bit);
   }
   static typename V::Hits HitsOf(typename V::Reg marks) { return V::NotZero(marks); }
@@ -65,10 +67,9 @@ struct SetNibbles {
   }
 
  private:
-  // The marks of the bytes at p (each member's bit, 0 elsewhere), and in *pBit the bit of
+  // The marks of the bytes of v (each member's bit, 0 elsewhere), and in *pBit the bit of
   // each byte's high nibble.
-  typename V::Reg MarksAndBit(const unsigned char* p, typename V::Reg* pBit) const {
-    const typename V::Reg v = V::Load(p);
+  typename V::Reg MarksAndBitOf(typename V::Reg v, typename V::Reg* pBit) const {
     const typename V::Reg bit = V::Lookup16(bits, V::HighNibblesAside(v, aside));
     *pBit = bit;
     const typename V::Reg rows = V::LookupLowHalf(row0, v);
