@@ -12,7 +12,11 @@ void FillScans(ScanKernels* pScan) {
   pScan->pFindBlock = FindBlockWith<V>;
   pScan->pFindBlockEach = FindBlockEachWith<V>;
   pScan->pFindBlocksStart = FindBlocksStartWith<V>;
+#if !defined(__GLIBC__)
+  // With glibc the entry stays the generic level's, the C library's memrchr, which
+  // FindByteLastWith would only call in turn.
   pScan->pFindByteLast = FindByteLastWith<V>;
+#endif
   pScan->pFindInSetLast = FindInSetLastWith<V>;
   pScan->pFindBlockLast = FindBlockLastWith<V>;
 }
