@@ -79,7 +79,7 @@ int CommandDump(const Options& options) {
     if (ullLeft != KMemory::SizeToEnd) ullLeft -= uGot;
     const bool bFinal = uGot < uWanted || ullLeft == 0;
     if (bFinal && ullLeft != 0 && ullLeft != KMemory::SizeToEnd)
-      StreamRangeShortFail(&input, range);
+      StreamRangeShortFail(input, range);
     progress.Update(ullBase + uGot - range.ullOffset);
     if (uGot == 0 && !bFirst) {
       writer.Text("### End #\n\n");

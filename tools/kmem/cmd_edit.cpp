@@ -1,6 +1,7 @@
-// kmem's edit commands: load, one edit through the library, store. The input is read whole
-// into one object; nothing is written anywhere until the edit has succeeded, and the store
-// itself never leaves a half-written file (file_io.h).
+// kmem's edit commands: the input streamed through one edit into the output. Nothing is read
+// before the options, the range and the destination have been checked; a file result is
+// written through a temporary file that replaces the target only once the edit has succeeded
+// (file_io.h), and standard output receives the result as it is made.
 
 #include <stdio.h>
 
@@ -12,28 +13,57 @@
 
 namespace kmem {
 
-int EditRun(const Options& options, const EditStep& step) {
+namespace {
+
+std::unique_ptr<RangeEdit> EditFromOptions(const Options& options) {
+  const std::string& sCommand = options.sCommand;
+  if (sCommand == "replace") return ReplaceEdit(options);
+  if (sCommand == "remove") return RemoveEdit(options);
+  if (sCommand == "insert-every") return InsertEveryEdit(options);
+  if (sCommand == "remove-every") return RemoveEveryEdit(options);
+  if (sCommand == "swap") return SwapEdit(options);
+  if (sCommand == "reverse") return ReverseEdit(options);
+  if (sCommand == "move") return MoveEdit(options);
+  if (sCommand == "fill") return FillEdit(options);
+  UsageFail("unknown command " + sCommand);
+}
+
+Destination DestinationFromOptions(const Options& options) {
+  Destination destination;
+  if (options.bInPlace) {
+    destination.kind = Destination::Kind::kInPlace;
+    destination.sPath = options.sFile;
+  } else if (!options.sOutput.empty() && options.sOutput != "-") {
+    destination.kind = Destination::Kind::kFile;
+    destination.sPath = options.sOutput;
+  }
+  return destination;
+}
+
+}  // namespace
+
+int EditRun(const Options& options, RangeEdit* pEdit) {
   if (options.bInPlace && options.sFile == "-") {
     UsageFail(options.sCommand + ": -i needs a FILE, not standard input");
   }
   const StreamRange range = RangeFromOptions(options);
   Progress progress(options.bQuiet);
-  KMemory kMem;
-  InputLoad(options.sFile, &kMem, &progress);
-  progress.Stage(options.sCommand.c_str(), 0);
-  const std::string sSummary =
-      step(kMem, range.ullOffset, range.bLengthGiven ? range.ullLength : KMemory::SizeToEnd);
-  OutputStore(kMem, options, &progress);
+  Input input(options.sFile, options.bInPlace);
+  const unsigned long long ullLength = StreamRangeCheck(input, range);
+  Output output(DestinationFromOptions(options));
+  EditStream stream(&input, &output, range, ullLength, &progress);
+  const std::string sSummary = pEdit->Run(&stream);
+  stream.Finish();
+  output.Commit();
   progress.Clear();
   if (options.bQuiet) return kExitSuccess;
   // The summary goes to standard output when the data went to a file, else to standard error.
-  const bool bToFile = options.bInPlace || (!options.sOutput.empty() && options.sOutput != "-");
-  if (bToFile) {
+  if (output.ToFile()) {
     ResultWriter writer(options.bJson);
     if (options.bJson) {
       writer.Field("command", options.sCommand);
       writer.Field("summary", sSummary);
-      writer.Field("size", kMem.SizeGet());
+      writer.Field("size", output.SizeGet());
       writer.LineEnd();
     } else {
       writer.Text("kmem " + options.sCommand + ": " + sSummary + "\n");
@@ -46,16 +76,8 @@ int EditRun(const Options& options, const EditStep& step) {
 }
 
 int CommandEdit(const Options& options) {
-  const std::string& sCommand = options.sCommand;
-  if (sCommand == "replace") return EditRun(options, ReplaceStep(options));
-  if (sCommand == "remove") return EditRun(options, RemoveStep(options));
-  if (sCommand == "insert-every") return EditRun(options, InsertEveryStep(options));
-  if (sCommand == "remove-every") return EditRun(options, RemoveEveryStep(options));
-  if (sCommand == "swap") return EditRun(options, SwapStep(options));
-  if (sCommand == "reverse") return EditRun(options, ReverseStep(options));
-  if (sCommand == "move") return EditRun(options, MoveStep(options));
-  if (sCommand == "fill") return EditRun(options, FillStep(options));
-  UsageFail("unknown command " + sCommand);
+  const std::unique_ptr<RangeEdit> pEdit = EditFromOptions(options);
+  return EditRun(options, pEdit.get());
 }
 
 }  // namespace kmem

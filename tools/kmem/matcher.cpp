@@ -1,4 +1,5 @@
-// kmem: the search members behind find, count and the streaming scan.
+// kmem: the search members behind find, count and the streaming scan, and the substitution
+// and suppression members behind replace and remove.
 
 #include "matcher.h"
 
@@ -84,6 +85,61 @@ unsigned long long Matcher::Count(const KMemory& kMem, unsigned long long ullOff
   }
   LibraryCheck(lResult, "-", "count");
   return ullCount;
+}
+
+std::vector<KMemory::SC_BLOCK> Matcher::SetRecordsGet() const {
+  std::vector<KMemory::SC_BLOCK> aRecords(m_aSet.size());
+  for (size_t k = 0; k < m_aSet.size(); ++k) {
+    aRecords[k].pBlock = &m_aSet[k];
+    aRecords[k].ullBlockSize = 1;
+  }
+  return aRecords;
+}
+
+int Matcher::Substitute(KMemory& kMem, unsigned long long* pullCount, const Bytes& aWith,
+                        unsigned long long ullMax, unsigned long long ullOffset,
+                        unsigned long long ullSize) const {
+  const bool bAll = ullMax == KMemory::SizeToEnd;
+  if (m_bSet && bAll) {
+    return kMem.BytesSubstitute(pullCount, aWith[0], m_aSet.data(), m_aSet.size(), ullOffset,
+                                ullSize);
+  }
+  if (m_bSet || IsList()) {
+    std::vector<KMemory::SC_BLOCK> aSetRecords;
+    if (m_bSet) aSetRecords = SetRecordsGet();
+    KMemory::SC_BLOCK* pRecords = m_bSet ? aSetRecords.data() : m_aRecords.data();
+    const unsigned long long ullRecords = m_bSet ? aSetRecords.size() : m_pList->CountGet();
+    return bAll ? kMem.BlocksSubstitute(pullCount, aWith.data(), aWith.size(), pRecords,
+                                        ullRecords, ullOffset, ullSize)
+                : kMem.BlocksSubstituteFirst(pullCount, ullMax, aWith.data(), aWith.size(),
+                                             pRecords, ullRecords, ullOffset, ullSize);
+  }
+  const Bytes& aPattern = m_pList->PatternGet(0);
+  return bAll ? kMem.BlockSubstitute(pullCount, aWith.data(), aWith.size(), aPattern.data(),
+                                     aPattern.size(), ullOffset, ullSize)
+              : kMem.BlockSubstituteFirst(pullCount, ullMax, aWith.data(), aWith.size(),
+                                          aPattern.data(), aPattern.size(), ullOffset, ullSize);
+}
+
+int Matcher::Suppress(KMemory& kMem, unsigned long long* pullCount, unsigned long long ullMax,
+                      unsigned long long ullOffset, unsigned long long ullSize) const {
+  const bool bAll = ullMax == KMemory::SizeToEnd;
+  if (m_bSet && bAll) {
+    return kMem.BytesSuppress(pullCount, m_aSet.data(), m_aSet.size(), ullOffset, ullSize);
+  }
+  if (m_bSet || IsList()) {
+    std::vector<KMemory::SC_BLOCK> aSetRecords;
+    if (m_bSet) aSetRecords = SetRecordsGet();
+    KMemory::SC_BLOCK* pRecords = m_bSet ? aSetRecords.data() : m_aRecords.data();
+    const unsigned long long ullRecords = m_bSet ? aSetRecords.size() : m_pList->CountGet();
+    return bAll ? kMem.BlocksSuppress(pullCount, nullptr, pRecords, ullRecords, ullOffset, ullSize)
+                : kMem.BlocksSuppressFirst(pullCount, nullptr, ullMax, pRecords, ullRecords,
+                                           ullOffset, ullSize);
+  }
+  const Bytes& aPattern = m_pList->PatternGet(0);
+  return bAll ? kMem.BlockSuppress(pullCount, aPattern.data(), aPattern.size(), ullOffset, ullSize)
+              : kMem.BlockSuppressFirst(pullCount, ullMax, aPattern.data(), aPattern.size(),
+                                        ullOffset, ullSize);
 }
 
 }  // namespace kmem

@@ -69,10 +69,23 @@ class Matcher {
   unsigned long long Count(const KMemory& kMem, unsigned long long ullOffset,
                            unsigned long long ullSize) const;
 
+  // The edits: the occurrences in the range that Count counts, or only the first ullMax of
+  // them (SizeToEnd: all), become aWith (for a set, one byte unless ullMax is given) or go.
+  // *pullCount receives how many; returns the library's result code.
+  int Substitute(KMemory& kMem, unsigned long long* pullCount, const Bytes& aWith,
+                 unsigned long long ullMax, unsigned long long ullOffset,
+                 unsigned long long ullSize) const;
+  int Suppress(KMemory& kMem, unsigned long long* pullCount, unsigned long long ullMax,
+               unsigned long long ullOffset, unsigned long long ullSize) const;
+
  private:
   PatternList* m_pList;
   mutable std::vector<KMemory::SC_BLOCK> m_aRecords;  // the list's, for this matcher's searches
   bool m_bSet;
+  // The set's bytes as one-byte records, for the list members that stop after a number of
+  // occurrences (the set members have no such form).
+  std::vector<KMemory::SC_BLOCK> SetRecordsGet() const;
+
   bool m_bDisjoint;
   Bytes m_aSet;
 };

@@ -26,46 +26,37 @@
 
 namespace kmem {
 
+unsigned long long StreamRangeCheck(const Input& input, const StreamRange& range) {
+  const bool bToEnd = !range.bLengthGiven || range.ullLength == KMemory::SizeToEnd;
+  if (!input.SizeKnown()) return bToEnd ? KMemory::SizeToEnd : range.ullLength;
+  const unsigned long long ullSize = input.SizeGet();
+  if (range.ullOffset > ullSize) {
+    UsageFail(FileLabel(input.PathGet()) + ": offset " + std::to_string(range.ullOffset) +
+              " is past the end (" + std::to_string(ullSize) + " bytes)");
+  }
+  if (bToEnd) return ullSize - range.ullOffset;
+  if (range.ullLength > ullSize - range.ullOffset) StreamRangeShortFail(input, range);
+  return range.ullLength;
+}
+
+void StreamRangeOffsetFail(const Input& input, const StreamRange& range) {
+  UsageFail(FileLabel(input.PathGet()) + ": offset " + std::to_string(range.ullOffset) +
+            " is past the end");
+}
+
 unsigned long long StreamRangeOpen(Input* pInput, const StreamRange& range, bool* pbEmpty) {
-  const std::string sLabel = FileLabel(pInput->PathGet());
-  const unsigned long long ullOffset = range.ullOffset;
-  *pbEmpty = false;
-  unsigned long long ullLeft = KMemory::SizeToEnd;
-  if (pInput->SizeKnown()) {
-    const unsigned long long ullSize = pInput->SizeGet();
-    if (!range.bLengthGiven) {
-      if (ullOffset > ullSize) {
-        UsageFail(sLabel + ": offset " + std::to_string(ullOffset) + " is past the end (" +
-                  std::to_string(ullSize) + " bytes)");
-      }
-      ullLeft = ullSize - ullOffset;
-    } else {
-      if (range.ullLength == 0) {
-        *pbEmpty = true;
-        return 0;
-      }
-      if (ullOffset > ullSize || range.ullLength > ullSize - ullOffset)
-        StreamRangeShortFail(pInput, range);
-      ullLeft = range.ullLength;
-    }
-  } else if (range.bLengthGiven) {
-    if (range.ullLength == 0) {
-      *pbEmpty = true;
-      return 0;
-    }
-    ullLeft = range.ullLength;
-  }
-  if (pInput->Skip(ullOffset) != ullOffset) {
-    UsageFail(sLabel + ": offset " + std::to_string(ullOffset) + " is past the end");
-  }
+  const unsigned long long ullLeft = StreamRangeCheck(*pInput, range);
+  // Even an empty range must start inside the input (or at its end).
+  if (pInput->Skip(range.ullOffset) != range.ullOffset) StreamRangeOffsetFail(*pInput, range);
+  *pbEmpty = ullLeft == 0;
   return ullLeft;
 }
 
-void StreamRangeShortFail(Input* pInput, const StreamRange& range) {
-  std::string sMessage = FileLabel(pInput->PathGet()) + ": the range of " +
+void StreamRangeShortFail(const Input& input, const StreamRange& range) {
+  std::string sMessage = FileLabel(input.PathGet()) + ": the range of " +
                          std::to_string(range.ullLength) + " bytes at offset " +
                          std::to_string(range.ullOffset) + " is past the end";
-  if (pInput->SizeKnown()) sMessage += " (" + std::to_string(pInput->SizeGet()) + " bytes)";
+  if (input.SizeKnown()) sMessage += " (" + std::to_string(input.SizeGet()) + " bytes)";
   UsageFail(sMessage);
 }
 
@@ -151,7 +142,7 @@ void StreamScan::Run(Mode mode, unsigned long long ullLeft,
     m_pProgress->Update(ullRead);
     const bool bFinal = chunk.uGot < chunk.uWanted || ullRead == ullLeft;
     if (bFinal && ullRead != ullLeft && ullLeft != KMemory::SizeToEnd) {
-      StreamRangeShortFail(m_pInput, m_range);
+      StreamRangeShortFail(*m_pInput, m_range);
     }
     // Occurrences that begin before ullLimit are decided in this chunk.
     const unsigned long long ullLimit =

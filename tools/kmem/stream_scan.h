@@ -16,21 +16,26 @@
 namespace kmem {
 
 // The range of the input a command reads: from the --offset for the --length (bLengthGiven
-// false: to the end). Checked as the library checks a range: an offset past the end without a
-// length, or a range past the end, is a usage failure naming the file; a zero length reads
-// nothing.
+// false, or a length of SizeToEnd: to the end). One rule for every command: an offset past the
+// end is a usage failure naming the file, whatever the length; so is a range that ends past
+// the end; a zero length reads nothing.
 struct StreamRange {
   unsigned long long ullOffset = 0;
   unsigned long long ullLength = 0;
   bool bLengthGiven = false;
 };
 
-// Checks the range against the input and passes over the bytes before it. Returns how many
-// bytes the range holds (KMemory::SizeToEnd: to the end of an input of unknown size);
-// *pbEmpty is set for a zero length, which reads nothing.
+// The bytes the range holds, checked against the size of a regular file, without reading:
+// KMemory::SizeToEnd for "to the end" of an input of unknown size.
+unsigned long long StreamRangeCheck(const Input& input, const StreamRange& range);
+// Checks the range and passes over the bytes before it. Returns how many bytes the range holds
+// (KMemory::SizeToEnd: to the end of an input of unknown size); *pbEmpty is set for a zero
+// length, which reads nothing.
 unsigned long long StreamRangeOpen(Input* pInput, const StreamRange& range, bool* pbEmpty);
-// The usage failure of a range that ends past the end of the input.
-[[noreturn]] void StreamRangeShortFail(Input* pInput, const StreamRange& range);
+// The usage failures of a range that ends past the end of the input, and of an offset past the
+// end of an input of unknown size.
+[[noreturn]] void StreamRangeShortFail(const Input& input, const StreamRange& range);
+[[noreturn]] void StreamRangeOffsetFail(const Input& input, const StreamRange& range);
 
 class StreamScan {
  public:
