@@ -28,7 +28,6 @@ class PatternEdit : public RangeEdit {
   std::string Run(EditStream* pStream) override {
     EditStream& stream = *pStream;
     const Matcher& matcher = *m_request.pMatcher;
-    const unsigned long long ullLongest = matcher.LongestGet();
     stream.Begin();
     // A replacement longer than the shortest pattern grows a chunk by the ratio: the chunk
     // shrinks so that its result stays in the budget.
@@ -41,48 +40,55 @@ class PatternEdit : public RangeEdit {
             1, std::min<unsigned long long>(ullChunk, kEditGrowthBudget / ullGrowth));
       }
     }
+    // The work object: a pad that places the read (ReadPadGet), the tail, the chunk.
     KMemory kWork;
-    unsigned long long ullKept = 0;  // the tail at the work object's start
+    unsigned long long ullKept = 0;  // the tail, at the work object's start between chunks
     unsigned long long ullCount = 0;
     unsigned long long ullLeft = m_request.ullMax;  // occurrences still to edit
     for (;;) {
-      WorkSizeSet(&kWork, ullKept + ullChunk, stream);
+      WorkSizeSet(&kWork, kReadPadMax + ullKept + ullChunk, stream);
+      const size_t uPad = ReadPadGet(kWork.PointerUCharGet(ullKept), stream.PositionGet());
+      if (ullKept != 0 && uPad != 0) {
+        memmove(kWork.PointerUCharGet(uPad), kWork.PointerUCharGet(0), static_cast<size_t>(ullKept));
+      }
       const size_t uGot =
-          stream.RangeRead(kWork.PointerUCharGet(ullKept), static_cast<size_t>(ullChunk));
+          stream.RangeRead(kWork.PointerUCharGet(uPad + ullKept), static_cast<size_t>(ullChunk));
       const unsigned long long ullHeld = ullKept + uGot;
       const bool bFinal = uGot < ullChunk;
-      if (bFinal) WorkSizeSet(&kWork, ullHeld, stream);
-      const unsigned long long ullCut = bFinal ? ullHeld : CutFind(kWork, ullHeld);
-      unsigned long long ullEdited = 0;
+      if (bFinal) WorkSizeSet(&kWork, uPad + ullHeld, stream);
+      const unsigned long long ullCut = bFinal ? ullHeld : CutFind(kWork, uPad, ullHeld);
       unsigned long long ullOut = ullCut;  // the final bytes' end after the edit
       if (ullCut != 0 && ullLeft != 0) {
+        unsigned long long ullEdited = 0;
         const unsigned long long ullBefore = kWork.SizeGet();
         const int lResult =
             m_request.bRemove
-                ? matcher.Suppress(kWork, &ullEdited, ullLeft, 0, ullCut)
-                : matcher.Substitute(kWork, &ullEdited, m_request.aWith, ullLeft, 0, ullCut);
+                ? matcher.Suppress(kWork, &ullEdited, ullLeft, uPad, ullCut)
+                : matcher.Substitute(kWork, &ullEdited, m_request.aWith, ullLeft, uPad, ullCut);
         LibraryCheck(lResult, stream.InputGet().PathGet(), stream.ContextGet(m_request.sCommand));
         ullOut = ullCut + kWork.SizeGet() - ullBefore;  // sizes wrap as the result shrinks
         ullCount += ullEdited;
         if (ullLeft != KMemory::SizeToEnd) ullLeft -= ullEdited;
       }
-      if (ullOut != 0) stream.OutputGet().Write(kWork.PointerUCharGet(0), static_cast<size_t>(ullOut));
+      if (ullOut != 0) {
+        stream.OutputGet().Write(kWork.PointerUCharGet(uPad), static_cast<size_t>(ullOut));
+      }
       ullKept = ullHeld - ullCut;
       if (bFinal) break;
       if (ullLeft == 0) {
         // Nothing more to edit: the tail and the rest of the range go out as they are.
         if (ullKept != 0) {
-          stream.OutputGet().Write(kWork.PointerUCharGet(ullOut), static_cast<size_t>(ullKept));
+          stream.OutputGet().Write(kWork.PointerUCharGet(uPad + ullOut), static_cast<size_t>(ullKept));
         }
         stream.Copy(stream.RangeLeftGet());
         break;
       }
       if (ullKept != 0) {
-        memmove(kWork.PointerUCharGet(0), kWork.PointerUCharGet(ullOut), static_cast<size_t>(ullKept));
+        memmove(kWork.PointerUCharGet(0), kWork.PointerUCharGet(uPad + ullOut),
+                static_cast<size_t>(ullKept));
       }
       // Down to the tail first, so that growing back moves no more than the tail.
       WorkSizeSet(&kWork, std::max<unsigned long long>(ullKept, 1), stream);
-      (void)ullLongest;
     }
     return std::to_string(ullCount) + (m_request.bRemove ? " removed" : " replaced");
   }
@@ -98,8 +104,9 @@ class PatternEdit : public RangeEdit {
     return ullShortest;
   }
 
-  // Where the decided part of ullHeld bytes of a chunk that more chunks follow ends.
-  unsigned long long CutFind(const KMemory& kWork, unsigned long long ullHeld) const {
+  // Where the decided part of the ullHeld bytes at uBase of a chunk that more chunks follow
+  // ends (from uBase).
+  unsigned long long CutFind(const KMemory& kWork, size_t uBase, unsigned long long ullHeld) const {
     const Matcher& matcher = *m_request.pMatcher;
     const unsigned long long ullLongest = matcher.LongestGet();
     if (ullHeld < ullLongest) return 0;
@@ -113,10 +120,11 @@ class PatternEdit : public RangeEdit {
     unsigned long long ullEnd = 0;  // of the last occurrence that begins before the limit
     HitBatch batch;
     for (;;) {
-      const size_t uFound = matcher.FindEach(kWork, ullFrom, ullHeld - ullFrom, &batch);
+      const size_t uFound = matcher.FindEach(kWork, uBase + ullFrom, ullHeld - ullFrom, &batch);
       for (size_t k = 0; k < uFound; ++k) {
-        if (batch.aullOffsets[k] >= ullLimit) return std::max(ullEnd, ullLimit);
-        ullEnd = batch.aullOffsets[k] + matcher.LengthAt(batch, k);
+        const unsigned long long ullAt = batch.aullOffsets[k] - uBase;
+        if (ullAt >= ullLimit) return std::max(ullEnd, ullLimit);
+        ullEnd = ullAt + matcher.LengthAt(batch, k);
       }
       if (uFound < kHitBatchMax || ullEnd >= ullHeld) return std::max(ullEnd, ullLimit);
       ullFrom = ullEnd;

@@ -115,6 +115,10 @@ int Matcher::Substitute(KMemory& kMem, unsigned long long* pullCount, const Byte
                                              pRecords, ullRecords, ullOffset, ullSize);
   }
   const Bytes& aPattern = m_pList->PatternGet(0);
+  // One byte for one byte: the in-place member (the block member builds a new block).
+  if (bAll && aPattern.size() == 1 && aWith.size() == 1) {
+    return kMem.ByteSubstitute(pullCount, aWith[0], aPattern[0], ullOffset, ullSize);
+  }
   return bAll ? kMem.BlockSubstitute(pullCount, aWith.data(), aWith.size(), aPattern.data(),
                                      aPattern.size(), ullOffset, ullSize)
               : kMem.BlockSubstituteFirst(pullCount, ullMax, aWith.data(), aWith.size(),
@@ -137,6 +141,10 @@ int Matcher::Suppress(KMemory& kMem, unsigned long long* pullCount, unsigned lon
                                            ullOffset, ullSize);
   }
   const Bytes& aPattern = m_pList->PatternGet(0);
+  // One byte: the in-place compaction, several times faster than the block member's copies.
+  if (bAll && aPattern.size() == 1) {
+    return kMem.ByteSuppress(pullCount, aPattern[0], ullOffset, ullSize);
+  }
   return bAll ? kMem.BlockSuppress(pullCount, aPattern.data(), aPattern.size(), ullOffset, ullSize)
               : kMem.BlockSuppressFirst(pullCount, ullMax, aPattern.data(), aPattern.size(),
                                         ullOffset, ullSize);
