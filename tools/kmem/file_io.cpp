@@ -413,6 +413,7 @@ Output::Output(const Destination& destination)
   m_bOwned = true;
   m_bTemporary = true;
   m_bRegular = true;
+  m_bReplaces = bExists;
 #if !defined(_WIN32)
   // The new file gets the old one's permissions (and owner, where allowed), or for a new file
   // what the umask leaves of 0666.
@@ -534,7 +535,10 @@ void Output::Commit() {
     }
     return;
   }
-  if (FileSync(m_lFd) != 0) WriteFail("cannot flush to disk");
+  // A file that replaces one is on the disk before the rename, so that a crash leaves the old
+  // one or the new one whole; a new file has nothing to lose, and is left to the system's
+  // writeback as cp leaves it.
+  if (m_bReplaces && FileSync(m_lFd) != 0) WriteFail("cannot flush to disk");
   m_bOwned = false;
   if (FileClose(m_lFd) != 0) WriteFail("cannot write");
 #if defined(_WIN32)

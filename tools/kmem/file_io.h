@@ -1,8 +1,8 @@
 // kmem: reading the input (a file or standard input) and writing a result as it is made
 // (standard output, -o FILE, or the input file itself with -i). A regular file is written
-// through a temporary file in the same folder, flushed to disk and renamed over the target once
-// the whole result is there, so that a failed or interrupted run leaves the target byte for
-// byte as it was and no temporary file behind.
+// through a temporary file in the same folder, renamed over the target once the whole result
+// is there (and flushed to disk before, when it replaces a file), so that a failed or
+// interrupted run leaves the target byte for byte as it was and no temporary file behind.
 
 #ifndef KMEM_FILE_IO_H_
 #define KMEM_FILE_IO_H_
@@ -111,8 +111,8 @@ class Output {
   void CopyAt(const Input& input, unsigned long long ullPosition, unsigned long long ullCount);
   // Bytes of the result so far.
   unsigned long long SizeGet() const { return m_ullWritten + m_uPending; }
-  // Writes what is pending and, for a temporary file, flushes it to disk and renames it over
-  // the target (and flushes the folder).
+  // Writes what is pending and, for a temporary file, renames it over the target, flushed to
+  // disk first when it replaces a file (and the folder after).
   void Commit();
 
  private:
@@ -128,6 +128,7 @@ class Output {
   bool m_bOwned = false;      // a file this object opened
   bool m_bTemporary = false;  // written through a temporary file
   bool m_bRegular = false;    // the descriptor is a regular file (kernel copies)
+  bool m_bReplaces = false;   // the temporary file replaces an existing file
   unsigned long long m_ullWritten = 0;
   std::unique_ptr<unsigned char[]> m_pBuffer;  // small writes gather here
   size_t m_uPending = 0;
