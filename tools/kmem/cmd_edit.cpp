@@ -25,30 +25,33 @@ int EditRun(const Options& options, const EditStep& step) {
       step(kMem, range.ullOffset, range.bLengthGiven ? range.ullLength : KMemory::SizeToEnd);
   OutputStore(kMem, options, &progress);
   progress.Clear();
-  if (options.bQuiet) return kExitSuccess;
-  // The summary goes to standard output when the data went to a file, else to standard error.
+  // Silent on success, as sed and tr are: --stats and --json ask for the summary.
+  if (!options.bStats && !options.bJson) return kExitSuccess;
+  // --stats: a line on standard error. --json: a JSON line, on standard output when the data
+  // went to a file, else on standard error.
   const bool bToFile = options.bInPlace || (!options.sOutput.empty() && options.sOutput != "-");
-  if (bToFile) {
-    ResultWriter writer(options.bJson);
-    if (options.bJson) {
-      writer.Field("command", options.sCommand);
-      writer.Field("summary", sSummary);
-      writer.Field("size", kMem.SizeGet());
-      writer.LineEnd();
+  if (options.bJson) {
+    const std::string sLine = "{\"command\":" + JsonString(options.sCommand) +
+                              ",\"summary\":" + JsonString(sSummary) +
+                              ",\"size\":" + std::to_string(kMem.SizeGet()) + "}\n";
+    if (bToFile) {
+      ResultWriter writer(false);
+      writer.Text(sLine);
+      writer.Flush();
     } else {
-      writer.Text("kmem " + options.sCommand + ": " + sSummary + "\n");
+      fputs(sLine.c_str(), stderr);
     }
-    writer.Flush();
   } else {
     fprintf(stderr, "kmem %s: %s\n", options.sCommand.c_str(), sSummary.c_str());
   }
   return kExitSuccess;
 }
 
-int CommandEdit(const Options& options) {
+int CommandEdit(const Request& request) {
+  const Options& options = request.options;
   const std::string& sCommand = options.sCommand;
-  if (sCommand == "replace") return EditRun(options, ReplaceStep(options));
-  if (sCommand == "remove") return EditRun(options, RemoveStep(options));
+  if (sCommand == "replace") return EditRun(options, ReplaceStep(request));
+  if (sCommand == "remove") return EditRun(options, RemoveStep(request));
   if (sCommand == "insert-every") return EditRun(options, InsertEveryStep(options));
   if (sCommand == "remove-every") return EditRun(options, RemoveEveryStep(options));
   if (sCommand == "swap") return EditRun(options, SwapStep(options));

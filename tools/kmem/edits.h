@@ -8,9 +8,9 @@
 
 namespace kmem {
 
-EditStep ReplaceStep(const Options& options);  // BlockSubstitute, BlocksSubstitute, BytesSubstitute
-EditStep RemoveStep(
-    const Options& options);  // BlockSuppress, BlocksSuppress, BytesSuppress, SpaceSuppress
+// Matcher::Substitute, Matcher::Suppress (the pattern edits), SpaceSuppress (a range).
+EditStep ReplaceStep(const Request& request);
+EditStep RemoveStep(const Request& request);
 EditStep InsertEveryStep(const Options& options);  // BlockInsertEach
 EditStep RemoveEveryStep(const Options& options);  // SpaceSuppressEach
 EditStep SwapStep(const Options& options);         // SpaceSwapAdjacent

@@ -17,14 +17,17 @@ namespace kmem {
 // How occurrence lines are written: "OFFSET", "OFFSET INDEX" for a list, "OFFSET XX" for a set
 // (the byte in hexadecimal); offsets in hexadecimal (0x...) with bHex. As JSON (bJson):
 // {"offset":N}, {"offset":N,"index":I}, {"offset":N,"byte":B}.
+// With a file name (several inputs, or -H), sPrefix begins each line: "NAME:" in text,
+// "\"file\":\"NAME\"," after the brace in JSON.
 struct HitStyle {
   bool bJson = false;
   bool bList = false;
   bool bSet = false;
   bool bHex = false;
+  std::string sPrefix;
 };
 
-// The longest occurrence line, its newline included.
+// The longest occurrence line without its prefix, its newline included.
 constexpr size_t kHitLineMax = 96;
 
 // Writes the line of one occurrence, its newline included, at pcOut (room for kHitLineMax
@@ -34,6 +37,34 @@ char* HitLineFormat(char* pcOut, const Hit& hit, const HitStyle& style);
 // their offsets (room for uCount * kHitLineMax bytes).
 char* HitLinesFormat(char* pcOut, const HitBatch& batch, size_t uCount, unsigned long long ullBase,
                      const HitStyle& style);
+
+class ResultWriter;
+
+// The sink the scans hand their occurrences to: it formats them as lines of one style and
+// writes them on standard output through a ResultWriter. A scan on several threads formats
+// each segment's lines into its own buffer (Format) and writes them in file order (Write).
+class LinePrinter {
+ public:
+  LinePrinter(const HitStyle& style, ResultWriter* pWriter) : m_style(style), m_pWriter(pWriter) {}
+
+  const HitStyle& StyleGet() const { return m_style; }
+  // The longest line, its prefix included.
+  size_t LineMaxGet() const { return kHitLineMax + m_style.sPrefix.size(); }
+  // The lines of a batch's first uCount occurrences, offsets plus ullBase, at pcOut (room for
+  // uCount * LineMaxGet() bytes); returns the end.
+  char* Format(char* pcOut, const HitBatch& batch, size_t uCount, unsigned long long ullBase) const {
+    return HitLinesFormat(pcOut, batch, uCount, ullBase, m_style);
+  }
+  // One occurrence's line, through the writer.
+  void HitPrint(const Hit& hit);
+  // Lines that Format made, after everything the writer holds.
+  void Write(const char* pcLines, size_t uSize);
+  ResultWriter& WriterGet() { return *m_pWriter; }
+
+ private:
+  HitStyle m_style;
+  ResultWriter* m_pWriter;
+};
 
 class ResultWriter {
  public:
@@ -61,6 +92,7 @@ class ResultWriter {
   bool m_bJson;
   bool m_bLineOpen = false;
   std::unique_ptr<char[]> m_pBuffer;  // kBufferSize bytes, of which m_uUsed hold output
+  std::string m_sLine;                // a line with a file name, before it is appended
   size_t m_uUsed = 0;
 };
 

@@ -26,8 +26,25 @@
 
 namespace kmem {
 
-unsigned long long StreamRangeOpen(Input* pInput, const StreamRange& range, bool* pbEmpty) {
+unsigned long long OffsetFromEnd(const StreamRange& range, unsigned long long ullSize,
+                                 const std::string& sLabel) {
+  if (range.ullOffset > ullSize) {
+    UsageFail(sLabel + ": offset -" + std::to_string(range.ullOffset) + " is before the start (" +
+              std::to_string(ullSize) + " bytes)");
+  }
+  return ullSize - range.ullOffset;
+}
+
+unsigned long long StreamRangeOpen(Input* pInput, StreamRange* pRange, bool* pbEmpty) {
   const std::string sLabel = FileLabel(pInput->PathGet());
+  if (pRange->bFromEnd) {
+    if (!pInput->SizeKnown()) {
+      UsageFail(sLabel + ": an offset from the end needs an input whose size is known (a file)");
+    }
+    pRange->ullOffset = OffsetFromEnd(*pRange, pInput->SizeGet(), sLabel);
+    pRange->bFromEnd = false;
+  }
+  const StreamRange& range = *pRange;
   const unsigned long long ullOffset = range.ullOffset;
   *pbEmpty = false;
   unsigned long long ullLeft = KMemory::SizeToEnd;
@@ -70,12 +87,16 @@ void StreamRangeShortFail(Input* pInput, const StreamRange& range) {
 }
 
 StreamScan::StreamScan(Input* pInput, const StreamRange& range, const Matcher& matcher,
-                       Progress* pProgress)
-    : m_pInput(pInput), m_range(range), m_matcher(matcher), m_pProgress(pProgress) {}
+                       Progress* pProgress, unsigned uThreads)
+    : m_pInput(pInput),
+      m_range(range),
+      m_matcher(matcher),
+      m_pProgress(pProgress),
+      m_uThreads(uThreads) {}
 
 unsigned long long StreamScan::RangeOpen() {
   bool bEmpty = false;
-  const unsigned long long ullLeft = StreamRangeOpen(m_pInput, m_range, &bEmpty);
+  const unsigned long long ullLeft = StreamRangeOpen(m_pInput, &m_range, &bEmpty);
   return bEmpty ? 0 : ullLeft;
 }
 
@@ -84,20 +105,20 @@ void StreamScan::FindAll(const std::function<bool(const Hit&)>& onHit) {
   if (ullLeft != 0) Run(Mode::kAll, ullLeft, onHit, nullptr, nullptr, nullptr);
 }
 
-unsigned long long StreamScan::LinesWrite(const HitStyle& style, ResultWriter* pWriter) {
+unsigned long long StreamScan::LinesWrite(LinePrinter* pPrinter) {
   const unsigned long long ullLeft = RangeOpen();
   if (ullLeft == 0) return 0;
-  if (const unsigned uWorkers = ParallelScan::WorkersFor(*m_pInput, ullLeft, m_matcher)) {
-    pWriter->Flush();
+  if (const unsigned uWorkers = ParallelScan::WorkersFor(*m_pInput, ullLeft, m_matcher, m_uThreads)) {
+    pPrinter->WriterGet().Flush();
     return ParallelScan(*m_pInput, m_range.ullOffset, ullLeft, m_matcher, m_pProgress, uWorkers)
-        .FindAll(style);
+        .FindAll(pPrinter);
   }
   unsigned long long ullFound = 0;
   Run(
       Mode::kAll, ullLeft,
       [&](const Hit& hit) {
         m_pProgress->Clear();
-        pWriter->HitWrite(hit, style);
+        pPrinter->HitPrint(hit);
         ++ullFound;
         return true;
       },
@@ -115,7 +136,7 @@ bool StreamScan::FindLast(Hit* pHit) {
 unsigned long long StreamScan::Count() {
   const unsigned long long ullLeft = RangeOpen();
   if (ullLeft == 0) return 0;
-  if (const unsigned uWorkers = ParallelScan::WorkersFor(*m_pInput, ullLeft, m_matcher)) {
+  if (const unsigned uWorkers = ParallelScan::WorkersFor(*m_pInput, ullLeft, m_matcher, m_uThreads)) {
     return ParallelScan(*m_pInput, m_range.ullOffset, ullLeft, m_matcher, m_pProgress, uWorkers)
         .Count();
   }
@@ -147,6 +168,7 @@ void StreamScan::Run(Mode mode, unsigned long long ullLeft,
     // Offsets below are relative to ullStart.
     const unsigned long long ullStart = uHead - ullKept;
     const unsigned long long ullHeld = ullKept + chunk.uGot;
+    m_matcher.Prepare(kBuffer.PointerUCharGet(uHead), chunk.uGot);
     ullRead += chunk.uGot;
     m_pProgress->Update(ullRead);
     const bool bFinal = chunk.uGot < chunk.uWanted || ullRead == ullLeft;

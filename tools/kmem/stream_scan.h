@@ -7,6 +7,7 @@
 #define KMEM_STREAM_SCAN_H_
 
 #include <functional>
+#include <string>
 
 #include "file_io.h"
 #include "matcher.h"
@@ -19,29 +20,39 @@ namespace kmem {
 // false: to the end). Checked as the library checks a range: an offset past the end without a
 // length, or a range past the end, is a usage failure naming the file; a zero length reads
 // nothing.
+// A negative --offset (bFromEnd) counts back from the end: StreamRangeOpen turns it into an
+// offset from the start, which needs the input's size.
 struct StreamRange {
   unsigned long long ullOffset = 0;
   unsigned long long ullLength = 0;
   bool bLengthGiven = false;
+  bool bFromEnd = false;
 };
 
 // Checks the range against the input and passes over the bytes before it. Returns how many
 // bytes the range holds (KMemory::SizeToEnd: to the end of an input of unknown size);
 // *pbEmpty is set for a zero length, which reads nothing.
-unsigned long long StreamRangeOpen(Input* pInput, const StreamRange& range, bool* pbEmpty);
+// A range from the end is resolved in *pRange.
+unsigned long long StreamRangeOpen(Input* pInput, StreamRange* pRange, bool* pbEmpty);
+// The offset from the start of a range counted from the end of an input of ullSize bytes (a
+// usage failure naming sLabel when it reaches before the start).
+unsigned long long OffsetFromEnd(const StreamRange& range, unsigned long long ullSize,
+                                 const std::string& sLabel);
 // The usage failure of a range that ends past the end of the input.
 [[noreturn]] void StreamRangeShortFail(Input* pInput, const StreamRange& range);
 
 class StreamScan {
  public:
-  StreamScan(Input* pInput, const StreamRange& range, const Matcher& matcher, Progress* pProgress);
+  // uThreads: the most threads a scan of a regular file may use (parallel_scan.h).
+  StreamScan(Input* pInput, const StreamRange& range, const Matcher& matcher, Progress* pProgress,
+             unsigned uThreads = 1);
 
   // Each occurrence in order, without overlap (what Count counts), offsets in the input;
   // stops early when onHit returns false.
   void FindAll(const std::function<bool(const Hit&)>& onHit);
-  // Writes the line of each occurrence, as FindAll finds them, through *pWriter; returns how
-  // many there were. Where it pays, several threads scan the input (parallel_scan.h).
-  unsigned long long LinesWrite(const HitStyle& style, ResultWriter* pWriter);
+  // Hands each occurrence, as FindAll finds them, to *pPrinter; returns how many there were.
+  // Where it pays, several threads scan the input (parallel_scan.h).
+  unsigned long long LinesWrite(LinePrinter* pPrinter);
   // The last occurrence (the highest offset where one begins); false when there is none.
   bool FindLast(Hit* pHit);
   // The occurrences without overlap; several threads where it pays.
@@ -61,6 +72,7 @@ class StreamScan {
   StreamRange m_range;
   const Matcher& m_matcher;
   Progress* m_pProgress;
+  unsigned m_uThreads;
 };
 
 }  // namespace kmem

@@ -420,7 +420,10 @@ class Edits(Files):
         self.assertEqual(self.edit(["fill", "-x", "00"]), bytes(len(d)))
 
     def test_standard_input_edit_and_summary(self):
+        # Silent on success; --stats writes the summary on standard error.
         rc, out, err = run(["replace", "-e", "a", "--with", "bb"], data=b"banana")
+        self.assertEqual((rc, out, err), (0, b"bbbnbbnbb", ""))
+        rc, out, err = run(["replace", "-e", "a", "--with", "bb", "--stats"], data=b"banana")
         self.assertEqual((rc, out, err), (0, b"bbbnbbnbb", "kmem replace: 3 replaced\n"))
         path = self.write("f", b"banana")
         rc, out, _ = run(["remove", "-e", "an", "-i", "--json", path])
@@ -445,7 +448,8 @@ class DumpInfo(Files):
         data = bytes(range(256)) * 3
         path = self.write("d.bin", data)
         for chunk in ("16", "48", "1000000"):
-            rc, out, _ = run(["dump", "-q", "--offset", "0x21", "--length", "700", path],
+            rc, out, _ = run(["dump", "-q", "--format", "trace", "--offset", "0x21", "--length",
+                              "700", path],
                              env={"KMEM_CHUNK_SIZE": chunk})
             lines = out.decode("utf-8").split("\n")
             self.assertEqual(rc, 0)
@@ -486,14 +490,14 @@ class Errors(Files):
             (["count", "-e", "1", "--offset", "90", "--length", "11", path], 2, "is past the end"),
             (["find", "-e", "1", "--offset", "12z", path], 2, "'z' is not a decimal digit"),
             (["replace", "-e", "1", "--with", "x", "--offset", "101", "-i", path], 2,
-             "ErrorCode_OffsetLimit"),
-            (["swap", "--unit", "60", "-i", path], 2, "ErrorCode_SpaceConflict"),
+             "past the end"),
+            (["swap", "--unit", "60", "-i", path], 2, "too short for the operation"),
             (["move", "--offset", "0", "--length", "5", "--to", "3", "-i", path], 2,
-             "ErrorCode_SpaceConflict"),
+             "the ranges overlap"),
             (["replace", "-e", "1", "-i", path], 2, "needs the replacement"),
             (["replace", "-e", "1", "--with", "x", "-i"], 2, "-i needs a FILE"),
             (["find", path], 2, "nothing to look for"),
-            (["frobnicate", path], 2, "kmem"),
+            (["frobnicate", path], 2, "unknown command 'frobnicate'"),
             (["replace", "-e", "1", "--with", "x", "-o", os.path.join(missing, "x"), path], 3,
              "cannot create a temporary file"),
         ]
@@ -503,6 +507,7 @@ class Errors(Files):
             self.assertIn(message, err, args)
             self.assertTrue(err.startswith("kmem: "), err)
             self.assertEqual(err.count("\n"), 1, err)
+            self.assertNotIn("ErrorCode", err)
             self.assertEqual(self.read(path), data)
             self.assert_only(["in.bin", "p"] if os.path.exists(os.path.join(self.dir, "p"))
                              else ["in.bin"])
