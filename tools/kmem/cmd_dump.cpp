@@ -59,15 +59,12 @@ std::string RangeLine(unsigned long long ullOffset, unsigned long long ullLength
 
 // Opens the range of the dump: a length past the end of a file stops at its end.
 unsigned long long DumpRangeOpen(Input* pInput, StreamRange* pRange, bool* pbEmpty) {
-  if (pRange->bFromEnd && pInput->SizeKnown()) {
-    pRange->ullOffset = OffsetFromEnd(*pRange, pInput->SizeGet(), FileLabel(pInput->PathGet()));
-    pRange->bFromEnd = false;
-  }
+  *pRange = RangeResolve(*pInput, *pRange);
   if (pRange->bLengthGiven && pInput->SizeKnown() && pRange->ullOffset <= pInput->SizeGet() &&
       pRange->ullLength > pInput->SizeGet() - pRange->ullOffset) {
     pRange->ullLength = pInput->SizeGet() - pRange->ullOffset;
   }
-  return StreamRangeOpen(pInput, pRange, pbEmpty);
+  return StreamRangeOpen(pInput, *pRange, pbEmpty);
 }
 
 int TraceDump(const Request& request) {

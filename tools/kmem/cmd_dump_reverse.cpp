@@ -1,12 +1,14 @@
 // kmem dump -r: xxd's text (kmem dump's or xxd's own) back into bytes, as xxd -r does. Lines
 // are read a chunk at a time; each line's bytes go where its offset says: a gap after the
 // bytes written so far is filled with zero bytes (xxd -r seeks there, which reads back the
-// same), an offset before them is refused (standard output cannot go back). The bytes go to
-// standard output, streamed, or with -o to a file through the safe store.
+// same), an offset before them is refused (standard output cannot go back). The bytes go out
+// as they are made: to standard output, or with -o to a file through the safe store.
 
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 
 #include "commands.h"
@@ -18,56 +20,23 @@ namespace kmem {
 
 namespace {
 
-// Collects the bytes: on standard output in blocks, or into one object for -o.
-class ByteSink {
- public:
-  explicit ByteSink(bool bToMemory) : m_bToMemory(bToMemory) {}
-  void Append(const unsigned char* pucBytes, size_t uSize) {
-    while (uSize != 0) {
-      const size_t uPiece = std::min(uSize, sizeof(m_aucBlock) - m_uUsed);
-      memcpy(m_aucBlock + m_uUsed, pucBytes, uPiece);
-      m_uUsed += uPiece;
-      pucBytes += uPiece;
-      uSize -= uPiece;
-      if (m_uUsed == sizeof(m_aucBlock)) Flush();
-    }
+// Appends ullCount zero bytes: the gap before a line's offset.
+void ZerosWrite(Output* pOutput, unsigned long long ullCount) {
+  static const unsigned char kZeros[4096] = {};
+  while (ullCount != 0) {
+    const size_t uPiece = static_cast<size_t>(std::min<unsigned long long>(ullCount, sizeof(kZeros)));
+    pOutput->Write(kZeros, uPiece);
+    ullCount -= uPiece;
   }
-  void Zeros(unsigned long long ullCount) {
-    static const unsigned char kZeros[4096] = {};
-    while (ullCount != 0) {
-      const size_t uPiece = static_cast<size_t>(std::min<unsigned long long>(ullCount, sizeof(kZeros)));
-      Append(kZeros, uPiece);
-      ullCount -= uPiece;
-    }
-  }
-  void Flush() {
-    if (m_uUsed == 0) return;
-    if (m_bToMemory) {
-      if (m_kMem.BlockCat(m_aucBlock, m_uUsed) != KMemory::ErrorCode_None) {
-        IoFail("dump -r: the result cannot be held in memory");
-      }
-    } else {
-      StandardOutputWrite(m_aucBlock, m_uUsed);
-    }
-    m_uUsed = 0;
-  }
-  const KMemory& MemoryGet() const { return m_kMem; }
-
- private:
-  bool m_bToMemory;
-  KMemory m_kMem;
-  unsigned char m_aucBlock[1 << 16];
-  size_t m_uUsed = 0;
-};
+}
 
 }  // namespace
 
 int DumpReverse(const Request& request) {
   const std::string& sInput = request.asInputs[0];
-  const bool bToFile = !request.destination.sPath.empty() && request.destination.sPath != "-";
   Progress progress(request.bQuiet);
   Input input(sInput);
-  std::unique_ptr<ByteSink> pSink(new ByteSink(bToFile));
+  Output output(request.destination);
   std::string sPending;  // the start of a line whose end is in the next chunk
   unsigned long long ullWritten = 0, ullLine = 0;
   std::unique_ptr<char[]> pcChunk(new char[1 << 16]);
@@ -83,8 +52,8 @@ int DumpReverse(const Request& request) {
                 std::to_string(ullOffset) + ", before the " + std::to_string(ullWritten) +
                 " bytes already written");
     }
-    pSink->Zeros(ullOffset - ullWritten);
-    pSink->Append(aucBytes, uCount);
+    ZerosWrite(&output, ullOffset - ullWritten);
+    output.Write(aucBytes, uCount);
     ullWritten = ullOffset + uCount;
   };
   for (;;) {
@@ -112,8 +81,7 @@ int DumpReverse(const Request& request) {
     sPending.append(pcChunk.get() + uFrom, uGot - uFrom);
   }
   if (!sPending.empty()) lineTake(sPending.data(), sPending.size());
-  pSink->Flush();
-  if (bToFile) OutputStore(pSink->MemoryGet(), request.options, &progress);
+  output.Commit();
   progress.Clear();
   if (request.bStats || request.bJson) {
     if (request.bJson) {

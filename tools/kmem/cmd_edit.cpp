@@ -1,6 +1,7 @@
-// kmem's edit commands: load, one edit through the library, store. The input is read whole
-// into one object; nothing is written anywhere until the edit has succeeded, and the store
-// itself never leaves a half-written file (file_io.h).
+// kmem's edit commands: the input streamed through one edit into the output. Nothing is read
+// before the options, the range and the destination have been checked; a file result is
+// written through a temporary file that replaces the target only once the edit has succeeded
+// (file_io.h), and standard output receives the result as it is made.
 
 #include <stdio.h>
 
@@ -12,29 +13,45 @@
 
 namespace kmem {
 
-int EditRun(const Options& options, const EditStep& step) {
-  if (options.bInPlace && options.sFile == "-") {
-    UsageFail(options.sCommand + ": -i needs a FILE, not standard input");
-  }
-  const StreamRange range = RangeFromOptions(options);
-  Progress progress(options.bQuiet);
-  KMemory kMem;
-  InputLoad(options.sFile, &kMem, &progress);
-  progress.Stage(options.sCommand.c_str(), 0);
-  const std::string sSummary =
-      step(kMem, range.ullOffset, range.bLengthGiven ? range.ullLength : KMemory::SizeToEnd);
-  OutputStore(kMem, options, &progress);
+namespace {
+
+std::unique_ptr<RangeEdit> EditFromRequest(const Request& request) {
+  const Options& options = request.options;
+  const std::string& sCommand = options.sCommand;
+  if (sCommand == "replace") return ReplaceEdit(request);
+  if (sCommand == "remove") return RemoveEdit(request);
+  if (sCommand == "insert-every") return InsertEveryEdit(options);
+  if (sCommand == "remove-every") return RemoveEveryEdit(options);
+  if (sCommand == "swap") return SwapEdit(options);
+  if (sCommand == "reverse") return ReverseEdit(options);
+  if (sCommand == "move") return MoveEdit(options);
+  if (sCommand == "fill") return FillEdit(options);
+  UsageFail("unknown command " + sCommand);
+}
+
+}  // namespace
+
+int EditRun(const Request& request, RangeEdit* pEdit) {
+  const Options& options = request.options;
+  Progress progress(request.bQuiet);
+  Input input(request.asInputs[0], request.destination.kind == Destination::Kind::kInPlace);
+  const StreamRange range = RangeResolve(input, request.range);
+  const unsigned long long ullLength = StreamRangeCheck(input, range);
+  Output output(request.destination);
+  EditStream stream(&input, &output, range, ullLength, &progress);
+  const std::string sSummary = pEdit->Run(&stream);
+  stream.Finish();
+  output.Commit();
   progress.Clear();
-  // Silent on success, as sed and tr are: --stats and --json ask for the summary.
-  if (!options.bStats && !options.bJson) return kExitSuccess;
-  // --stats: a line on standard error. --json: a JSON line, on standard output when the data
-  // went to a file, else on standard error.
-  const bool bToFile = options.bInPlace || (!options.sOutput.empty() && options.sOutput != "-");
-  if (options.bJson) {
+  // Silent on success, as sed and tr are: --stats and --json ask for the summary. --stats: a
+  // line on standard error. --json: a JSON line, on standard output when the data went to a
+  // file, else on standard error.
+  if (!request.bStats && !request.bJson) return kExitSuccess;
+  if (request.bJson) {
     const std::string sLine = "{\"command\":" + JsonString(options.sCommand) +
                               ",\"summary\":" + JsonString(sSummary) +
-                              ",\"size\":" + std::to_string(kMem.SizeGet()) + "}\n";
-    if (bToFile) {
+                              ",\"size\":" + std::to_string(output.SizeGet()) + "}\n";
+    if (output.ToFile() && !request.bStats) {
       ResultWriter writer(false);
       writer.Text(sLine);
       writer.Flush();
@@ -48,17 +65,8 @@ int EditRun(const Options& options, const EditStep& step) {
 }
 
 int CommandEdit(const Request& request) {
-  const Options& options = request.options;
-  const std::string& sCommand = options.sCommand;
-  if (sCommand == "replace") return EditRun(options, ReplaceStep(request));
-  if (sCommand == "remove") return EditRun(options, RemoveStep(request));
-  if (sCommand == "insert-every") return EditRun(options, InsertEveryStep(options));
-  if (sCommand == "remove-every") return EditRun(options, RemoveEveryStep(options));
-  if (sCommand == "swap") return EditRun(options, SwapStep(options));
-  if (sCommand == "reverse") return EditRun(options, ReverseStep(options));
-  if (sCommand == "move") return EditRun(options, MoveStep(options));
-  if (sCommand == "fill") return EditRun(options, FillStep(options));
-  UsageFail("unknown command " + sCommand);
+  const std::unique_ptr<RangeEdit> pEdit = EditFromRequest(request);
+  return EditRun(request, pEdit.get());
 }
 
 }  // namespace kmem

@@ -11,18 +11,6 @@
 
 namespace kmem {
 
-StreamRange RangeFromOptions(const Options& options) {
-  StreamRange range;
-  if (!options.sOffset.empty()) {
-    range.ullOffset = OffsetParse(options.sOffset, "--offset", &range.bFromEnd);
-  }
-  if (!options.sLength.empty()) {
-    range.ullLength = NumberParse(options.sLength, "--length");
-    range.bLengthGiven = true;
-  }
-  return range;
-}
-
 namespace {
 
 // Whether result lines name their file: as grep, when more than one was given, unless -H or -h.

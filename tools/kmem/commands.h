@@ -5,7 +5,6 @@
 #ifndef KMEM_COMMANDS_H_
 #define KMEM_COMMANDS_H_
 
-#include <functional>
 #include <string>
 
 #include "k_memory.h"
@@ -33,18 +32,6 @@ int DumpReverse(const Request& request);
 int CommandInfo(const Request& request);
 // replace, remove, insert-every, remove-every, swap, reverse, move, fill.
 int CommandEdit(const Request& request);
-
-// The range options: --offset (default 0) and --length (default: to the end).
-StreamRange RangeFromOptions(const Options& options);
-
-// What an edit does to the loaded data, given the range; returns the summary line ("3 replaced").
-typedef std::function<std::string(KMemory& kMem, unsigned long long ullOffset,
-                                  unsigned long long ullLength)>
-    EditStep;
-
-// Loads the input, runs the step and stores the result where the options say; the input is
-// not touched when anything fails.
-int EditRun(const Options& options, const EditStep& step);
 
 }  // namespace kmem
 

@@ -1,9 +1,13 @@
-// kmem insert-every, remove-every, swap, reverse, move and fill: the members that insert,
-// cut, exchange, move and fill spaces.
+// kmem insert-every, remove-every, swap and fill: the members that insert, cut, exchange and
+// fill spaces, run on chunks of whole periods. A chunk that more chunks follow holds a whole
+// number of periods (of the interval, of interval and space, of two units, of a word, of the
+// fill pattern), so the member meets each period as on the whole range; only the last chunk
+// ends with a part of one, where the member treats the range's end as it would.
+
+#include <algorithm>
 
 #include "edits.h"
 #include "failure.h"
-#include "pattern.h"
 
 namespace kmem {
 
@@ -19,111 +23,192 @@ Bytes SinglePattern(const Options& options) {
   return aPattern;
 }
 
+// Runs fEdit(kChunk, bFirst) on each chunk of ullChunk bytes of the range (the last one
+// shorter, none for an empty range) and writes what it leaves.
+template <typename ChunkEdit>
+void ChunksEdit(EditStream* pStream, unsigned long long ullChunk, ChunkEdit fEdit) {
+  EditStream& stream = *pStream;
+  stream.Begin();
+  KMemory kWork;
+  for (bool bFirst = true;; bFirst = false) {
+    // No more than the range holds: a period may be larger than a short range.
+    const unsigned long long ullWant = std::min(ullChunk, stream.RangeLeftGet());
+    if (ullWant == 0) break;
+    WorkSizeSet(&kWork, ullWant, stream);
+    const size_t uGot = stream.RangeRead(kWork.PointerUCharGet(0), static_cast<size_t>(ullWant));
+    if (uGot == 0) break;
+    if (uGot < ullChunk) WorkSizeSet(&kWork, uGot, stream);
+    fEdit(kWork, bFirst);
+    if (kWork.SizeGet() != 0) {
+      stream.OutputGet().Write(kWork.PointerUCharGet(0), static_cast<size_t>(kWork.SizeGet()));
+    }
+    if (uGot < ullChunk) break;
+  }
+}
+
+class InsertEvery : public RangeEdit {
+ public:
+  InsertEvery(const Bytes& aPattern, unsigned long long ullEvery, bool bAtStart)
+      : m_aPattern(aPattern), m_ullEvery(ullEvery), m_bAtStart(bAtStart) {}
+
+  std::string Run(EditStream* pStream) override {
+    // The chunk's intervals grow by the pattern each: the chunk shrinks to stay in the budget.
+    unsigned long long ullChunk = PeriodChunkGet(*pStream, m_ullEvery);
+    const unsigned long long ullGrowth = 1 + (m_aPattern.size() + m_ullEvery - 1) / m_ullEvery;
+    if (ullChunk > m_ullEvery && ullChunk * ullGrowth > kEditGrowthBudget) {
+      ullChunk = std::max(m_ullEvery, kEditGrowthBudget / ullGrowth / m_ullEvery * m_ullEvery);
+    }
+    unsigned long long ullCount = 0;
+    ChunksEdit(pStream, ullChunk, [&](KMemory& kChunk, bool bFirst) {
+      unsigned long long ullInserted = 0;
+      LibraryCheck(kChunk.BlockInsertEach(&ullInserted, m_aPattern.data(), m_aPattern.size(),
+                                          m_ullEvery, bFirst && m_bAtStart ? 1 : 0, 0,
+                                          KMemory::SizeToEnd),
+                   pStream->InputGet().PathGet(), pStream->ContextGet("insert-every"));
+      ullCount += ullInserted;
+    });
+    return std::to_string(ullCount) + " inserted";
+  }
+
+ private:
+  Bytes m_aPattern;
+  unsigned long long m_ullEvery;
+  bool m_bAtStart;
+};
+
+class RemoveEvery : public RangeEdit {
+ public:
+  RemoveEvery(unsigned long long ullEvery, unsigned long long ullSize, bool bAtStart)
+      : m_ullEvery(ullEvery), m_ullSize(ullSize), m_bAtStart(bAtStart) {}
+
+  std::string Run(EditStream* pStream) override {
+    if (m_ullEvery > KMemory::SizeToEnd - m_ullSize) {
+      // No period fits in any range: the range stays as it is.
+      pStream->Begin();
+      pStream->Copy(pStream->RangeLeftGet());
+      return "0 removed";
+    }
+    unsigned long long ullCount = 0;
+    ChunksEdit(pStream, PeriodChunkGet(*pStream, m_ullEvery + m_ullSize),
+               [&](KMemory& kChunk, bool) {
+                 unsigned long long ullRemoved = 0;
+                 LibraryCheck(kChunk.SpaceSuppressEach(&ullRemoved, m_ullSize, m_ullEvery,
+                                                       m_bAtStart ? 1 : 0, 0, KMemory::SizeToEnd),
+                              pStream->InputGet().PathGet(), pStream->ContextGet("remove-every"));
+                 ullCount += ullRemoved;
+               });
+    return std::to_string(ullCount) + " removed";
+  }
+
+ private:
+  unsigned long long m_ullEvery;
+  unsigned long long m_ullSize;
+  bool m_bAtStart;
+};
+
+// swap --unit: units 2i and 2i + 1 exchanged. A range shorter than two units is refused, as
+// the member refuses it.
+class SwapUnits : public RangeEdit {
+ public:
+  explicit SwapUnits(unsigned long long ullUnit) : m_ullUnit(ullUnit) {}
+
+  std::string Run(EditStream* pStream) override {
+    const unsigned long long ullPair =
+        m_ullUnit > KMemory::SizeToEnd / 2 ? KMemory::SizeToEnd : 2 * m_ullUnit;
+    if (pStream->LengthKnown() && pStream->LengthGet() < ullPair) {
+      LibraryCheck(KMemory::ErrorCode_SpaceConflict, pStream->InputGet().PathGet(),
+                   pStream->ContextGet("swap"));
+    }
+    ChunksEdit(pStream, PeriodChunkGet(*pStream, ullPair), [&](KMemory& kChunk, bool bFirst) {
+      // A last chunk under two units keeps its bytes; a whole range under two is refused.
+      if (kChunk.SizeGet() < ullPair && !bFirst) return;
+      LibraryCheck(kChunk.SpaceSwapAdjacent(m_ullUnit, 0, KMemory::SizeToEnd),
+                   pStream->InputGet().PathGet(), pStream->ContextGet("swap"));
+    });
+    return std::string("units of ") + std::to_string(m_ullUnit) + " bytes swapped";
+  }
+
+ private:
+  unsigned long long m_ullUnit;
+};
+
+// swap --word: the byte order of each whole word of the range reversed, by exchanging its
+// halves, then the halves of each half, down to single bytes; a last partial word stays.
+class SwapWords : public RangeEdit {
+ public:
+  explicit SwapWords(unsigned long long ullWord) : m_ullWord(ullWord) {}
+
+  std::string Run(EditStream* pStream) override {
+    unsigned long long ullWords = 0;
+    ChunksEdit(pStream, PeriodChunkGet(*pStream, m_ullWord), [&](KMemory& kChunk, bool) {
+      const unsigned long long ullChunkWords = kChunk.SizeGet() / m_ullWord;
+      for (unsigned long long ullUnit = m_ullWord / 2; ullChunkWords != 0 && ullUnit != 0;
+           ullUnit /= 2) {
+        LibraryCheck(kChunk.SpaceSwapAdjacent(ullUnit, 0, ullChunkWords * m_ullWord),
+                     pStream->InputGet().PathGet(), pStream->ContextGet("swap"));
+      }
+      ullWords += ullChunkWords;
+    });
+    return std::to_string(ullWords) + " words of " + std::to_string(m_ullWord * 8) +
+           " bits swapped";
+  }
+
+ private:
+  unsigned long long m_ullWord;
+};
+
+// fill: the pattern repeated from the range's start; chunks of whole patterns keep its phase.
+class Fill : public RangeEdit {
+ public:
+  explicit Fill(const Bytes& aPattern) : m_aPattern(aPattern) {}
+
+  std::string Run(EditStream* pStream) override {
+    ChunksEdit(pStream, PeriodChunkGet(*pStream, m_aPattern.size()), [&](KMemory& kChunk, bool) {
+      LibraryCheck(kChunk.BlockFill(m_aPattern.data(), m_aPattern.size(), 0, KMemory::SizeToEnd),
+                   pStream->InputGet().PathGet(), pStream->ContextGet("fill"));
+    });
+    return std::string("range filled");
+  }
+
+ private:
+  Bytes m_aPattern;
+};
+
 }  // namespace
 
-EditStep InsertEveryStep(const Options& options) {
+std::unique_ptr<RangeEdit> InsertEveryEdit(const Options& options) {
   const Bytes aPattern = SinglePattern(options);
   const unsigned long long ullEvery = NumberParse(options.sEvery, "--every");
   if (ullEvery == 0) UsageFail("insert-every: --every must be at least 1");
-  return [options, aPattern, ullEvery](KMemory& kMem, unsigned long long ullOffset,
-                                       unsigned long long ullLength) {
-    unsigned long long ullCount = 0;
-    LibraryCheck(kMem.BlockInsertEach(&ullCount, aPattern.data(), aPattern.size(), ullEvery,
-                                      options.bAtStart ? 1 : 0, ullOffset, ullLength),
-                 options.sFile, EditContext(options, kMem, ullOffset, ullLength));
-    return std::to_string(ullCount) + " inserted";
-  };
+  return std::unique_ptr<RangeEdit>(new InsertEvery(aPattern, ullEvery, options.bAtStart));
 }
 
-EditStep RemoveEveryStep(const Options& options) {
+std::unique_ptr<RangeEdit> RemoveEveryEdit(const Options& options) {
   const unsigned long long ullEvery = NumberParse(options.sEvery, "--every");
   const unsigned long long ullSize = NumberParse(options.sSize, "--size");
   if (ullEvery == 0) UsageFail("remove-every: --every must be at least 1");
   if (ullSize == 0) UsageFail("remove-every: --size must be at least 1");
-  return [options, ullEvery, ullSize](KMemory& kMem, unsigned long long ullOffset,
-                                      unsigned long long ullLength) {
-    unsigned long long ullCount = 0;
-    LibraryCheck(kMem.SpaceSuppressEach(&ullCount, ullSize, ullEvery, options.bAtStart ? 1 : 0,
-                                        ullOffset, ullLength),
-                 options.sFile, EditContext(options, kMem, ullOffset, ullLength));
-    return std::to_string(ullCount) + " removed";
-  };
+  return std::unique_ptr<RangeEdit>(new RemoveEvery(ullEvery, ullSize, options.bAtStart));
 }
 
-EditStep SwapStep(const Options& options) {
+std::unique_ptr<RangeEdit> SwapEdit(const Options& options) {
   if (options.sUnit.empty() == options.sWord.empty()) {
     UsageFail("swap needs --unit N (exchange adjacent units) or --word 16|32|64 (byte order)");
   }
   if (!options.sUnit.empty()) {
     const unsigned long long ullUnit = NumberParse(options.sUnit, "--unit");
     if (ullUnit == 0) UsageFail("swap: --unit must be at least 1");
-    return [options, ullUnit](KMemory& kMem, unsigned long long ullOffset,
-                              unsigned long long ullLength) {
-      LibraryCheck(kMem.SpaceSwapAdjacent(ullUnit, ullOffset, ullLength), options.sFile,
-                   EditContext(options, kMem, ullOffset, ullLength));
-      return std::string("units of ") + std::to_string(ullUnit) + " bytes swapped";
-    };
+    return std::unique_ptr<RangeEdit>(new SwapUnits(ullUnit));
   }
   const unsigned long long ullBits = NumberParse(options.sWord, "--word");
   if (ullBits != 16 && ullBits != 32 && ullBits != 64) {
     UsageFail("swap: --word must be 16, 32 or 64");
   }
-  const unsigned long long ullWord = ullBits / 8;
-  return [options, ullWord](KMemory& kMem, unsigned long long ullOffset,
-                            unsigned long long ullLength) {
-    // The whole words of the range; a last partial word stays as it is. The byte order of a
-    // word of 2^k bytes is reversed by exchanging its halves, then the halves of each half,
-    // down to single bytes.
-    const std::string sContext = EditContext(options, kMem, ullOffset, ullLength);
-    unsigned long long ullSpan = ullLength;
-    if (ullLength == KMemory::SizeToEnd) {
-      LibraryCheck(kMem.SizeGet(&ullSpan, ullOffset), options.sFile, sContext);
-    } else if (kMem.OffsetStatusSizeGet(ullOffset, ullLength) == KMemory::OffsetStatus_Outside ||
-               kMem.OffsetStatusSizeGet(ullOffset, ullLength) == KMemory::OffsetStatus_Overrun) {
-      LibraryCheck(KMemory::ErrorCode_OffsetLimit, options.sFile, sContext);
-    }
-    const unsigned long long ullWords = ullSpan / ullWord;
-    for (unsigned long long ullUnit = ullWord / 2; ullWords != 0 && ullUnit != 0; ullUnit /= 2) {
-      LibraryCheck(kMem.SpaceSwapAdjacent(ullUnit, ullOffset, ullWords * ullWord), options.sFile,
-                   sContext);
-    }
-    return std::to_string(ullWords) + " words of " + std::to_string(ullWord * 8) + " bits swapped";
-  };
+  return std::unique_ptr<RangeEdit>(new SwapWords(ullBits / 8));
 }
 
-EditStep ReverseStep(const Options& options) {
-  const unsigned long long ullUnit =
-      options.sUnit.empty() ? 1 : NumberParse(options.sUnit, "--unit");
-  if (ullUnit == 0) UsageFail("reverse: --unit must be at least 1");
-  return [options, ullUnit](KMemory& kMem, unsigned long long ullOffset,
-                            unsigned long long ullLength) {
-    LibraryCheck(kMem.SpaceSwapSymetric(ullUnit, ullOffset, ullLength), options.sFile,
-                 EditContext(options, kMem, ullOffset, ullLength));
-    return std::string("range reversed in units of ") + std::to_string(ullUnit) + " bytes";
-  };
-}
-
-EditStep MoveStep(const Options& options) {
-  if (options.sLength.empty()) UsageFail("move needs the range's --length");
-  const unsigned long long ullTo = NumberParse(options.sTo, "--to");
-  return
-      [options, ullTo](KMemory& kMem, unsigned long long ullOffset, unsigned long long ullLength) {
-        LibraryCheck(kMem.SpaceMove(ullLength, ullTo, ullOffset), options.sFile,
-                     EditContext(options, kMem, ullOffset, ullLength) + " to offset " +
-                         std::to_string(ullTo));
-        return std::to_string(ullLength) + " bytes moved";
-      };
-}
-
-EditStep FillStep(const Options& options) {
-  const Bytes aPattern = SinglePattern(options);
-  return [options, aPattern](KMemory& kMem, unsigned long long ullOffset,
-                             unsigned long long ullLength) {
-    const std::string sContext = EditContext(options, kMem, ullOffset, ullLength);
-    LibraryCheck(kMem.BlockFill(aPattern.data(), aPattern.size(), ullOffset, ullLength),
-                 options.sFile, sContext);
-    return std::string("range filled");
-  };
+std::unique_ptr<RangeEdit> FillEdit(const Options& options) {
+  return std::unique_ptr<RangeEdit>(new Fill(SinglePattern(options)));
 }
 
 }  // namespace kmem

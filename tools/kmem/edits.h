@@ -1,27 +1,41 @@
-// kmem: the edit steps, one per command. Each checks its own options before anything is read
-// (a usage failure), and returns the step that runs one or two KMemory members on the data.
+// kmem: the edit commands as streaming edits (edit_stream.h). Each ...Edit function checks the
+// command's options before anything is read (a usage failure) and builds the request its edit
+// runs with; the edits themselves see requests, never the command line.
 
 #ifndef KMEM_EDITS_H_
 #define KMEM_EDITS_H_
 
-#include "commands.h"
+#include <memory>
+#include <string>
+
+#include "edit_stream.h"
+#include "matcher.h"
+#include "options.h"
+#include "pattern.h"
+#include "request.h"
 
 namespace kmem {
 
-// Matcher::Substitute, Matcher::Suppress (the pattern edits), SpaceSuppress (a range).
-EditStep ReplaceStep(const Request& request);
-EditStep RemoveStep(const Request& request);
-EditStep InsertEveryStep(const Options& options);  // BlockInsertEach
-EditStep RemoveEveryStep(const Options& options);  // SpaceSuppressEach
-EditStep SwapStep(const Options& options);         // SpaceSwapAdjacent
-EditStep ReverseStep(const Options& options);      // SpaceSwapSymetric
-EditStep MoveStep(const Options& options);         // SpaceMove
-EditStep FillStep(const Options& options);         // BlockFill
+// replace and remove with patterns: the occurrences that count counts (the first ullMax of
+// them) become their pattern's replacement (the list's), or go.
+struct PatternEditRequest {
+  std::string sCommand;
+  std::shared_ptr<PatternList> pList;
+  std::shared_ptr<Matcher> pMatcher;  // over *pList
+  bool bRemove = false;
+  unsigned long long ullMax = KMemory::SizeToEnd;
+};
+std::unique_ptr<RangeEdit> PatternEditCreate(const PatternEditRequest& request);
 
-// "FILE: COMMAND at offset X, length Y (the data holds N bytes)": the context of a library
-// failure.
-std::string EditContext(const Options& options, const KMemory& kMem, unsigned long long ullOffset,
-                        unsigned long long ullLength);
+std::unique_ptr<RangeEdit> ReplaceEdit(const Request& request);  // Matcher::Substitute
+// Matcher::Suppress; without a pattern the range itself goes.
+std::unique_ptr<RangeEdit> RemoveEdit(const Request& request);
+std::unique_ptr<RangeEdit> InsertEveryEdit(const Options& options);  // BlockInsertEach
+std::unique_ptr<RangeEdit> RemoveEveryEdit(const Options& options);  // SpaceSuppressEach
+std::unique_ptr<RangeEdit> SwapEdit(const Options& options);         // SpaceSwapAdjacent
+std::unique_ptr<RangeEdit> FillEdit(const Options& options);         // BlockFill
+std::unique_ptr<RangeEdit> ReverseEdit(const Options& options);      // SpaceSwapSymetric
+std::unique_ptr<RangeEdit> MoveEdit(const Options& options);         // the pieces reordered
 
 }  // namespace kmem
 

@@ -61,6 +61,15 @@ int FileClose(int lFd) { return _close(lFd); }
 int FileSync(int lFd) { return _commit(lFd); }
 bool IsRegular(const StatRecord& st) { return (st.st_mode & _S_IFMT) == _S_IFREG; }
 bool IsDirectory(const StatRecord& st) { return (st.st_mode & _S_IFMT) == _S_IFDIR; }
+bool IsCharacterDevice(const StatRecord& st) { return (st.st_mode & _S_IFMT) == _S_IFCHR; }
+int PathStat(const std::string& sPath, StatRecord* pStat) { return _stat64(sPath.c_str(), pStat); }
+int FileOpenWrite(const char* pszPath) { return _open(pszPath, _O_WRONLY | _O_BINARY); }
+bool MayWrite(const std::string& sPath) { return _access(sPath.c_str(), 2) == 0; }
+// No kernel copy here: the caller copies through its buffer.
+long long KernelCopy(int, unsigned long long*, int, size_t) {
+  errno = ENOSYS;
+  return -1;
+}
 #else
 typedef struct stat StatRecord;
 int FileStat(int lFd, StatRecord* pStat) { return fstat(lFd, pStat); }
@@ -79,6 +88,25 @@ int FileClose(int lFd) { return close(lFd); }
 int FileSync(int lFd) { return fsync(lFd); }
 bool IsRegular(const StatRecord& st) { return S_ISREG(st.st_mode); }
 bool IsDirectory(const StatRecord& st) { return S_ISDIR(st.st_mode); }
+bool IsCharacterDevice(const StatRecord& st) { return S_ISCHR(st.st_mode); }
+int PathStat(const std::string& sPath, StatRecord* pStat) { return stat(sPath.c_str(), pStat); }
+int FileOpenWrite(const char* pszPath) { return open(pszPath, O_WRONLY | O_CLOEXEC); }
+bool MayWrite(const std::string& sPath) { return access(sPath.c_str(), W_OK) == 0; }
+// Copies up to u bytes from lIn (at *pullAt, which moves; null: at its own position) to the
+// end of lOut inside the kernel, where it can: returns what copy_file_range returns.
+long long KernelCopy(int lIn, unsigned long long* pullAt, int lOut, size_t u) {
+#if defined(__linux__)
+  off_t at = pullAt != nullptr ? static_cast<off_t>(*pullAt) : 0;
+  const ssize_t llDone = copy_file_range(lIn, pullAt != nullptr ? &at : nullptr, lOut, nullptr,
+                                         std::min<size_t>(u, 1u << 30), 0);
+  if (llDone > 0 && pullAt != nullptr) *pullAt = static_cast<unsigned long long>(at);
+  return llDone;
+#else
+  (void)lIn, (void)pullAt, (void)lOut, (void)u;
+  errno = ENOSYS;
+  return -1;
+#endif
+}
 #endif
 
 // The temporary file of the store in progress, for the signal handler: a fixed buffer and a
@@ -185,86 +213,6 @@ int TemporaryCreate(const std::string& sFolder, const std::string& sBase) {
   return lFd;
 }
 
-// Stores the bytes into sTarget through a temporary file renamed over it. On any failure the
-// temporary file is removed and sTarget is untouched.
-void SafeStore(const unsigned char* pucBytes, unsigned long long ullSize,
-               const std::string& sTarget, const std::string& sLabel, Progress* pProgress) {
-  std::string sReal = sTarget;
-#if !defined(_WIN32)
-  // A symbolic link stays a link: the file it names is replaced.
-  char szResolved[PATH_MAX];
-  if (realpath(sTarget.c_str(), szResolved) != nullptr) sReal = szResolved;
-#endif
-  StatRecord stOld;
-  bool bExists = false;
-  {
-    const int lFd = FileOpenRead(sReal.c_str());
-    if (lFd >= 0) {
-      bExists = FileStat(lFd, &stOld) == 0;
-      FileClose(lFd);
-    }
-  }
-  const std::string sFolder = FolderOf(sReal);
-  const int lFd = TemporaryCreate(sFolder, BaseNameOf(sReal));
-  if (lFd < 0) {
-    IoFail(sLabel + ": cannot create a temporary file in " + sFolder + ": " + ErrnoText());
-  }
-  auto fail = [&](const std::string& sWhat) {
-    const std::string sCause = ErrnoText();
-    FileClose(lFd);
-    TemporaryRemove();
-    IoFail(sLabel + ": " + sWhat + ": " + sCause);
-  };
-#if !defined(_WIN32)
-  // The new file gets the old one's permissions (and owner, where allowed), or for a new file
-  // what the umask leaves of 0666.
-  mode_t mode;
-  if (bExists) {
-    mode = stOld.st_mode & 07777;
-    if (fchown(lFd, stOld.st_uid, stOld.st_gid) != 0) {
-      // Only the owner's group may fail to carry over for an ordinary user; the bits still do.
-    }
-  } else {
-    const mode_t umaskOld = umask(0);
-    umask(umaskOld);
-    mode = 0666 & ~umaskOld;
-  }
-  if (fchmod(lFd, mode) != 0) fail("cannot set the permissions of the temporary file");
-#else
-  (void)bExists;
-#endif
-  if (pProgress != nullptr) pProgress->Stage("writing", ullSize);
-  if (!WriteAll(lFd, pucBytes, ullSize, pProgress)) fail("cannot write");
-  if (FileSync(lFd) != 0) fail("cannot flush to disk");
-  if (FileClose(lFd) != 0) {
-    const std::string sCause = ErrnoText();
-    TemporaryRemove();
-    IoFail(sLabel + ": cannot write: " + sCause);
-  }
-#if defined(_WIN32)
-  if (!MoveFileExA(g_szTemporaryPath, sReal.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    TemporaryRemove();
-    IoFail(sLabel + ": cannot replace the file (Windows error " + std::to_string(GetLastError()) +
-           ")");
-  }
-  g_bTemporaryLive = 0;
-#else
-  if (rename(g_szTemporaryPath, sReal.c_str()) != 0) {
-    const std::string sCause = ErrnoText();
-    TemporaryRemove();
-    IoFail(sLabel + ": cannot replace the file: " + sCause);
-  }
-  g_bTemporaryLive = 0;
-  // The rename itself reaches the disk with the folder.
-  const int lFolder = open(sFolder.c_str(), O_RDONLY | O_CLOEXEC);
-  if (lFolder >= 0) {
-    fsync(lFolder);
-    close(lFolder);
-  }
-#endif
-}
-
 // Reads up to uSize bytes of the input at sPath from ullPosition on into pBuffer, fewer only at
 // the end, with fRead(p, u, ullAt), which reads up to u bytes at input position ullAt like
 // read(2); returns how many. Interrupted reads are resumed; a read error, or reaching byte
@@ -295,7 +243,14 @@ size_t ReadLoop(void* pBuffer, size_t uSize, unsigned long long ullPosition,
 
 }  // namespace
 
-Input::Input(const std::string& sPath) : m_sPath(sPath) {
+Input::Input(const std::string& sPath, bool bRegularRequired) : m_sPath(sPath) {
+  if (bRegularRequired) {
+    StatRecord st;
+    if (sPath == "-" || PathStat(sPath, &st) != 0 || !IsRegular(st)) {
+      if (sPath != "-" && errno == ENOENT) IoFail(FileLabel(sPath) + ": " + ErrnoText());
+      UsageFail(FileLabel(sPath) + ": -i edits regular files only");
+    }
+  }
   if (sPath == "-") {
     m_lFd = 0;
   } else {
@@ -312,6 +267,7 @@ Input::Input(const std::string& sPath) : m_sPath(sPath) {
       m_bSizeKnown = true;
       m_ullSize = static_cast<unsigned long long>(st.st_size);
     }
+    m_bDevice = IsCharacterDevice(st);
   }
 }
 
@@ -366,98 +322,235 @@ size_t ChunkSizeGet() {
   return kChunkDefault;
 }
 
-void InputLoad(const std::string& sPath, KMemory* pkMem, Progress* pProgress) {
-  Input input(sPath);
-  const std::string sLabel = FileLabel(sPath);
-  if (input.SizeKnown()) {
-    // One block of the file's size, read straight into the workspace.
-    if (pkMem->SizeSet(input.SizeGet()) != KMemory::ErrorCode_None) {
-      IoFail(sLabel + ": " + std::to_string(input.SizeGet()) +
-             " bytes cannot be held in memory (edits load the whole file)");
-    }
-    pProgress->Stage("reading", input.SizeGet());
-    unsigned long long ullDone = 0;
-    const size_t uChunk = ChunkSizeGet();
-    while (ullDone < input.SizeGet()) {
-      const size_t uWant =
-          static_cast<size_t>(std::min<unsigned long long>(uChunk, input.SizeGet() - ullDone));
-      const size_t uRead = input.Read(pkMem->PointerUCharGet(ullDone), uWant);
-      ullDone += uRead;
-      pProgress->Update(ullDone);
-      if (uRead < uWant) break;  // the file shrank while being read
-    }
-    if (ullDone != input.SizeGet()) {
-      IoFail(sLabel + ": the file changed size while it was read");
-    }
-    if (pkMem->SizeGet() == 0) pkMem->Empty();
-    return;
-  }
-  // A pipe: grow the block as the bytes come, then cut it to what came.
-  pProgress->Stage("reading", 0);
-  unsigned long long ullUsed = 0;
-  unsigned long long ullHeld = 0;
-  const size_t uChunk = ChunkSizeGet();
-  for (;;) {
-    if (ullHeld - ullUsed < uChunk) {
-      const unsigned long long ullWanted =
-          std::max<unsigned long long>(ullHeld * 2, ullUsed + uChunk);
-      if (pkMem->SizeSet(ullWanted) != KMemory::ErrorCode_None) {
-        IoFail(sLabel + ": the input cannot be held in memory (edits load it whole)");
-      }
-      ullHeld = ullWanted;
-    }
-    const size_t uRead = input.Read(pkMem->PointerUCharGet(ullUsed), uChunk);
-    ullUsed += uRead;
-    pProgress->Update(ullUsed);
-    if (uRead < uChunk) break;
-  }
-  if (pkMem->SizeSet(ullUsed) != KMemory::ErrorCode_None) {
-    IoFail(sLabel + ": the input cannot be held in memory");
-  }
-}
-
 void StandardOutputWrite(const void* pBytes, size_t uSize) {
   if (!WriteAll(1, static_cast<const unsigned char*>(pBytes), uSize, nullptr)) {
     IoFail("standard output: cannot write: " + ErrnoText());
   }
 }
 
-void OutputStore(const KMemory& kMem, const Options& options, Progress* pProgress) {
-  const unsigned char* pucBytes = kMem.PointerUCharGet(0);
-  const unsigned long long ullSize = kMem.SizeGet();
-  if (options.bInPlace) {
-    SafeStore(pucBytes, ullSize, options.sFile, options.sFile, pProgress);
-    return;
-  }
-  if (!options.sOutput.empty() && options.sOutput != "-") {
-    // A device or a pipe named with -o is written to as it is; a file goes through the safe store.
-    const int lFd = FileOpenRead(options.sOutput.c_str());
-    StatRecord st;
-    const bool bSpecial = lFd >= 0 && FileStat(lFd, &st) == 0 && !IsRegular(st);
-    if (lFd >= 0) FileClose(lFd);
-    if (!bSpecial) {
-      SafeStore(pucBytes, ullSize, options.sOutput, options.sOutput, pProgress);
-      return;
-    }
-#if defined(_WIN32)
-    const int lOut = _open(options.sOutput.c_str(), _O_WRONLY | _O_BINARY);
-#else
-    const int lOut = open(options.sOutput.c_str(), O_WRONLY | O_CLOEXEC);
+
+namespace {
+
+// Bytes that small writes gather into before they go out, and the buffer of a copy that the
+// kernel cannot do.
+constexpr size_t kPendingSize = size_t{256} << 10;
+constexpr size_t kCopySize = size_t{1} << 20;
+
+// A kernel copy that failed for want of room: the write fails, with no second try.
+bool OutputFull(int lErrno) {
+#if defined(EDQUOT)
+  if (lErrno == EDQUOT) return true;
 #endif
-    if (lOut < 0) IoFail(options.sOutput + ": " + ErrnoText());
-    pProgress->Stage("writing", ullSize);
-    const bool bWritten = WriteAll(lOut, pucBytes, ullSize, pProgress);
-    const std::string sCause = ErrnoText();
-    FileClose(lOut);
-    if (!bWritten) IoFail(options.sOutput + ": cannot write: " + sCause);
+  return lErrno == ENOSPC || lErrno == EFBIG;
+}
+
+#if !defined(_WIN32)
+// The file a chain of symbolic links ends at, followed link by link, whether it exists or not
+// (a dangling link is written through: the file it names is created). Empty after too many
+// links.
+std::string LinkTargetOf(const std::string& sPath) {
+  std::string sAt = sPath;
+  for (int lHops = 0; lHops < 40; ++lHops) {
+    struct stat st;
+    if (lstat(sAt.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return sAt;
+    char szLink[PATH_MAX];
+    const ssize_t llLength = readlink(sAt.c_str(), szLink, sizeof(szLink) - 1);
+    if (llLength < 0) return sAt;
+    const std::string sLink(szLink, static_cast<size_t>(llLength));
+    sAt = sLink[0] == '/' ? sLink : FolderOf(sAt) + "/" + sLink;
+  }
+  errno = ELOOP;
+  return std::string();
+}
+#endif
+
+}  // namespace
+
+Output::Output(const Destination& destination)
+    : m_destination(destination),
+      m_sLabel(destination.kind == Destination::Kind::kStandardOutput ? "standard output"
+                                                                      : destination.sPath) {
+  if (destination.kind == Destination::Kind::kStandardOutput) {
+    m_lFd = 1;
+    StatRecord st;
+    m_bRegular = FileStat(1, &st) == 0 && IsRegular(st);
     return;
   }
-  pProgress->Stage("writing", ullSize);
-  if (!WriteAll(1, pucBytes, ullSize, pProgress)) {
-    IoFail("standard output: cannot write: " + ErrnoText());
+  StatRecord stOld;
+  const bool bExists = PathStat(destination.sPath, &stOld) == 0;
+  if (!bExists && errno != ENOENT) IoFail(m_sLabel + ": " + ErrnoText());
+  if (bExists && IsDirectory(stOld)) IoFail(m_sLabel + ": is a folder");
+  if (bExists && !IsRegular(stOld)) {
+    // A FIFO or a device takes the bytes as they come; it is never opened for reading.
+    m_lFd = FileOpenWrite(destination.sPath.c_str());
+    if (m_lFd < 0) IoFail(m_sLabel + ": " + ErrnoText());
+    m_bOwned = true;
+    return;
+  }
+  // As the shell's '>': an existing file that the user may not write is not replaced.
+  if (bExists && destination.kind == Destination::Kind::kFile && !MayWrite(destination.sPath)) {
+    IoFail(m_sLabel + ": " + ErrnoText());
+  }
+  m_sTarget = destination.sPath;
+#if !defined(_WIN32)
+  // A symbolic link stays a link: the file it names is replaced, or created when missing.
+  char szResolved[PATH_MAX];
+  if (bExists && realpath(m_sTarget.c_str(), szResolved) != nullptr) {
+    m_sTarget = szResolved;
+  } else if (!bExists) {
+    m_sTarget = LinkTargetOf(destination.sPath);
+    if (m_sTarget.empty()) IoFail(m_sLabel + ": " + ErrnoText());
+  }
+#endif
+  m_sFolder = FolderOf(m_sTarget);
+  m_lFd = TemporaryCreate(m_sFolder, BaseNameOf(m_sTarget));
+  if (m_lFd < 0) {
+    IoFail(m_sLabel + ": cannot create a temporary file in " + m_sFolder + ": " + ErrnoText());
+  }
+  m_bOwned = true;
+  m_bTemporary = true;
+  m_bRegular = true;
+#if !defined(_WIN32)
+  // The new file gets the old one's permissions (and owner, where allowed), or for a new file
+  // what the umask leaves of 0666.
+  mode_t mode;
+  if (bExists) {
+    mode = stOld.st_mode & 07777;
+    if (fchown(m_lFd, stOld.st_uid, stOld.st_gid) != 0) {
+      // Only the owner's group may fail to carry over for an ordinary user; the bits still do.
+    }
+  } else {
+    const mode_t umaskOld = umask(0);
+    umask(umaskOld);
+    mode = 0666 & ~umaskOld;
+  }
+  if (fchmod(m_lFd, mode) != 0) WriteFail("cannot set the permissions of the temporary file");
+#endif
+}
+
+Output::~Output() {
+  if (m_bOwned) FileClose(m_lFd);
+  if (m_bTemporary) TemporaryRemove();
+}
+
+void Output::WriteFail(const std::string& sWhat) { IoFail(m_sLabel + ": " + sWhat + ": " + ErrnoText()); }
+
+void Output::RawWrite(const unsigned char* pucBytes, size_t uSize) {
+  if (!WriteAll(m_lFd, pucBytes, uSize, nullptr)) WriteFail("cannot write");
+  m_ullWritten += uSize;
+}
+
+void Output::Flush() {
+  if (m_uPending == 0) return;
+  const size_t uPending = m_uPending;
+  m_uPending = 0;
+  RawWrite(m_pBuffer.get(), uPending);
+}
+
+void Output::Write(const void* pBytes, size_t uSize) {
+  const unsigned char* pucBytes = static_cast<const unsigned char*>(pBytes);
+  if (m_uPending + uSize <= kPendingSize) {
+    if (!m_pBuffer) m_pBuffer.reset(new unsigned char[kPendingSize]);
+    memcpy(m_pBuffer.get() + m_uPending, pucBytes, uSize);
+    m_uPending += uSize;
+    return;
+  }
+  Flush();
+  if (uSize < kPendingSize / 2) {
+    Write(pucBytes, uSize);
+    return;
+  }
+  RawWrite(pucBytes, uSize);
+}
+
+unsigned long long Output::CopyFrom(Input* pInput, unsigned long long ullCount) {
+  Flush();
+  unsigned long long ullDone = 0;
+  // In the kernel while both are regular files, up to the test hook's failing byte.
+  bool bKernel = m_bRegular && pInput->SizeKnown();
+  while (bKernel && ullDone < ullCount && pInput->m_ullPosition < pInput->m_ullFailAt) {
+    const unsigned long long ullWant = std::min<unsigned long long>(
+        {ullCount - ullDone, pInput->m_ullFailAt - pInput->m_ullPosition, 1ull << 30});
+    const long long llDone = KernelCopy(pInput->m_lFd, nullptr, m_lFd, static_cast<size_t>(ullWant));
+    if (llDone < 0 && errno == EINTR) continue;
+    if (llDone < 0 && OutputFull(errno)) WriteFail("cannot write");
+    if (llDone <= 0) {
+      // Not for these files (another file system, an old kernel): the buffer does it, from
+      // where the kernel stopped. At the end of the input, the read below tells.
+      bKernel = false;
+      break;
+    }
+    ullDone += static_cast<unsigned long long>(llDone);
+    pInput->m_ullPosition += static_cast<unsigned long long>(llDone);
+    m_ullWritten += static_cast<unsigned long long>(llDone);
+  }
+  if (ullDone < ullCount && !m_pCopy) m_pCopy.reset(new unsigned char[kCopySize]);
+  while (ullDone < ullCount) {
+    const size_t uWant = static_cast<size_t>(std::min<unsigned long long>(ullCount - ullDone, kCopySize));
+    const size_t uRead = pInput->Read(m_pCopy.get(), uWant);
+    RawWrite(m_pCopy.get(), uRead);
+    ullDone += uRead;
+    if (uRead < uWant) break;
+  }
+  return ullDone;
+}
+
+void Output::CopyAt(const Input& input, unsigned long long ullPosition, unsigned long long ullCount) {
+  Flush();
+  unsigned long long ullAt = ullPosition;
+  const unsigned long long ullEnd = ullPosition + ullCount;
+  bool bKernel = m_bRegular;
+  while (bKernel && ullAt < ullEnd && ullAt < input.m_ullFailAt) {
+    const unsigned long long ullWant =
+        std::min<unsigned long long>({ullEnd - ullAt, input.m_ullFailAt - ullAt, 1ull << 30});
+    const long long llDone = KernelCopy(input.m_lFd, &ullAt, m_lFd, static_cast<size_t>(ullWant));
+    if (llDone < 0 && errno == EINTR) continue;
+    if (llDone < 0 && OutputFull(errno)) WriteFail("cannot write");
+    if (llDone <= 0) break;
+    m_ullWritten += static_cast<unsigned long long>(llDone);
+  }
+  if (ullAt < ullEnd && !m_pCopy) m_pCopy.reset(new unsigned char[kCopySize]);
+  while (ullAt < ullEnd) {
+    const size_t uWant = static_cast<size_t>(std::min<unsigned long long>(ullEnd - ullAt, kCopySize));
+    const size_t uRead = input.ReadAt(m_pCopy.get(), uWant, ullAt);
+    if (uRead < uWant) IoFail(FileLabel(input.PathGet()) + ": the file changed size while it was read");
+    RawWrite(m_pCopy.get(), uRead);
+    ullAt += uRead;
   }
 }
 
+void Output::Commit() {
+  Flush();
+  if (!m_bTemporary) {
+    if (m_bOwned) {
+      const int lFd = m_lFd;
+      m_bOwned = false;
+      if (FileClose(lFd) != 0) WriteFail("cannot write");
+    }
+    return;
+  }
+  if (FileSync(m_lFd) != 0) WriteFail("cannot flush to disk");
+  m_bOwned = false;
+  if (FileClose(m_lFd) != 0) WriteFail("cannot write");
+#if defined(_WIN32)
+  if (!MoveFileExA(g_szTemporaryPath, m_sTarget.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    IoFail(m_sLabel + ": cannot replace the file (Windows error " +
+           std::to_string(GetLastError()) + ")");
+  }
+  g_bTemporaryLive = 0;
+#else
+  if (rename(g_szTemporaryPath, m_sTarget.c_str()) != 0) WriteFail("cannot replace the file");
+  g_bTemporaryLive = 0;
+  // The rename itself reaches the disk with the folder.
+  const int lFolder = open(m_sFolder.c_str(), O_RDONLY | O_CLOEXEC);
+  if (lFolder >= 0) {
+    fsync(lFolder);
+    close(lFolder);
+  }
+#endif
+  m_bTemporary = false;
+}
 void ProcessPrepare() {
 #if defined(_WIN32)
   _setmode(0, _O_BINARY);

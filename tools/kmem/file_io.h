@@ -1,17 +1,18 @@
-// kmem: reading the input (a file or standard input) and storing the result (standard output,
-// -o FILE, or the input file itself with -i). A file is stored through a temporary file in the
-// same folder, flushed to disk and renamed over the target, so that a failed or interrupted run
-// leaves the target byte for byte as it was and no temporary file behind.
+// kmem: reading the input (a file or standard input) and writing a result as it is made
+// (standard output, -o FILE, or the input file itself with -i). A regular file is written
+// through a temporary file in the same folder, flushed to disk and renamed over the target once
+// the whole result is there, so that a failed or interrupted run leaves the target byte for
+// byte as it was and no temporary file behind.
 
 #ifndef KMEM_FILE_IO_H_
 #define KMEM_FILE_IO_H_
 
 #include <stddef.h>
 
+#include <memory>
 #include <string>
 
 #include "k_memory.h"
-#include "options.h"
 #include "progress.h"
 
 namespace kmem {
@@ -19,7 +20,10 @@ namespace kmem {
 // A source read front to back. "-" is standard input.
 class Input {
  public:
-  explicit Input(const std::string& sPath);  // an I/O failure when it cannot be opened
+  // An I/O failure when it cannot be opened. bRegularRequired (-i): anything but a regular
+  // file is refused, from its status alone, before it is opened (a FIFO would wait for a
+  // writer).
+  explicit Input(const std::string& sPath, bool bRegularRequired = false);
   ~Input();
   Input(const Input&) = delete;
   Input& operator=(const Input&) = delete;
@@ -28,6 +32,9 @@ class Input {
   bool SizeKnown() const { return m_bSizeKnown; }
   unsigned long long SizeGet() const { return m_ullSize; }
   const std::string& PathGet() const { return m_sPath; }
+  // A character device (/dev/zero, a terminal): a source without an end, read no further
+  // than a command's range.
+  bool IsDevice() const { return m_bDevice; }
 
   // Reads up to uSize bytes into pBuffer, fewer only at the end; returns how many (0 at the
   // end). An I/O failure naming the file on a read error. For tests, KMEM_READ_FAIL_AT=N in
@@ -41,8 +48,11 @@ class Input {
   size_t ReadAt(void* pBuffer, size_t uSize, unsigned long long ullPosition) const;
 
  private:
+  friend class Output;
+
   std::string m_sPath;
   int m_lFd = -1;
+  bool m_bDevice = false;
   bool m_bOwned = false;
   bool m_bSizeKnown = false;
   unsigned long long m_ullSize = 0;
@@ -55,12 +65,58 @@ class Input {
 // after the read has written it.
 size_t ChunkSizeGet();
 
-// Loads the whole input into *pkMem. An I/O failure when it cannot be read or held.
-void InputLoad(const std::string& sPath, KMemory* pkMem, Progress* pProgress);
+// Where a result goes: standard output, the file named with -o, or the input file itself (-i).
+struct Destination {
+  enum class Kind { kStandardOutput, kFile, kInPlace };
+  Kind kind = Kind::kStandardOutput;
+  std::string sPath;  // kFile: the name given; kInPlace: the input file's
+};
 
-// Stores the workspace of kMem where the options say: in place over options.sFile (-i), to
-// options.sOutput (-o), or to standard output.
-void OutputStore(const KMemory& kMem, const Options& options, Progress* pProgress);
+// A result written as it is made. A regular file (an existing one, a new one, the file a
+// symbolic link names, dangling or not) gets a temporary file beside it that Commit flushes and
+// renames over it; a FIFO or a device is opened for writing only and written as it is. Refused
+// at once, before anything is read: a folder, and an existing file the user may not write.
+// Destroyed without Commit, the temporary file goes and the target stays as it was.
+class Output {
+ public:
+  explicit Output(const Destination& destination);
+  ~Output();
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  // True for -o FILE and -i (where a summary may go to standard output).
+  bool ToFile() const { return m_destination.kind != Destination::Kind::kStandardOutput; }
+  // Appends bytes to the result; an I/O failure naming the target when they are refused.
+  void Write(const void* pBytes, size_t uSize);
+  // Appends the next ullCount bytes of *pInput (SizeToEnd: up to its end) as they are, in the
+  // kernel where both are regular files; returns how many there were.
+  unsigned long long CopyFrom(Input* pInput, unsigned long long ullCount);
+  // Appends [ullPosition, ullPosition + ullCount) of a regular file, which must hold them.
+  void CopyAt(const Input& input, unsigned long long ullPosition, unsigned long long ullCount);
+  // Bytes of the result so far.
+  unsigned long long SizeGet() const { return m_ullWritten + m_uPending; }
+  // Writes what is pending and, for a temporary file, flushes it to disk and renames it over
+  // the target (and flushes the folder).
+  void Commit();
+
+ private:
+  void Flush();
+  void RawWrite(const unsigned char* pucBytes, size_t uSize);
+  [[noreturn]] void WriteFail(const std::string& sWhat);
+
+  Destination m_destination;
+  std::string m_sLabel;   // the target as the messages name it
+  std::string m_sTarget;  // the file the rename replaces (links followed)
+  std::string m_sFolder;
+  int m_lFd = -1;
+  bool m_bOwned = false;      // a file this object opened
+  bool m_bTemporary = false;  // written through a temporary file
+  bool m_bRegular = false;    // the descriptor is a regular file (kernel copies)
+  unsigned long long m_ullWritten = 0;
+  std::unique_ptr<unsigned char[]> m_pBuffer;  // small writes gather here
+  size_t m_uPending = 0;
+  std::unique_ptr<unsigned char[]> m_pCopy;  // the bytes of a copy that the kernel cannot do
+};
 
 // Writes uSize bytes to standard output; an I/O failure when it refuses them.
 void StandardOutputWrite(const void* pBytes, size_t uSize);

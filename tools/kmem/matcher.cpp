@@ -1,4 +1,5 @@
-// kmem: the search members behind find, count and the streaming scan.
+// kmem: the search members behind find, count and the streaming scan, and the substitution
+// and suppression members behind replace and remove.
 
 #include "matcher.h"
 

@@ -144,8 +144,13 @@ Request RequestBuild(const Options& options, const CommandSpec* pCommand) {
     request.range.bLengthGiven = true;
   }
 
-  request.destination.sPath = options.sOutput;
-  request.destination.bInPlace = options.bInPlace;
+  if (options.bInPlace) {
+    request.destination.kind = Destination::Kind::kInPlace;
+    request.destination.sPath = request.asInputs[0];
+  } else if (Given(options.sOutput) && options.sOutput != "-") {
+    request.destination.kind = Destination::Kind::kFile;
+    request.destination.sPath = options.sOutput;
+  }
   if (options.bInPlace && request.asInputs[0] == "-") {
     UsageFail(sCommand + ": -i needs a FILE, not standard input");
   }

@@ -19,13 +19,6 @@ namespace kmem {
 
 struct CommandSpec;
 
-// Where the bytes of an edit go: standard output (sPath empty or "-"), a file (-o), or over
-// the input (bInPlace).
-struct Destination {
-  std::string sPath;
-  bool bInPlace = false;
-};
-
 // How file names prefix result lines: as grep does, only with more than one input unless -H
 // or -h says otherwise.
 enum class FileNames { kAuto, kAlways, kNever };
@@ -36,7 +29,7 @@ struct Request {
   std::string sCommand;
   std::vector<std::string> asInputs;  // at least one; "-" is standard input
   StreamRange range;
-  Destination destination;
+  Destination destination;  // where an edit's (or dump -r's) bytes go
 
   // The patterns (with their replacements for replace) and the matcher over them; null for a
   // command that takes none (or remove of a range).

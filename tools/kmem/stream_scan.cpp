@@ -26,63 +26,53 @@
 
 namespace kmem {
 
-unsigned long long OffsetFromEnd(const StreamRange& range, unsigned long long ullSize,
-                                 const std::string& sLabel) {
-  if (range.ullOffset > ullSize) {
-    UsageFail(sLabel + ": offset -" + std::to_string(range.ullOffset) + " is before the start (" +
-              std::to_string(ullSize) + " bytes)");
+StreamRange RangeResolve(const Input& input, const StreamRange& range) {
+  if (!range.bFromEnd) return range;
+  const std::string sLabel = FileLabel(input.PathGet());
+  if (!input.SizeKnown()) {
+    UsageFail(sLabel + ": an offset from the end needs an input whose size is known (a file)");
   }
-  return ullSize - range.ullOffset;
+  if (range.ullOffset > input.SizeGet()) {
+    UsageFail(sLabel + ": offset -" + std::to_string(range.ullOffset) + " is before the start (" +
+              std::to_string(input.SizeGet()) + " bytes)");
+  }
+  StreamRange resolved = range;
+  resolved.ullOffset = input.SizeGet() - range.ullOffset;
+  resolved.bFromEnd = false;
+  return resolved;
 }
 
-unsigned long long StreamRangeOpen(Input* pInput, StreamRange* pRange, bool* pbEmpty) {
-  const std::string sLabel = FileLabel(pInput->PathGet());
-  if (pRange->bFromEnd) {
-    if (!pInput->SizeKnown()) {
-      UsageFail(sLabel + ": an offset from the end needs an input whose size is known (a file)");
-    }
-    pRange->ullOffset = OffsetFromEnd(*pRange, pInput->SizeGet(), sLabel);
-    pRange->bFromEnd = false;
+unsigned long long StreamRangeCheck(const Input& input, const StreamRange& range) {
+  const bool bToEnd = !range.bLengthGiven || range.ullLength == KMemory::SizeToEnd;
+  if (!input.SizeKnown()) return bToEnd ? KMemory::SizeToEnd : range.ullLength;
+  const unsigned long long ullSize = input.SizeGet();
+  if (range.ullOffset > ullSize) {
+    UsageFail(FileLabel(input.PathGet()) + ": offset " + std::to_string(range.ullOffset) +
+              " is past the end (" + std::to_string(ullSize) + " bytes)");
   }
-  const StreamRange& range = *pRange;
-  const unsigned long long ullOffset = range.ullOffset;
-  *pbEmpty = false;
-  unsigned long long ullLeft = KMemory::SizeToEnd;
-  if (pInput->SizeKnown()) {
-    const unsigned long long ullSize = pInput->SizeGet();
-    if (!range.bLengthGiven) {
-      if (ullOffset > ullSize) {
-        UsageFail(sLabel + ": offset " + std::to_string(ullOffset) + " is past the end (" +
-                  std::to_string(ullSize) + " bytes)");
-      }
-      ullLeft = ullSize - ullOffset;
-    } else {
-      if (range.ullLength == 0) {
-        *pbEmpty = true;
-        return 0;
-      }
-      if (ullOffset > ullSize || range.ullLength > ullSize - ullOffset)
-        StreamRangeShortFail(pInput, range);
-      ullLeft = range.ullLength;
-    }
-  } else if (range.bLengthGiven) {
-    if (range.ullLength == 0) {
-      *pbEmpty = true;
-      return 0;
-    }
-    ullLeft = range.ullLength;
-  }
-  if (pInput->Skip(ullOffset) != ullOffset) {
-    UsageFail(sLabel + ": offset " + std::to_string(ullOffset) + " is past the end");
-  }
+  if (bToEnd) return ullSize - range.ullOffset;
+  if (range.ullLength > ullSize - range.ullOffset) StreamRangeShortFail(input, range);
+  return range.ullLength;
+}
+
+void StreamRangeOffsetFail(const Input& input, const StreamRange& range) {
+  UsageFail(FileLabel(input.PathGet()) + ": offset " + std::to_string(range.ullOffset) +
+            " is past the end");
+}
+
+unsigned long long StreamRangeOpen(Input* pInput, const StreamRange& range, bool* pbEmpty) {
+  const unsigned long long ullLeft = StreamRangeCheck(*pInput, range);
+  // Even an empty range must start inside the input (or at its end).
+  if (pInput->Skip(range.ullOffset) != range.ullOffset) StreamRangeOffsetFail(*pInput, range);
+  *pbEmpty = ullLeft == 0;
   return ullLeft;
 }
 
-void StreamRangeShortFail(Input* pInput, const StreamRange& range) {
-  std::string sMessage = FileLabel(pInput->PathGet()) + ": the range of " +
+void StreamRangeShortFail(const Input& input, const StreamRange& range) {
+  std::string sMessage = FileLabel(input.PathGet()) + ": the range of " +
                          std::to_string(range.ullLength) + " bytes at offset " +
                          std::to_string(range.ullOffset) + " is past the end";
-  if (pInput->SizeKnown()) sMessage += " (" + std::to_string(pInput->SizeGet()) + " bytes)";
+  if (input.SizeKnown()) sMessage += " (" + std::to_string(input.SizeGet()) + " bytes)";
   UsageFail(sMessage);
 }
 
@@ -96,7 +86,8 @@ StreamScan::StreamScan(Input* pInput, const StreamRange& range, const Matcher& m
 
 unsigned long long StreamScan::RangeOpen() {
   bool bEmpty = false;
-  const unsigned long long ullLeft = StreamRangeOpen(m_pInput, &m_range, &bEmpty);
+  m_range = RangeResolve(*m_pInput, m_range);
+  const unsigned long long ullLeft = StreamRangeOpen(m_pInput, m_range, &bEmpty);
   return bEmpty ? 0 : ullLeft;
 }
 
@@ -173,7 +164,7 @@ void StreamScan::Run(Mode mode, unsigned long long ullLeft,
     m_pProgress->Update(ullRead);
     const bool bFinal = chunk.uGot < chunk.uWanted || ullRead == ullLeft;
     if (bFinal && ullRead != ullLeft && ullLeft != KMemory::SizeToEnd) {
-      StreamRangeShortFail(m_pInput, m_range);
+      StreamRangeShortFail(*m_pInput, m_range);
     }
     // Occurrences that begin before ullLimit are decided in this chunk.
     const unsigned long long ullLimit =

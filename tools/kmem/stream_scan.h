@@ -17,11 +17,11 @@
 namespace kmem {
 
 // The range of the input a command reads: from the --offset for the --length (bLengthGiven
-// false: to the end). Checked as the library checks a range: an offset past the end without a
-// length, or a range past the end, is a usage failure naming the file; a zero length reads
-// nothing.
-// A negative --offset (bFromEnd) counts back from the end: StreamRangeOpen turns it into an
-// offset from the start, which needs the input's size.
+// false, or a length of SizeToEnd: to the end). One rule for every command: an offset past the
+// end is a usage failure naming the file, whatever the length; so is a range that ends past
+// the end; a zero length reads nothing.
+// A negative --offset (bFromEnd) counts back from the end: RangeResolve turns it into an
+// offset from the start once the input is open; the functions below take resolved ranges.
 struct StreamRange {
   unsigned long long ullOffset = 0;
   unsigned long long ullLength = 0;
@@ -29,17 +29,20 @@ struct StreamRange {
   bool bFromEnd = false;
 };
 
-// Checks the range against the input and passes over the bytes before it. Returns how many
-// bytes the range holds (KMemory::SizeToEnd: to the end of an input of unknown size);
-// *pbEmpty is set for a zero length, which reads nothing.
-// A range from the end is resolved in *pRange.
-unsigned long long StreamRangeOpen(Input* pInput, StreamRange* pRange, bool* pbEmpty);
-// The offset from the start of a range counted from the end of an input of ullSize bytes (a
-// usage failure naming sLabel when it reaches before the start).
-unsigned long long OffsetFromEnd(const StreamRange& range, unsigned long long ullSize,
-                                 const std::string& sLabel);
-// The usage failure of a range that ends past the end of the input.
-[[noreturn]] void StreamRangeShortFail(Input* pInput, const StreamRange& range);
+// The range with an offset from the end turned into one from the start: a usage failure naming
+// the input when its size is not known or the offset reaches before its start.
+StreamRange RangeResolve(const Input& input, const StreamRange& range);
+// The bytes the range holds, checked against the size of a regular file, without reading:
+// KMemory::SizeToEnd for "to the end" of an input of unknown size.
+unsigned long long StreamRangeCheck(const Input& input, const StreamRange& range);
+// Checks the range and passes over the bytes before it. Returns how many bytes the range holds
+// (KMemory::SizeToEnd: to the end of an input of unknown size); *pbEmpty is set for a zero
+// length, which reads nothing.
+unsigned long long StreamRangeOpen(Input* pInput, const StreamRange& range, bool* pbEmpty);
+// The usage failures of a range that ends past the end of the input, and of an offset past the
+// end of an input of unknown size.
+[[noreturn]] void StreamRangeShortFail(const Input& input, const StreamRange& range);
+[[noreturn]] void StreamRangeOffsetFail(const Input& input, const StreamRange& range);
 
 class StreamScan {
  public:

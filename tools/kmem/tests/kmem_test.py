@@ -490,7 +490,7 @@ class Errors(Files):
             (["count", "-e", "1", "--offset", "90", "--length", "11", path], 2, "is past the end"),
             (["find", "-e", "1", "--offset", "12z", path], 2, "'z' is not a decimal digit"),
             (["replace", "-e", "1", "--with", "x", "--offset", "101", "-i", path], 2,
-             "past the end"),
+             "offset 101 is past the end (100 bytes)"),
             (["swap", "--unit", "60", "-i", path], 2, "too short for the operation"),
             (["move", "--offset", "0", "--length", "5", "--to", "3", "-i", path], 2,
              "the ranges overlap"),
@@ -543,26 +543,44 @@ class Errors(Files):
         self.assertEqual(rc, 3, err)
         self.assert_only(["in.bin"])
 
-    def test_edit_of_a_file_too_large_to_hold(self):
-        # A sparse 4 GiB file and an address-space limit of 1 GiB: the edit says it cannot hold
-        # the file, and streaming commands still read it.
+    def test_edits_of_a_file_larger_than_the_memory_limit(self):
+        # A sparse 512 MiB file of zeros and an address-space limit of 160 MiB: every edit
+        # streams it in a few chunks, whatever the result's growth, and its own peak memory
+        # stays far below the file.
+        size = 512 << 20
         path = os.path.join(self.dir, "huge.bin")
         with open(path, "wb") as f:
-            f.truncate(4 << 30)
+            f.truncate(size)
 
         def limited(args):
             def limit():
-                resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))
-            p = subprocess.run([KMEM] + args, capture_output=True, preexec_fn=limit)
-            return p.returncode, p.stdout, p.stderr.decode()
+                resource.setrlimit(resource.RLIMIT_AS, (160 << 20, 160 << 20))
+            with tempfile.TemporaryFile() as err:
+                p = subprocess.Popen([KMEM] + args, stdout=subprocess.DEVNULL, stderr=err,
+                                     preexec_fn=limit)
+                _, status, usage = os.wait4(p.pid, 0)
+                p.returncode = 0  # reaped here
+                err.seek(0)
+                return os.waitstatus_to_exitcode(status), err.read().decode(), usage.ru_maxrss * 1024
 
         if limited(["--version"])[0] != 0:
             self.skipTest("the program cannot start under an address-space limit (sanitizers)")
-        rc, _, err = limited(["replace", "-e", "a", "--with", "b", "-i", path])
-        self.assertEqual(rc, 3, err)
-        self.assertIn("huge.bin: 4294967296 bytes cannot be held in memory", err)
-        rc, out, _ = limited(["count", "-q", "-x", "00", "--offset", str((4 << 30) - 10), path])
-        self.assertEqual((rc, out), (0, b"10\n"))
+        for args, summary in (
+                (["replace", "-x", "00", "--with-hex", "01 02"], "%d replaced" % size),
+                # Occurrences that may overlap: a list whose decisions cross every chunk's end.
+                (["replace", "-x", "00 00", "-x", "00", "--with", "", "--offset",
+                  str(size - (4 << 20))], "%d replaced" % (2 << 20)),
+                (["remove", "--set", "-x", "00"], "%d removed" % size),
+                (["insert-every", "-e", "\\n", "--every", "1"], "%d inserted" % size),
+                (["remove-every", "--every", "3", "--size", "1"], "%d removed" % (size // 4)),
+                (["swap", "--word", "64"], "%d words of 64 bits swapped" % (size // 8)),
+                (["reverse", "--unit", "3"], "range reversed in units of 3 bytes"),
+                (["move", "--offset", "1", "--length", str(size - 2), "--to", str(size)],
+                 "%d bytes moved" % (size - 2)),
+                (["fill", "-e", "abc", "--offset", "5"], "range filled")):
+            rc, err, peak = limited(args + ["--stats", path])
+            self.assertEqual((rc, err), (0, "kmem %s: %s\n" % (args[0], summary)), args)
+            self.assertLess(peak, 64 << 20, args)
         self.assert_only(["huge.bin"])
 
     def test_interrupted_edit_leaves_no_temporary_file(self):
