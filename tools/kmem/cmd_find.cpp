@@ -87,19 +87,19 @@ int CommandFind(const Request& request) {
           Hit hit;
           if (scan.FindLast(&hit)) {
             progress.Clear();
-            printer.HitPrint(hit);
+            printer.HitTake(hit);
             ullFound = 1;
           }
         } else if (ullMax != KMemory::SizeToEnd) {
           if (ullMax != 0) {
             scan.FindAll([&](const Hit& hit) {
               progress.Clear();
-              printer.HitPrint(hit);
+              printer.HitTake(hit);
               return ++ullFound < ullMax;
             });
           }
         } else {
-          ullFound = scan.LinesWrite(&printer);
+          ullFound = scan.FindAll(&printer);
         }
         progress.Clear();
         return ullFound;

@@ -260,11 +260,11 @@ void ResultWriter::Append(const char* pText, size_t uSize) {
   }
 }
 
-void LinePrinter::HitPrint(const Hit& hit) { m_pWriter->HitWrite(hit, m_style); }
+void LinePrinter::HitTake(const Hit& hit) { m_pWriter->HitWrite(hit, m_style); }
 
-void LinePrinter::Write(const char* pcLines, size_t uSize) {
+void LinePrinter::TextWrite(const char* pcText, size_t uSize) {
   m_pWriter->Flush();
-  StandardOutputWrite(pcLines, uSize);
+  StandardOutputWrite(pcText, uSize);
 }
 
 void ResultWriter::HitWrite(const Hit& hit, const HitStyle& style) {

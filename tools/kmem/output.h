@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "hit_sink.h"
 #include "matcher.h"
 
 namespace kmem {
@@ -40,26 +41,20 @@ char* HitLinesFormat(char* pcOut, const HitBatch& batch, size_t uCount, unsigned
 
 class ResultWriter;
 
-// The sink the scans hand their occurrences to: it formats them as lines of one style and
-// writes them on standard output through a ResultWriter. A scan on several threads formats
-// each segment's lines into its own buffer (Format) and writes them in file order (Write).
-class LinePrinter {
+// The sink that find's scans hand their occurrences to: each becomes a line of one style on
+// standard output, through a ResultWriter.
+class LinePrinter : public HitSink {
  public:
   LinePrinter(const HitStyle& style, ResultWriter* pWriter) : m_style(style), m_pWriter(pWriter) {}
 
-  const HitStyle& StyleGet() const { return m_style; }
-  // The longest line, its prefix included.
-  size_t LineMaxGet() const { return kHitLineMax + m_style.sPrefix.size(); }
-  // The lines of a batch's first uCount occurrences, offsets plus ullBase, at pcOut (room for
-  // uCount * LineMaxGet() bytes); returns the end.
-  char* Format(char* pcOut, const HitBatch& batch, size_t uCount, unsigned long long ullBase) const {
+  void HitTake(const Hit& hit) override;
+  size_t TextMaxGet() const override { return kHitLineMax + m_style.sPrefix.size(); }
+  char* TextFormat(char* pcOut, const HitBatch& batch, size_t uCount,
+                   unsigned long long ullBase) const override {
     return HitLinesFormat(pcOut, batch, uCount, ullBase, m_style);
   }
-  // One occurrence's line, through the writer.
-  void HitPrint(const Hit& hit);
-  // Lines that Format made, after everything the writer holds.
-  void Write(const char* pcLines, size_t uSize);
-  ResultWriter& WriterGet() { return *m_pWriter; }
+  // After everything the writer holds.
+  void TextWrite(const char* pcText, size_t uSize) override;
 
  private:
   HitStyle m_style;

@@ -89,15 +89,15 @@ unsigned long long ParallelScan::Count() {
   return m_ullTotal;
 }
 
-unsigned long long ParallelScan::FindAll(LinePrinter* pPrinter) {
-  Run(pPrinter);
+unsigned long long ParallelScan::FindAll(HitSink* pSink) {
+  Run(pSink);
   return m_ullTotal;
 }
 
-void ParallelScan::Run(LinePrinter* pPrinter) {
-  m_pPrinter = pPrinter;
-  if (pPrinter != nullptr) {
-    m_uLinesBuffer = kLinesFlushSize + kHitBatchMax * pPrinter->LineMaxGet();
+void ParallelScan::Run(HitSink* pSink) {
+  m_pSink = pSink;
+  if (pSink != nullptr) {
+    m_uLinesBuffer = kLinesFlushSize + kHitBatchMax * pSink->TextMaxGet();
   }
   m_pProgress->Stage("scanning", m_ullLength);
   std::vector<std::thread> aThreads;
@@ -149,7 +149,7 @@ void ParallelScan::SegmentScan(unsigned long long ullSegment, unsigned uWorker, 
   const Matcher& matcher = m_aMatchers[uWorker];
   char* pcLines = nullptr;
   size_t uUsed = 0;  // bytes of pcLines in use
-  if (m_pPrinter != nullptr) {
+  if (m_pSink != nullptr) {
     pResults->pcLines = LineBufferTake();
     pcLines = pResults->pcLines.get();
   }
@@ -170,7 +170,7 @@ void ParallelScan::SegmentScan(unsigned long long ullSegment, unsigned uWorker, 
     }
     matcher.Prepare(kBuffer.PointerUCharGet(0), uHeld);
 
-    if (m_pPrinter == nullptr) {
+    if (m_pSink == nullptr) {
       // Where no two occurrences overlap, those that begin in the piece are those of the held
       // bytes less those of the bytes past the piece.
       pResults->ullCount += matcher.Count(kBuffer, 0, uHeld);
@@ -190,7 +190,7 @@ void ParallelScan::SegmentScan(unsigned long long ullSegment, unsigned uWorker, 
         uNext =
             static_cast<size_t>(batch.aullOffsets[uOwn - 1] + matcher.LengthAt(batch, uOwn - 1));
       }
-      uUsed = static_cast<size_t>(m_pPrinter->Format(pcLines + uUsed, batch, uOwn, ullBase) -
+      uUsed = static_cast<size_t>(m_pSink->TextFormat(pcLines + uUsed, batch, uOwn, ullBase) -
                                   pcLines);
       pResults->ullCount += uOwn;
       pResults->uLines = uUsed;
@@ -201,7 +201,7 @@ void ParallelScan::SegmentScan(unsigned long long ullSegment, unsigned uWorker, 
         m_pProgress->Clear();
         const size_t uWrite = uUsed;
         pResults->uLines = uUsed = 0;
-        m_pPrinter->Write(pcLines, uWrite);
+        m_pSink->TextWrite(pcLines, uWrite);
       }
       if (uOwn < uFound || uFound < kHitBatchMax) break;
     }
@@ -232,7 +232,7 @@ void ParallelScan::Deliver(unsigned long long ullSegment, Results results) {
     try {
       if (turn.uLines != 0) {
         m_pProgress->Clear();
-        m_pPrinter->Write(turn.pcLines.get(), turn.uLines);
+        m_pSink->TextWrite(turn.pcLines.get(), turn.uLines);
       }
       if (!failure) {
         m_pProgress->Update(std::min<unsigned long long>((ullTurn + 1) * m_uSegment, m_ullLength));

@@ -23,7 +23,7 @@
 
 #include "file_io.h"
 #include "matcher.h"
-#include "output.h"
+#include "hit_sink.h"
 #include "progress.h"
 
 namespace kmem {
@@ -48,9 +48,9 @@ class ParallelScan {
 
   // The occurrences without overlap.
   unsigned long long Count();
-  // Hands each occurrence, in order, to *pPrinter; returns how many there were. REQUIRES:
+  // Hands each occurrence, in order, to *pSink; returns how many there were. REQUIRES:
   // nothing else is written to standard output meanwhile.
-  unsigned long long FindAll(LinePrinter* pPrinter);
+  unsigned long long FindAll(HitSink* pSink);
 
  private:
   // One segment's results, kept until every segment before it is written.
@@ -61,7 +61,7 @@ class ParallelScan {
     std::exception_ptr failure;       // what stopped the segment after the lines above
   };
 
-  void Run(LinePrinter* pPrinter);
+  void Run(HitSink* pSink);
   // A worker: takes segments until there are none left or a failure stops the scan.
   void Work(unsigned uWorker);
   // Reads and scans one segment into *pResults, which holds what was decided before a failure
@@ -81,7 +81,7 @@ class ParallelScan {
   const size_t m_uPiece;    // what one read brings (see parallel_scan.cpp)
   const size_t m_uSegment;  // what one worker takes at a time
   const unsigned long long m_ullSegments;
-  LinePrinter* m_pPrinter = nullptr;  // FindAll's sink; null for Count
+  HitSink* m_pSink = nullptr;  // FindAll's sink; null for Count
   size_t m_uLinesBuffer = 0;          // the size of a segment's line buffer
   // Each worker's read buffer, and its own matcher (a list search writes the matcher's records).
   std::vector<KMemory> m_akBuffers;

@@ -96,20 +96,19 @@ void StreamScan::FindAll(const std::function<bool(const Hit&)>& onHit) {
   if (ullLeft != 0) Run(Mode::kAll, ullLeft, onHit, nullptr, nullptr, nullptr);
 }
 
-unsigned long long StreamScan::LinesWrite(LinePrinter* pPrinter) {
+unsigned long long StreamScan::FindAll(HitSink* pSink) {
   const unsigned long long ullLeft = RangeOpen();
   if (ullLeft == 0) return 0;
   if (const unsigned uWorkers = ParallelScan::WorkersFor(*m_pInput, ullLeft, m_matcher, m_uThreads)) {
-    pPrinter->WriterGet().Flush();
     return ParallelScan(*m_pInput, m_range.ullOffset, ullLeft, m_matcher, m_pProgress, uWorkers)
-        .FindAll(pPrinter);
+        .FindAll(pSink);
   }
   unsigned long long ullFound = 0;
   Run(
       Mode::kAll, ullLeft,
       [&](const Hit& hit) {
         m_pProgress->Clear();
-        pPrinter->HitPrint(hit);
+        pSink->HitTake(hit);
         ++ullFound;
         return true;
       },

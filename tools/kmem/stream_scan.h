@@ -11,7 +11,7 @@
 
 #include "file_io.h"
 #include "matcher.h"
-#include "output.h"
+#include "hit_sink.h"
 #include "progress.h"
 
 namespace kmem {
@@ -53,9 +53,9 @@ class StreamScan {
   // Each occurrence in order, without overlap (what Count counts), offsets in the input;
   // stops early when onHit returns false.
   void FindAll(const std::function<bool(const Hit&)>& onHit);
-  // Hands each occurrence, as FindAll finds them, to *pPrinter; returns how many there were.
+  // Hands each occurrence, as FindAll finds them, to *pSink; returns how many there were.
   // Where it pays, several threads scan the input (parallel_scan.h).
-  unsigned long long LinesWrite(LinePrinter* pPrinter);
+  unsigned long long FindAll(HitSink* pSink);
   // The last occurrence (the highest offset where one begins); false when there is none.
   bool FindLast(Hit* pHit);
   // The occurrences without overlap; several threads where it pays.
