@@ -97,10 +97,6 @@ unsigned long long Matcher::Count(const KMemory& kMem, unsigned long long ullOff
   return ullCount;
 }
 
-}  // namespace kmem
-
-namespace kmem {
-
 namespace {
 
 // The library call's failure in kmem's words: a range outside the data is a usage failure,
@@ -261,7 +257,7 @@ unsigned long long Matcher::Rebuild(KMemory& kMem, unsigned long long ullOffset,
   const unsigned char* pucIn = kMem.PointerUCharGet(0);
   unsigned long long ullFrom = 0;  // the first byte of the data not yet copied
   walk([&](unsigned long long ullAt, unsigned long long ullLength, size_t uIndex) {
-    memcpy(pucOut, pucIn + ullFrom, static_cast<size_t>(ullAt - ullFrom));
+    if (ullAt != ullFrom) memcpy(pucOut, pucIn + ullFrom, static_cast<size_t>(ullAt - ullFrom));
     pucOut += ullAt - ullFrom;
     if (bReplace) {
       const Bytes& aWith = m_pList->ReplacementGet(uIndex);
