@@ -26,7 +26,11 @@ class ChunkReader {
   ChunkReader(const ChunkReader&) = delete;
   ChunkReader& operator=(const ChunkReader&) = delete;
 
-  // One chunk: its bytes lie at [uHead, uHead + uGot) of *pkBuffer; uWanted is what was asked
+  // Where each chunk's bytes start in the buffer: uHead, plus the pad that places the reads
+  // (ReadPadGet, file_io.h).
+  size_t HeadGet() const { return m_uHead + m_uPad; }
+
+  // One chunk: its bytes lie at [HeadGet(), HeadGet() + uGot) of *pkBuffer; uWanted is what was asked
   // for (min(uChunk, what the range still held)). The last chunk is the first one with uGot <
   // uWanted or that ends the range.
   struct Chunk {
@@ -38,7 +42,8 @@ class ChunkReader {
   // The next chunk; a failure of its read propagates. Not called again after the last chunk.
   Chunk Next();
   // The buffer that the chunk after the current one will be read into: the scan writes the
-  // current chunk's undecided tail into its head, [uHead - tail, uHead), before calling Next.
+  // current chunk's undecided tail into its head, [HeadGet() - tail, HeadGet()), before calling
+  // Next.
   KMemory& FollowingGet() { return m_kBuffer; }
 
  private:
@@ -46,6 +51,7 @@ class ChunkReader {
   unsigned long long m_ullLeft;  // still to read (SizeToEnd: up to the end)
   size_t m_uChunk;
   size_t m_uHead;
+  size_t m_uPad = 0;
   KMemory m_kBuffer;
 };
 

@@ -4,6 +4,8 @@
 // fill pattern), so the member meets each period as on the whole range; only the last chunk
 // ends with a part of one, where the member treats the range's end as it would.
 
+#include <string.h>
+
 #include <algorithm>
 
 #include "edits.h"
@@ -23,26 +25,45 @@ Bytes SinglePattern(const Options& options) {
   return aPattern;
 }
 
-// Runs fEdit(kChunk, bFirst) on each chunk of ullChunk bytes of the range (the last one
-// shorter, none for an empty range) and writes what it leaves.
+// Runs fEdit(kChunk, ullOffset, ullSize, bFirst) on each chunk of ullChunk bytes of the range
+// (the last one shorter, none for an empty range): the edit of [ullOffset, ullOffset +
+// ullSize) of kChunk, whose bytes before ullOffset place the read (ReadPadGet). With ullCarry,
+// the last ullCarry bytes of each chunk that more chunks follow are not edited there but lead
+// the next one, so that the last chunk holds a whole period whenever the range does.
 template <typename ChunkEdit>
-void ChunksEdit(EditStream* pStream, unsigned long long ullChunk, ChunkEdit fEdit) {
+void ChunksEdit(EditStream* pStream, unsigned long long ullChunk, unsigned long long ullCarry,
+                ChunkEdit fEdit) {
   EditStream& stream = *pStream;
   stream.Begin();
   KMemory kWork;
+  unsigned long long ullKept = 0;  // carried bytes, at the work object's start between chunks
   for (bool bFirst = true;; bFirst = false) {
     // No more than the range holds: a period may be larger than a short range.
     const unsigned long long ullWant = std::min(ullChunk, stream.RangeLeftGet());
-    if (ullWant == 0) break;
-    WorkSizeSet(&kWork, ullWant, stream);
-    const size_t uGot = stream.RangeRead(kWork.PointerUCharGet(0), static_cast<size_t>(ullWant));
-    if (uGot == 0) break;
-    if (uGot < ullChunk) WorkSizeSet(&kWork, uGot, stream);
-    fEdit(kWork, bFirst);
-    if (kWork.SizeGet() != 0) {
-      stream.OutputGet().Write(kWork.PointerUCharGet(0), static_cast<size_t>(kWork.SizeGet()));
+    WorkSizeSet(&kWork, kReadPadMax + ullKept + ullWant, stream);
+    const size_t uPad = ReadPadGet(kWork.PointerUCharGet(ullKept), stream.PositionGet());
+    if (ullKept != 0 && uPad != 0) {
+      memmove(kWork.PointerUCharGet(uPad), kWork.PointerUCharGet(0), static_cast<size_t>(ullKept));
     }
-    if (uGot < ullChunk) break;
+    const size_t uGot = ullWant == 0 ? 0
+                                     : stream.RangeRead(kWork.PointerUCharGet(uPad + ullKept),
+                                                        static_cast<size_t>(ullWant));
+    const bool bFinal = uGot < ullChunk;
+    const unsigned long long ullHeld = ullKept + uGot;
+    if (ullHeld == 0) break;
+    WorkSizeSet(&kWork, uPad + ullHeld, stream);
+    const unsigned long long ullCarried = bFinal ? 0 : std::min(ullCarry, ullHeld);
+    if (ullHeld > ullCarried) fEdit(kWork, uPad, ullHeld - ullCarried, bFirst);
+    const unsigned long long ullOut = kWork.SizeGet() - uPad - ullCarried;
+    if (ullOut != 0) {
+      stream.OutputGet().Write(kWork.PointerUCharGet(uPad), static_cast<size_t>(ullOut));
+    }
+    if (bFinal) break;
+    ullKept = ullCarried;
+    if (ullKept != 0) {
+      memmove(kWork.PointerUCharGet(0), kWork.PointerUCharGet(uPad + ullOut),
+              static_cast<size_t>(ullKept));
+    }
   }
 }
 
@@ -59,11 +80,10 @@ class InsertEvery : public RangeEdit {
       ullChunk = std::max(m_ullEvery, kEditGrowthBudget / ullGrowth / m_ullEvery * m_ullEvery);
     }
     unsigned long long ullCount = 0;
-    ChunksEdit(pStream, ullChunk, [&](KMemory& kChunk, bool bFirst) {
+    ChunksEdit(pStream, ullChunk, 0, [&](KMemory& kChunk, unsigned long long ullAt, unsigned long long ullSize, bool bFirst) {
       unsigned long long ullInserted = 0;
       LibraryCheck(kChunk.BlockInsertEach(&ullInserted, m_aPattern.data(), m_aPattern.size(),
-                                          m_ullEvery, bFirst && m_bAtStart ? 1 : 0, 0,
-                                          KMemory::SizeToEnd),
+                                          m_ullEvery, bFirst && m_bAtStart ? 1 : 0, ullAt, ullSize),
                    pStream->InputGet().PathGet(), pStream->ContextGet("insert-every"));
       ullCount += ullInserted;
     });
@@ -88,12 +108,15 @@ class RemoveEvery : public RangeEdit {
       pStream->Copy(pStream->RangeLeftGet());
       return "0 removed";
     }
+    // A range that starts with a space loses a last whole space even where no whole period
+    // follows it, so long as one fits before: the last chunk keeps a period of the one before.
+    const unsigned long long ullPeriod = m_ullEvery + m_ullSize;
     unsigned long long ullCount = 0;
-    ChunksEdit(pStream, PeriodChunkGet(*pStream, m_ullEvery + m_ullSize),
-               [&](KMemory& kChunk, bool) {
+    ChunksEdit(pStream, PeriodChunkGet(*pStream, ullPeriod), m_bAtStart ? ullPeriod : 0,
+               [&](KMemory& kChunk, unsigned long long ullAt, unsigned long long ullSize, bool) {
                  unsigned long long ullRemoved = 0;
                  LibraryCheck(kChunk.SpaceSuppressEach(&ullRemoved, m_ullSize, m_ullEvery,
-                                                       m_bAtStart ? 1 : 0, 0, KMemory::SizeToEnd),
+                                                       m_bAtStart ? 1 : 0, ullAt, ullSize),
                               pStream->InputGet().PathGet(), pStream->ContextGet("remove-every"));
                  ullCount += ullRemoved;
                });
@@ -119,10 +142,11 @@ class SwapUnits : public RangeEdit {
       LibraryCheck(KMemory::ErrorCode_SpaceConflict, pStream->InputGet().PathGet(),
                    pStream->ContextGet("swap"));
     }
-    ChunksEdit(pStream, PeriodChunkGet(*pStream, ullPair), [&](KMemory& kChunk, bool bFirst) {
+    ChunksEdit(pStream, PeriodChunkGet(*pStream, ullPair), 0,
+               [&](KMemory& kChunk, unsigned long long ullAt, unsigned long long ullSize, bool bFirst) {
       // A last chunk under two units keeps its bytes; a whole range under two is refused.
-      if (kChunk.SizeGet() < ullPair && !bFirst) return;
-      LibraryCheck(kChunk.SpaceSwapAdjacent(m_ullUnit, 0, KMemory::SizeToEnd),
+      if (ullSize < ullPair && !bFirst) return;
+      LibraryCheck(kChunk.SpaceSwapAdjacent(m_ullUnit, ullAt, ullSize),
                    pStream->InputGet().PathGet(), pStream->ContextGet("swap"));
     });
     return std::string("units of ") + std::to_string(m_ullUnit) + " bytes swapped";
@@ -140,11 +164,12 @@ class SwapWords : public RangeEdit {
 
   std::string Run(EditStream* pStream) override {
     unsigned long long ullWords = 0;
-    ChunksEdit(pStream, PeriodChunkGet(*pStream, m_ullWord), [&](KMemory& kChunk, bool) {
-      const unsigned long long ullChunkWords = kChunk.SizeGet() / m_ullWord;
+    ChunksEdit(pStream, PeriodChunkGet(*pStream, m_ullWord), 0,
+               [&](KMemory& kChunk, unsigned long long ullAt, unsigned long long ullSize, bool) {
+      const unsigned long long ullChunkWords = ullSize / m_ullWord;
       for (unsigned long long ullUnit = m_ullWord / 2; ullChunkWords != 0 && ullUnit != 0;
            ullUnit /= 2) {
-        LibraryCheck(kChunk.SpaceSwapAdjacent(ullUnit, 0, ullChunkWords * m_ullWord),
+        LibraryCheck(kChunk.SpaceSwapAdjacent(ullUnit, ullAt, ullChunkWords * m_ullWord),
                      pStream->InputGet().PathGet(), pStream->ContextGet("swap"));
       }
       ullWords += ullChunkWords;
@@ -163,8 +188,9 @@ class Fill : public RangeEdit {
   explicit Fill(const Bytes& aPattern) : m_aPattern(aPattern) {}
 
   std::string Run(EditStream* pStream) override {
-    ChunksEdit(pStream, PeriodChunkGet(*pStream, m_aPattern.size()), [&](KMemory& kChunk, bool) {
-      LibraryCheck(kChunk.BlockFill(m_aPattern.data(), m_aPattern.size(), 0, KMemory::SizeToEnd),
+    ChunksEdit(pStream, PeriodChunkGet(*pStream, m_aPattern.size()), 0,
+               [&](KMemory& kChunk, unsigned long long ullAt, unsigned long long ullSize, bool) {
+      LibraryCheck(kChunk.BlockFill(m_aPattern.data(), m_aPattern.size(), ullAt, ullSize),
                    pStream->InputGet().PathGet(), pStream->ContextGet("fill"));
     });
     return std::string("range filled");

@@ -91,13 +91,15 @@ class Reverse : public RangeEdit {
         continue;
       }
       const unsigned long long ullBytes = ullTake * m_ullUnit;
-      WorkSizeSet(&kWork, ullBytes, *pStream);
-      if (input.ReadAt(kWork.PointerUCharGet(0), static_cast<size_t>(ullBytes), ullAt) != ullBytes) {
+      WorkSizeSet(&kWork, kReadPadMax + ullBytes, *pStream);
+      const size_t uPad = ReadPadGet(kWork.PointerUCharGet(0), ullAt);
+      if (input.ReadAt(kWork.PointerUCharGet(uPad), static_cast<size_t>(ullBytes), ullAt) !=
+          ullBytes) {
         IoFail(FileLabel(input.PathGet()) + ": the file changed size while it was read");
       }
-      LibraryCheck(kWork.SpaceSwapSymetric(m_ullUnit, 0, ullBytes), input.PathGet(),
+      LibraryCheck(kWork.SpaceSwapSymetric(m_ullUnit, uPad, ullBytes), input.PathGet(),
                    pStream->ContextGet("reverse"));
-      output.Write(kWork.PointerUCharGet(0), static_cast<size_t>(ullBytes));
+      output.Write(kWork.PointerUCharGet(uPad), static_cast<size_t>(ullBytes));
     }
   }
 

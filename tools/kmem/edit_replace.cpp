@@ -28,7 +28,6 @@ class PatternEdit : public RangeEdit {
   std::string Run(EditStream* pStream) override {
     EditStream& stream = *pStream;
     const Matcher& matcher = *m_request.pMatcher;
-    const unsigned long long ullLongest = matcher.LongestGet();
     stream.Begin();
     // A replacement longer than the shortest pattern grows a chunk by the ratio: the chunk
     // shrinks so that its result stays in the budget.
@@ -41,46 +40,53 @@ class PatternEdit : public RangeEdit {
             1, std::min<unsigned long long>(ullChunk, kEditGrowthBudget / ullGrowth));
       }
     }
+    // The work object: a pad that places the read (ReadPadGet), the tail, the chunk.
     KMemory kWork;
-    unsigned long long ullKept = 0;  // the tail at the work object's start
+    unsigned long long ullKept = 0;  // the tail, at the work object's start between chunks
     unsigned long long ullCount = 0;
     unsigned long long ullLeft = m_request.ullMax;  // occurrences still to edit
     for (;;) {
-      WorkSizeSet(&kWork, ullKept + ullChunk, stream);
+      WorkSizeSet(&kWork, kReadPadMax + ullKept + ullChunk, stream);
+      const size_t uPad = ReadPadGet(kWork.PointerUCharGet(ullKept), stream.PositionGet());
+      if (ullKept != 0 && uPad != 0) {
+        memmove(kWork.PointerUCharGet(uPad), kWork.PointerUCharGet(0), static_cast<size_t>(ullKept));
+      }
       const size_t uGot =
-          stream.RangeRead(kWork.PointerUCharGet(ullKept), static_cast<size_t>(ullChunk));
+          stream.RangeRead(kWork.PointerUCharGet(uPad + ullKept), static_cast<size_t>(ullChunk));
       const unsigned long long ullHeld = ullKept + uGot;
       const bool bFinal = uGot < ullChunk;
-      if (bFinal) WorkSizeSet(&kWork, ullHeld, stream);
-      const unsigned long long ullCut = bFinal ? ullHeld : CutFind(kWork, ullHeld);
-      unsigned long long ullEdited = 0;
+      if (bFinal) WorkSizeSet(&kWork, uPad + ullHeld, stream);
+      const unsigned long long ullCut = bFinal ? ullHeld : CutFind(kWork, uPad, ullHeld);
       unsigned long long ullOut = ullCut;  // the final bytes' end after the edit
       if (ullCut != 0 && ullLeft != 0) {
+        unsigned long long ullEdited = 0;
         const unsigned long long ullBefore = kWork.SizeGet();
         const std::string sWhat = stream.ContextGet(m_request.sCommand);
-        ullEdited = m_request.bRemove ? matcher.Suppress(kWork, 0, ullCut, ullLeft, sWhat)
-                                      : matcher.Substitute(kWork, 0, ullCut, ullLeft, sWhat);
+        ullEdited = m_request.bRemove ? matcher.Suppress(kWork, uPad, ullCut, ullLeft, sWhat)
+                                      : matcher.Substitute(kWork, uPad, ullCut, ullLeft, sWhat);
         ullOut = ullCut + kWork.SizeGet() - ullBefore;  // sizes wrap as the result shrinks
         ullCount += ullEdited;
         if (ullLeft != KMemory::SizeToEnd) ullLeft -= ullEdited;
       }
-      if (ullOut != 0) stream.OutputGet().Write(kWork.PointerUCharGet(0), static_cast<size_t>(ullOut));
+      if (ullOut != 0) {
+        stream.OutputGet().Write(kWork.PointerUCharGet(uPad), static_cast<size_t>(ullOut));
+      }
       ullKept = ullHeld - ullCut;
       if (bFinal) break;
       if (ullLeft == 0) {
         // Nothing more to edit: the tail and the rest of the range go out as they are.
         if (ullKept != 0) {
-          stream.OutputGet().Write(kWork.PointerUCharGet(ullOut), static_cast<size_t>(ullKept));
+          stream.OutputGet().Write(kWork.PointerUCharGet(uPad + ullOut), static_cast<size_t>(ullKept));
         }
         stream.Copy(stream.RangeLeftGet());
         break;
       }
       if (ullKept != 0) {
-        memmove(kWork.PointerUCharGet(0), kWork.PointerUCharGet(ullOut), static_cast<size_t>(ullKept));
+        memmove(kWork.PointerUCharGet(0), kWork.PointerUCharGet(uPad + ullOut),
+                static_cast<size_t>(ullKept));
       }
       // Down to the tail first, so that growing back moves no more than the tail.
       WorkSizeSet(&kWork, std::max<unsigned long long>(ullKept, 1), stream);
-      (void)ullLongest;
     }
     return std::to_string(ullCount) + (m_request.bRemove ? " removed" : " replaced");
   }
@@ -107,14 +113,14 @@ class PatternEdit : public RangeEdit {
     return ullLongest;
   }
 
-  // Where the decided part of ullHeld bytes of a chunk that more chunks follow ends. A folded
-  // search (-I) looks at a folded copy of the chunk.
-  unsigned long long CutFind(const KMemory& kChunk, unsigned long long ullHeld) const {
+  // Where the decided part of the ullHeld bytes at uBase of a chunk that more chunks follow
+  // ends (from uBase). A folded search (-I) looks at a folded copy of the chunk.
+  unsigned long long CutFind(const KMemory& kChunk, size_t uBase, unsigned long long ullHeld) const {
     const Matcher& matcher = *m_request.pMatcher;
     KMemory kFolded;
     if (matcher.FoldedGet()) {
       kFolded = kChunk;
-      matcher.Prepare(kFolded.PointerUCharGet(0), static_cast<size_t>(ullHeld));
+      matcher.Prepare(kFolded.PointerUCharGet(uBase), static_cast<size_t>(ullHeld));
     }
     const KMemory& kWork = matcher.FoldedGet() ? kFolded : kChunk;
     const unsigned long long ullLongest = matcher.LongestGet();
@@ -129,10 +135,11 @@ class PatternEdit : public RangeEdit {
     unsigned long long ullEnd = 0;  // of the last occurrence that begins before the limit
     HitBatch batch;
     for (;;) {
-      const size_t uFound = matcher.FindEach(kWork, ullFrom, ullHeld - ullFrom, &batch);
+      const size_t uFound = matcher.FindEach(kWork, uBase + ullFrom, ullHeld - ullFrom, &batch);
       for (size_t k = 0; k < uFound; ++k) {
-        if (batch.aullOffsets[k] >= ullLimit) return std::max(ullEnd, ullLimit);
-        ullEnd = batch.aullOffsets[k] + matcher.LengthAt(batch, k);
+        const unsigned long long ullAt = batch.aullOffsets[k] - uBase;
+        if (ullAt >= ullLimit) return std::max(ullEnd, ullLimit);
+        ullEnd = ullAt + matcher.LengthAt(batch, k);
       }
       if (uFound < kHitBatchMax || ullEnd >= ullHeld) return std::max(ullEnd, ullLimit);
       ullFrom = ullEnd;

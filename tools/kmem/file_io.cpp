@@ -21,6 +21,9 @@
 #if defined(__linux__)
 #include <sys/prctl.h>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 
@@ -410,6 +413,7 @@ Output::Output(const Destination& destination)
   m_bOwned = true;
   m_bTemporary = true;
   m_bRegular = true;
+  m_bReplaces = bExists;
 #if !defined(_WIN32)
   // The new file gets the old one's permissions (and owner, where allowed), or for a new file
   // what the umask leaves of 0666.
@@ -484,11 +488,12 @@ unsigned long long Output::CopyFrom(Input* pInput, unsigned long long ullCount) 
     pInput->m_ullPosition += static_cast<unsigned long long>(llDone);
     m_ullWritten += static_cast<unsigned long long>(llDone);
   }
-  if (ullDone < ullCount && !m_pCopy) m_pCopy.reset(new unsigned char[kCopySize]);
+  if (ullDone < ullCount && !m_pCopy) m_pCopy.reset(new unsigned char[kCopySize + kReadPadMax]);
   while (ullDone < ullCount) {
     const size_t uWant = static_cast<size_t>(std::min<unsigned long long>(ullCount - ullDone, kCopySize));
-    const size_t uRead = pInput->Read(m_pCopy.get(), uWant);
-    RawWrite(m_pCopy.get(), uRead);
+    unsigned char* pucAt = m_pCopy.get() + ReadPadGet(m_pCopy.get(), pInput->m_ullPosition);
+    const size_t uRead = pInput->Read(pucAt, uWant);
+    RawWrite(pucAt, uRead);
     ullDone += uRead;
     if (uRead < uWant) break;
   }
@@ -509,12 +514,13 @@ void Output::CopyAt(const Input& input, unsigned long long ullPosition, unsigned
     if (llDone <= 0) break;
     m_ullWritten += static_cast<unsigned long long>(llDone);
   }
-  if (ullAt < ullEnd && !m_pCopy) m_pCopy.reset(new unsigned char[kCopySize]);
+  if (ullAt < ullEnd && !m_pCopy) m_pCopy.reset(new unsigned char[kCopySize + kReadPadMax]);
   while (ullAt < ullEnd) {
     const size_t uWant = static_cast<size_t>(std::min<unsigned long long>(ullEnd - ullAt, kCopySize));
-    const size_t uRead = input.ReadAt(m_pCopy.get(), uWant, ullAt);
+    unsigned char* pucAt = m_pCopy.get() + ReadPadGet(m_pCopy.get(), ullAt);
+    const size_t uRead = input.ReadAt(pucAt, uWant, ullAt);
     if (uRead < uWant) IoFail(FileLabel(input.PathGet()) + ": the file changed size while it was read");
-    RawWrite(m_pCopy.get(), uRead);
+    RawWrite(pucAt, uRead);
     ullAt += uRead;
   }
 }
@@ -529,7 +535,10 @@ void Output::Commit() {
     }
     return;
   }
-  if (FileSync(m_lFd) != 0) WriteFail("cannot flush to disk");
+  // A file that replaces one is on the disk before the rename, so that a crash leaves the old
+  // one or the new one whole; a new file has nothing to lose, and is left to the system's
+  // writeback as cp leaves it.
+  if (m_bReplaces && FileSync(m_lFd) != 0) WriteFail("cannot flush to disk");
   m_bOwned = false;
   if (FileClose(m_lFd) != 0) WriteFail("cannot write");
 #if defined(_WIN32)
@@ -569,6 +578,15 @@ void ProcessPrepare() {
   // once. Measured on such a machine, replace on a 256 MiB file: 0.72 to 0.93 s without huge
   // pages, 1.43 to 1.67 s with them. A refusal (an old kernel) changes nothing else.
   prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
+#endif
+#if defined(__GLIBC__)
+  // The edits take a block of about a chunk's size for every chunk (the library builds each
+  // result in a new block) and give the last one back. Served from the heap and kept there,
+  // those blocks are the same few pages over and over; above glibc's mapping threshold each
+  // would be a fresh mapping whose every page faults on first use (measured, insert-every on
+  // 1 GiB: 268,000 page faults and 0.9 s, against 0.2 s from the heap).
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
 #endif
   KMemoryDebugReceiverSet(DiagnosticDiscard, nullptr);
   struct sigaction action;

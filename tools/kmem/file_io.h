@@ -1,13 +1,14 @@
 // kmem: reading the input (a file or standard input) and writing a result as it is made
 // (standard output, -o FILE, or the input file itself with -i). A regular file is written
-// through a temporary file in the same folder, flushed to disk and renamed over the target once
-// the whole result is there, so that a failed or interrupted run leaves the target byte for
-// byte as it was and no temporary file behind.
+// through a temporary file in the same folder, renamed over the target once the whole result
+// is there (and flushed to disk before, when it replaces a file), so that a failed or
+// interrupted run leaves the target byte for byte as it was and no temporary file behind.
 
 #ifndef KMEM_FILE_IO_H_
 #define KMEM_FILE_IO_H_
 
 #include <stddef.h>
+#include <stdint.h>
 
 #include <memory>
 #include <string>
@@ -40,6 +41,8 @@ class Input {
   // end). An I/O failure naming the file on a read error. For tests, KMEM_READ_FAIL_AT=N in
   // the environment makes the read that would pass the input's N-th byte fail (EIO).
   size_t Read(void* pBuffer, size_t uSize);
+  // The offset of the next byte Read returns.
+  unsigned long long PositionGet() const { return m_ullPosition; }
   // Passes over ullCount bytes (a seek where possible); returns how many there were.
   unsigned long long Skip(unsigned long long ullCount);
   // Reads up to uSize bytes from ullPosition of a regular file (SizeKnown) into pBuffer, fewer
@@ -59,6 +62,19 @@ class Input {
   unsigned long long m_ullPosition = 0;                 // bytes that Read and Skip passed
   unsigned long long m_ullFailAt = KMemory::SizeToEnd;  // KMEM_READ_FAIL_AT
 };
+
+// Where a read buffer should start. Copying a file's cached bytes into memory runs several
+// times slower on some processors (measured: AMD EPYC, 0.62 s instead of 0.10 s for 1 GiB in
+// 1 MiB reads) when the destination's address lies just above the source's modulo the page
+// size, as it does for a heap block's 16-byte header against a page-aligned file offset. A
+// read whose destination agrees with the file offset modulo 64 runs at full speed: this is
+// how many of the kReadPadMax bytes at pBuffer to leave before reading the input's byte at
+// ullPosition there.
+constexpr size_t kReadPadMax = 64;
+inline size_t ReadPadGet(const void* pBuffer, unsigned long long ullPosition) {
+  return static_cast<size_t>((ullPosition - reinterpret_cast<uintptr_t>(pBuffer)) &
+                             (kReadPadMax - 1));
+}
 
 // The bytes of one read chunk for streaming and loading: KMEM_CHUNK_SIZE from the environment
 // (bytes, for tests), else 1 MiB: a chunk that the scan finds still in the processor's cache
@@ -95,8 +111,8 @@ class Output {
   void CopyAt(const Input& input, unsigned long long ullPosition, unsigned long long ullCount);
   // Bytes of the result so far.
   unsigned long long SizeGet() const { return m_ullWritten + m_uPending; }
-  // Writes what is pending and, for a temporary file, flushes it to disk and renames it over
-  // the target (and flushes the folder).
+  // Writes what is pending and, for a temporary file, renames it over the target, flushed to
+  // disk first when it replaces a file (and the folder after).
   void Commit();
 
  private:
@@ -112,10 +128,12 @@ class Output {
   bool m_bOwned = false;      // a file this object opened
   bool m_bTemporary = false;  // written through a temporary file
   bool m_bRegular = false;    // the descriptor is a regular file (kernel copies)
+  bool m_bReplaces = false;   // the temporary file replaces an existing file
   unsigned long long m_ullWritten = 0;
   std::unique_ptr<unsigned char[]> m_pBuffer;  // small writes gather here
   size_t m_uPending = 0;
-  std::unique_ptr<unsigned char[]> m_pCopy;  // the bytes of a copy that the kernel cannot do
+  // The bytes of a copy that the kernel cannot do (and the pad that places them, ReadPadGet).
+  std::unique_ptr<unsigned char[]> m_pCopy;
 };
 
 // Writes uSize bytes to standard output; an I/O failure when it refuses them.

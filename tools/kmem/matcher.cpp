@@ -158,6 +158,9 @@ unsigned long long Matcher::Substitute(KMemory& kMem, unsigned long long ullOffs
                    : kMem.BlocksSubstituteFirst(&ullCount, ullMax, aWith.data(), aWith.size(),
                                                 m_aRecords.data(), m_aRecords.size(), ullOffset,
                                                 ullSpan);
+  } else if (bAll && m_pList->PatternGet(0).size() == 1 && aWith.size() == 1) {
+    // One byte for one byte: the in-place member (the block member builds a new block).
+    lResult = kMem.ByteSubstitute(&ullCount, aWith[0], m_pList->PatternGet(0)[0], ullOffset, ullSpan);
   } else {
     const Bytes& aPattern = m_pList->PatternGet(0);
     lResult = bAll ? kMem.BlockSubstitute(&ullCount, aWith.data(), aWith.size(), aPattern.data(),
@@ -196,6 +199,9 @@ unsigned long long Matcher::Suppress(KMemory& kMem, unsigned long long ullOffset
                                          ullOffset, ullSpan)
                    : kMem.BlocksSuppressFirst(&ullCount, nullptr, ullMax, m_aRecords.data(),
                                               m_aRecords.size(), ullOffset, ullSpan);
+  } else if (bAll && m_pList->PatternGet(0).size() == 1) {
+    // One byte: the in-place compaction, several times faster than the block member's copies.
+    lResult = kMem.ByteSuppress(&ullCount, m_pList->PatternGet(0)[0], ullOffset, ullSpan);
   } else {
     const Bytes& aPattern = m_pList->PatternGet(0);
     lResult = bAll ? kMem.BlockSuppress(&ullCount, aPattern.data(), aPattern.size(), ullOffset,

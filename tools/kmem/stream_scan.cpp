@@ -143,8 +143,8 @@ void StreamScan::Run(Mode mode, unsigned long long ullLeft,
   const size_t uChunk = ChunkSizeGet();
   // Each chunk is read behind a head that receives the undecided tail of the chunk before: at
   // most longest - 1 bytes (see below).
-  const size_t uHead = static_cast<size_t>(ullLongest - 1);
-  ChunkReader reader(m_pInput, ullLeft, uChunk, uHead);
+  ChunkReader reader(m_pInput, ullLeft, uChunk, static_cast<size_t>(ullLongest - 1));
+  const size_t uHead = reader.HeadGet();
   m_pProgress->Stage("scanning", m_pInput->SizeKnown() ? ullLeft : 0);
   unsigned long long ullRead = 0;
   unsigned long long ullBase = ullOffset;    // input offset of the held bytes' first

@@ -432,6 +432,299 @@ class Edits(Files):
         self.assertEqual(self.read(path), b"ba")
 
 
+# ---- streamed edits ----------------------------------------------------------------------
+
+def insert_every_model(r, pat, every, first):
+    n = len(r) // every
+    if n == 0:
+        return r
+    return (pat if first else b"") + b"".join(r[i * every:(i + 1) * every] + pat
+                                             for i in range(n)) + r[n * every:]
+
+
+def remove_every_model(r, every, size, first):
+    period = every + size
+    n = len(r) // period
+    if n == 0:
+        return r  # none unless a whole period fits
+    if first:
+        kept = [r[i * period + size:(i + 1) * period] for i in range(n)]
+        tail = r[n * period:]
+        return b"".join(kept) + (tail[size:] if len(tail) >= size else tail)
+    return b"".join(r[i * period:i * period + every] for i in range(n)) + r[n * period:]
+
+
+def swap_units_model(r, unit):
+    out = bytearray(r)
+    for i in range(0, len(r) // (2 * unit)):
+        a = 2 * i * unit
+        out[a:a + unit], out[a + unit:a + 2 * unit] = r[a + unit:a + 2 * unit], r[a:a + unit]
+    return bytes(out)
+
+
+def reverse_model(r, unit):
+    k = len(r) // unit // 2
+    head = [r[i * unit:(i + 1) * unit] for i in range(k)]
+    tail = [r[len(r) - (i + 1) * unit:len(r) - i * unit] for i in range(k)]
+    return b"".join(tail) + r[k * unit:len(r) - k * unit] + b"".join(reversed(head))
+
+
+class StreamedEdits(Files):
+    """Every edit at chunk sizes that put occurrences, periods and units across every chunk
+    boundary, from a file and from a pipe, against a model of the edit on the range."""
+
+    def run_edit(self, args, data, chunk, want, pipe=False):
+        env = {"KMEM_CHUNK_SIZE": str(chunk)}
+        path = self.write("in.bin", data)
+        rc, out, err = run(args + ["-q", "-" if pipe else path], data=data if pipe else None, env=env)
+        self.assertEqual((rc, err), (0, ""), (args, chunk, pipe))
+        self.assertEqual(out, want, (args, data, chunk, pipe))
+
+    def random_case(self, rnd, data):
+        """One random edit with its range arguments and the model's result."""
+        n = len(data)
+        start = rnd.randrange(0, n + 1)
+        length = rnd.choice([None, rnd.randrange(0, n - start + 1)])
+        rng = (["--offset", str(start)] if start or rnd.random() < 0.2 else []) + \
+              ([] if length is None else ["--length", str(length)])
+        end = n if length is None else start + length
+        r = data[start:end]
+        kind = rnd.choice(["replace", "remove", "set", "insert", "uninsert", "swap", "word",
+                           "reverse", "fill", "cut"])
+        pats = [bytes(rnd.choice(b"ab\0") for _ in range(rnd.randrange(1, 5)))
+                for _ in range(rnd.choice([1, 1, 2, 3]))]
+        pat_args = sum((["-x", p.hex()] for p in pats), [])
+        if kind == "replace":
+            new = bytes(rnd.choice(b"XY") for _ in range(rnd.randrange(0, 6)))
+            return (["replace"] + pat_args + ["--with-hex", new.hex()] + rng,
+                    replace_model(data, pats, new, start, end))
+        if kind == "remove":
+            return ["remove"] + pat_args + rng, replace_model(data, pats, b"", start, end)
+        if kind == "set":
+            members = set(b"".join(pats))
+            if rnd.random() < 0.5:
+                return (["remove", "--set"] + pat_args + rng,
+                        data[:start] + bytes(c for c in r if c not in members) + data[end:])
+            return (["replace", "--set", "--with", "_"] + pat_args + rng,
+                    data[:start] + bytes(95 if c in members else c for c in r) + data[end:])
+        every = rnd.randrange(1, 9)
+        first = rnd.random() < 0.5
+        extra = ["--at-start"] if first else []
+        if kind == "insert":
+            pat = pats[0]
+            return (["insert-every", "-x", pat.hex(), "--every", str(every)] + extra + rng,
+                    data[:start] + insert_every_model(r, pat, every, first) + data[end:])
+        if kind == "uninsert":
+            size = rnd.randrange(1, 4)
+            return (["remove-every", "--every", str(every), "--size", str(size)] + extra + rng,
+                    data[:start] + remove_every_model(r, every, size, first) + data[end:])
+        if kind == "swap":
+            unit = rnd.randrange(1, 5)
+            if len(r) < 2 * unit:
+                unit = 1
+                if len(r) < 2:
+                    return ["fill", "-x", "ee"] + rng, data[:start] + b"\xee" * len(r) + data[end:]
+            return (["swap", "--unit", str(unit)] + rng,
+                    data[:start] + swap_units_model(r, unit) + data[end:])
+        if kind == "word":
+            w = rnd.choice([2, 4, 8])
+            k = len(r) // w
+            swapped = b"".join(r[i * w:(i + 1) * w][::-1] for i in range(k)) + r[k * w:]
+            return ["swap", "--word", str(8 * w)] + rng, data[:start] + swapped + data[end:]
+        if kind == "reverse":
+            unit = rnd.randrange(1, 5)
+            return (["reverse", "--unit", str(unit)] + rng,
+                    data[:start] + reverse_model(r, unit) + data[end:])
+        if kind == "fill":
+            pat = pats[0]
+            filled = (pat * (len(r) // len(pat) + 1))[:len(r)]
+            return ["fill", "-x", pat.hex()] + rng, data[:start] + filled + data[end:]
+        if not rng:
+            rng = ["--offset", "0"]
+        return ["remove"] + rng, data[:start] + data[end:]
+
+    def test_randomized_edits_against_models_with_small_chunks(self):
+        rnd = random.Random(2718)
+        for trial in range(150):
+            data = bytes(rnd.choice(b"ab\0") for _ in range(rnd.randrange(0, 50)))
+            args, want = self.random_case(rnd, data)
+            chunk = rnd.choice([1, 2, 3, 4, 5, 7, 16, 1 << 20])
+            with self.subTest(trial=trial, args=args, chunk=chunk):
+                self.run_edit(args, data, chunk, want, pipe=rnd.random() < 0.3)
+
+    def test_occurrences_across_every_chunk_boundary(self):
+        # Overlapping candidates, lists whose longest match reaches into the next chunk, and
+        # a first-N cut, at every chunk size.
+        for data, pats, new in [(b"aaaaaaa", [b"aa"], b"b"), (b"abababab", [b"aba"], b"XYZW"),
+                                (b"xaaaayaaa", [b"aa", b"aaa"], b""),
+                                (b"abcabcab", [b"bca", b"cab", b"ab"], b"-"),
+                                (b"\r\n\n\r\r\n\n", [b"\r\n", b"\n"], b";"),
+                                (b"zzzzzzzzzz", [b"z"], b"yyy")]:
+            pat_args = sum((["-x", p.hex()] for p in pats), [])
+            for chunk in range(1, len(data) + 2):
+                self.run_edit(["replace"] + pat_args + ["--with-hex", new.hex()], data, chunk,
+                              replace_model(data, pats, new))
+                self.run_edit(["remove"] + pat_args, data, chunk, replace_model(data, pats, b""))
+
+    def test_periods_larger_than_a_chunk_and_three_destinations(self):
+        d = bytes(range(200))
+        for chunk in (3, 64):
+            self.run_edit(["insert-every", "-e", "|", "--every", "50", "--at-start"], d, chunk,
+                          insert_every_model(d, b"|", 50, True))
+            self.run_edit(["remove-every", "--every", "40", "--size", "30"], d, chunk,
+                          remove_every_model(d, 40, 30, False))
+            self.run_edit(["swap", "--unit", "70"], d, chunk, swap_units_model(d, 70))
+            self.run_edit(["reverse", "--unit", "45", "--offset", "7"], d, chunk,
+                          d[:7] + reverse_model(d[7:], 45))
+            for pipe in (False, True):
+                self.run_edit(["move", "--offset", "150", "--length", "40", "--to", "3"], d, chunk,
+                              d[:3] + d[150:190] + d[3:150] + d[190:], pipe=pipe)
+                self.run_edit(["move", "--offset", "3", "--length", "40", "--to", "200"], d, chunk,
+                              d[:3] + d[43:] + d[3:43], pipe=pipe)
+                self.run_edit(["move", "--offset", "190", "--length", "0xffffffffffffffff",
+                               "--to", "0"], d, chunk, d[190:] + d[:190], pipe=pipe)
+        # -o and -i give what standard output gives, at a small chunk too.
+        path = self.write("in.bin", d)
+        out = os.path.join(self.dir, "out.bin")
+        env = {"KMEM_CHUNK_SIZE": "7"}
+        args = ["replace", "-x", "10 11", "--with", "..", "--offset", "5", "--length", "100"]
+        want = d[:5] + d[5:105].replace(b"\x10\x11", b"..") + d[105:]
+        self.assertEqual(run(args + ["-q", "-o", out, path], env=env)[0], 0)
+        self.assertEqual(self.read(out), want)
+        self.assertEqual(run(args + ["-q", "-i", path], env=env)[0], 0)
+        self.assertEqual(self.read(path), want)
+
+    def test_one_range_rule_for_every_command(self):
+        # On 13 bytes: an offset past the end is refused whatever the length; a length of
+        # 2^64 - 1 runs to the end; a range ending past the end is refused; an empty range at
+        # the end is taken.
+        data = b"0123456789abc"
+        path = self.write("in.bin", data)
+        commands = [["find", "-e", "1"], ["count", "-e", "1"], ["replace", "-e", "1", "--with", "x"],
+                    ["remove"], ["remove", "-e", "1"], ["fill", "-e", "z"], ["swap", "--word", "16"],
+                    ["reverse"], ["remove-every", "--every", "2", "--size", "1"],
+                    ["insert-every", "-e", "-", "--every", "2"]]
+        for command in commands:
+            for rng, code in ((["--offset", "297", "--length", "0"], 2), (["--offset", "14"], 2),
+                              (["--offset", "14", "--length", "18446744073709551615"], 2),
+                              (["--offset", "1", "--length", "13"], 2),
+                              (["--offset", "1", "--length", "18446744073709551615"], None),
+                              (["--offset", "13", "--length", "0"], None)):
+                for source, data_in in ((path, None), ("-", data)):
+                    rc, _, err = run(command + rng + ["-q", source], data=data_in)
+                    if code is None:
+                        self.assertIn(rc, (0, 1), (command, rng, source, err))
+                    else:
+                        self.assertEqual(rc, code, (command, rng, source, err))
+                        self.assertIn("past the end", err, (command, rng, source))
+                        self.assertEqual(err.count("\n"), 1, err)
+        # The same length of 2^64 - 1 means to the end in every command.
+        for args, want in ((["count", "-q", "-e", "1"], b"0\n"),
+                           (["replace", "-q", "-e", "c", "--with", "C"], b"0123456789abC"),
+                           (["reverse", "-q"], b"0cba987654321")):
+            rc, out, _ = run(args + ["--offset", "2", "--length", "18446744073709551615", path])
+            self.assertEqual(out, want if args[0] != "reverse" else b"01cba98765432", args)
+
+    def test_reverse_of_fewer_than_two_units_does_nothing(self):
+        for data, rng, unit in ((b"", [], "1"), (b"x", [], "1"), (b"abcdef", ["--offset", "2",
+                                "--length", "1"], "1"), (b"abcdef", ["--offset", "6"], "1"),
+                                (b"abcdef", [], "4"), (b"abcdef", ["--length", "0"], "2")):
+            path = self.write("in.bin", data)
+            for args in ([path], ["-i", path], ["-"]):
+                rc, out, err = run(["reverse", "-q", "--unit", unit] + rng + args, data=data)
+                self.assertEqual((rc, err), (0, ""), (data, rng, args))
+                self.assertEqual(self.read(path) if "-i" in args else out, data)
+
+    def test_a_device_is_read_no_further_than_the_range(self):
+        # /dev/zero has no end: with --length, every command stops there.
+        for args, want in ((["replace", "-x", "00", "--with", "ab"], b"ab" * 10),
+                           (["remove", "-x", "00 00"], b""), (["remove", "--set", "-x", "01"], bytes(10)),
+                           (["insert-every", "-e", "|", "--every", "4"], b"\0\0\0\0|" * 2 + b"\0\0"),
+                           (["remove-every", "--every", "4", "--size", "1"], bytes(8)),
+                           (["swap", "--word", "32"], bytes(10)), (["reverse"], bytes(10)),
+                           (["fill", "-e", "xy"], b"xy" * 5), (["find", "-x", "00 00"], None),
+                           (["count", "-x", "00"], b"10\n"), (["move", "--to", "0", "--offset", "4"], bytes(10))):
+            p = subprocess.run([KMEM] + args + ["-q", "--length", "10", "/dev/zero"],
+                               capture_output=True, timeout=20)
+            if args[0] == "move":
+                want = bytes(14)  # the range ends at 14
+            self.assertEqual(p.returncode, 0, (args, p.stderr))
+            if want is not None:
+                self.assertEqual(p.stdout, want, args)
+
+
+class SpecialFiles(Files):
+    def test_in_place_on_anything_but_a_regular_file_is_refused_at_once(self):
+        fifo = os.path.join(self.dir, "fifo")
+        os.mkfifo(fifo)
+        for target in (fifo, "/dev/null", self.dir):
+            p = subprocess.run([KMEM, "replace", "-e", "a", "--with", "b", "-i", target],
+                               capture_output=True, timeout=10)
+            err = p.stderr.decode()
+            self.assertEqual(p.returncode, 2, (target, err))
+            self.assertIn("-i edits regular files only", err)
+            self.assertEqual(err.count("\n"), 1, err)
+        self.assert_only(["fifo"])
+
+    def test_output_onto_a_fifo_or_a_device_is_written_as_it_is(self):
+        import threading
+        data = b"abc" * 100000
+        path = self.write("in.bin", data)
+        fifo = os.path.join(self.dir, "fifo")
+        os.mkfifo(fifo)
+        got = []
+        def read():
+            with open(fifo, "rb") as f:
+                got.append(f.read())
+        reader = threading.Thread(target=read)
+        reader.start()
+        p = subprocess.run([KMEM, "replace", "-q", "-e", "b", "--with", "", "-o", fifo, path],
+                           capture_output=True, timeout=20)
+        reader.join(20)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        self.assertEqual(got, [b"ac" * 100000])
+        rc, out, err = run(["replace", "-e", "b", "--with", "", "-o", "/dev/null", "--stats", path])
+        self.assertEqual((rc, out, err), (0, b"", "kmem replace: 100000 replaced\n"))
+        self.assert_only(["in.bin", "fifo"])
+
+    def test_output_onto_a_file_the_user_may_not_write_is_refused(self):
+        # As the shell's '>' refuses it; run as an ordinary user when the tests run as root,
+        # in a folder that user may write (where a rename would succeed).
+        path = self.write("in.bin", b"abc")
+        target = self.write("ro.bin", b"keep", 0o444)
+        os.chmod(self.dir, 0o777)
+        as_user = None
+        if os.geteuid() == 0:
+            def as_user():
+                os.setgid(65534)
+                os.setuid(65534)
+            os.chmod(path, 0o644)
+        p = subprocess.run([KMEM, "replace", "-e", "a", "--with", "b", "-o", target, path],
+                           capture_output=True, preexec_fn=as_user)
+        self.assertEqual(p.returncode, 3, p.stderr)
+        self.assertIn(b"ro.bin: Permission denied", p.stderr)
+        self.assertEqual(self.read(target), b"keep")
+        self.assert_only(["in.bin", "ro.bin"])
+
+    @unittest.skipIf(sys.platform == "win32", "symbolic links")
+    def test_symbolic_links_are_written_through(self):
+        path = self.write("in.bin", b"abc")
+        os.mkdir(os.path.join(self.dir, "sub"))
+        for link, target in (("dangling", "sub/new.bin"), ("live", "in2.bin")):
+            if link == "live":
+                self.write("in2.bin", b"old")
+            os.symlink(target, os.path.join(self.dir, link))
+            rc, _, err = run(["replace", "-q", "-e", "a", "--with", "b", "-o",
+                              os.path.join(self.dir, link), path])
+            self.assertEqual(rc, 0, err)
+            self.assertTrue(os.path.islink(os.path.join(self.dir, link)))
+            self.assertEqual(self.read(os.path.join(self.dir, target)), b"bbc")
+        # In place through a link: the file it names changes, the link stays.
+        rc, _, err = run(["remove", "-q", "-e", "b", "-i", os.path.join(self.dir, "live")])
+        self.assertEqual((rc, self.read(os.path.join(self.dir, "in2.bin"))), (0, b"c"), err)
+        self.assertTrue(os.path.islink(os.path.join(self.dir, "live")))
+
+
 # ---- dump and info -----------------------------------------------------------------------
 
 def dump_lines(data, base):
