@@ -58,32 +58,32 @@ const CommandSpec kCommands[] = {
      "Replace each occurrence (the first N with --max N) with --with TEXT or --with-hex HEX: one "
      "replacement for every pattern, or one after each pattern (-e A --with X -e B --with Y), "
      "the list's rule deciding which pattern an occurrence is.",
-     CommandEdit},
+     CommandReplace},
     {"remove", "[FILE]",
      "Remove every occurrence of the patterns, or without a pattern the range",
      "Remove each occurrence (the first N with --max N); without a pattern, remove the range "
      "given by --offset and --length.",
-     CommandEdit},
+     CommandRemove},
     {"insert-every", "[FILE]", "Insert the pattern after every N bytes of the range",
      "Insert the pattern after every --every N bytes of the range (and before the first ones "
      "with --at-start).",
-     CommandEdit},
+     CommandInsertEvery},
     {"remove-every", "[FILE]", "Remove SIZE bytes after every N bytes (undoes insert-every)",
      "Remove --size SIZE bytes after every --every N bytes kept; undoes insert-every with the "
      "same options.",
-     CommandEdit},
+     CommandRemoveEvery},
     {"swap", "[FILE]", "Exchange adjacent units, or reverse the byte order of words",
      "--word 16|32|64 reverses the byte order of each whole word of the range; --unit N "
      "exchanges units 2i and 2i+1 of N bytes.",
-     CommandEdit},
+     CommandSwap},
     {"reverse", "[FILE]", "Mirror the range: its units in reverse order",
-     "Mirror the range in units of --unit N bytes (default 1).", CommandEdit},
+     "Mirror the range in units of --unit N bytes (default 1).", CommandReverse},
     {"move", "[FILE]", "Move the range before the byte at --to",
      "Move the range (--offset, --length) before the byte at --to N (an offset in the input; "
      "its size moves the range to the end).",
-     CommandEdit},
+     CommandMove},
     {"fill", "[FILE]", "Fill the range with the pattern, repeated",
-     "Fill the range with the pattern, repeated.", CommandEdit},
+     "Fill the range with the pattern, repeated.", CommandFill},
     {"dump", "[FILE]", "Show the range in xxd's layout, or turn that text back into bytes (-r)",
      "Show the range as xxd does: the offset, 16 bytes in groups of two in hexadecimal, and the "
      "bytes as characters (\".\" for all but printable ASCII); kmem dump FILE | xxd -r gives "

@@ -13,24 +13,6 @@
 
 namespace kmem {
 
-namespace {
-
-std::unique_ptr<RangeEdit> EditFromRequest(const Request& request) {
-  const Options& options = request.options;
-  const std::string& sCommand = options.sCommand;
-  if (sCommand == "replace") return ReplaceEdit(request);
-  if (sCommand == "remove") return RemoveEdit(request);
-  if (sCommand == "insert-every") return InsertEveryEdit(options);
-  if (sCommand == "remove-every") return RemoveEveryEdit(options);
-  if (sCommand == "swap") return SwapEdit(options);
-  if (sCommand == "reverse") return ReverseEdit(options);
-  if (sCommand == "move") return MoveEdit(options);
-  if (sCommand == "fill") return FillEdit(options);
-  UsageFail("unknown command " + sCommand);
-}
-
-}  // namespace
-
 int EditRun(const Request& request, RangeEdit* pEdit) {
   const Options& options = request.options;
   Progress progress(request.bQuiet);
@@ -64,9 +46,22 @@ int EditRun(const Request& request, RangeEdit* pEdit) {
   return kExitSuccess;
 }
 
-int CommandEdit(const Request& request) {
-  const std::unique_ptr<RangeEdit> pEdit = EditFromRequest(request);
+namespace {
+
+int EditCommand(const Request& request, std::unique_ptr<RangeEdit> (*pfnEdit)(const Request&)) {
+  const std::unique_ptr<RangeEdit> pEdit = pfnEdit(request);
   return EditRun(request, pEdit.get());
 }
+
+}  // namespace
+
+int CommandReplace(const Request& request) { return EditCommand(request, ReplaceEdit); }
+int CommandRemove(const Request& request) { return EditCommand(request, RemoveEdit); }
+int CommandInsertEvery(const Request& request) { return EditCommand(request, InsertEveryEdit); }
+int CommandRemoveEvery(const Request& request) { return EditCommand(request, RemoveEveryEdit); }
+int CommandSwap(const Request& request) { return EditCommand(request, SwapEdit); }
+int CommandReverse(const Request& request) { return EditCommand(request, ReverseEdit); }
+int CommandMove(const Request& request) { return EditCommand(request, MoveEdit); }
+int CommandFill(const Request& request) { return EditCommand(request, FillEdit); }
 
 }  // namespace kmem

@@ -30,8 +30,15 @@ int CommandDump(const Request& request);
 // dump -r: xxd's text back into bytes (cmd_dump_reverse.cpp).
 int DumpReverse(const Request& request);
 int CommandInfo(const Request& request);
-// replace, remove, insert-every, remove-every, swap, reverse, move, fill.
-int CommandEdit(const Request& request);
+// The edits (cmd_edit.cpp): each streams its input through one edit (edits.h).
+int CommandReplace(const Request& request);
+int CommandRemove(const Request& request);
+int CommandInsertEvery(const Request& request);
+int CommandRemoveEvery(const Request& request);
+int CommandSwap(const Request& request);
+int CommandReverse(const Request& request);
+int CommandMove(const Request& request);
+int CommandFill(const Request& request);
 
 }  // namespace kmem
 
