@@ -1,15 +1,21 @@
-// kmem dump: the library's dump text of the range, streamed a chunk at a time. Each chunk is
-// loaded into one object and dumped through TraceExToA; the data lines and the range line are
-// given the offsets of the file, the title and object lines come from the first chunk and the
-// end lines from the last one.
+// kmem dump: the range in xxd's layout (dump_text.h) or as JSON lines, streamed in constant
+// memory; or, with --format trace, the library's trace text of the range, streamed a chunk at
+// a time: each chunk is loaded into one object and dumped through TraceExToA; the data lines
+// and the range line are given the offsets of the file, the title and object lines come from
+// the first chunk and the end lines from the last one. A range that ends past the end of the
+// input stops at the end, as xxd -l does.
 
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <string.h>
+
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "commands.h"
+#include "dump_text.h"
 #include "failure.h"
 #include "file_io.h"
 #include "output.h"
@@ -50,18 +56,28 @@ std::string RangeLine(unsigned long long ullOffset, unsigned long long ullLength
          "', length=" + std::to_string(ullLength) + " byte(s).\n";
 }
 
-}  // namespace
 
-int CommandDump(const Options& options) {
-  const StreamRange range = RangeFromOptions(options);
-  Progress progress(options.bQuiet);
-  Input input(options.sFile);
+// Opens the range of the dump: a length past the end of a file stops at its end.
+unsigned long long DumpRangeOpen(Input* pInput, StreamRange* pRange, bool* pbEmpty) {
+  *pRange = RangeResolve(*pInput, *pRange);
+  if (pRange->bLengthGiven && pInput->SizeKnown() && pRange->ullOffset <= pInput->SizeGet() &&
+      pRange->ullLength > pInput->SizeGet() - pRange->ullOffset) {
+    pRange->ullLength = pInput->SizeGet() - pRange->ullOffset;
+  }
+  return StreamRangeOpen(pInput, *pRange, pbEmpty);
+}
+
+int TraceDump(const Request& request) {
+  const Options& options = request.options;
+  StreamRange range = request.range;
+  Progress progress(request.bQuiet);
+  Input input(request.asInputs[0]);
   bool bEmpty = false;
-  unsigned long long ullLeft = StreamRangeOpen(&input, range, &bEmpty);
+  unsigned long long ullLeft = DumpRangeOpen(&input, &range, &bEmpty);
   if (bEmpty) ullLeft = 0;
   // The length the range line shows: unknown only for standard input read to its end.
-  const unsigned long long ullRangeLength = ullLeft;
-  const std::string sName = FileLabel(options.sFile);
+  unsigned long long ullRangeLength = ullLeft;
+  const std::string sName = FileLabel(request.asInputs[0]);
   // Whole lines of 16 bytes per chunk, so the data lines fall as on the whole range.
   const size_t uChunk = static_cast<size_t>(std::min<unsigned long long>(
       std::max<size_t>(16, ChunkSizeGet() / 16 * 16), std::max<unsigned long long>(ullLeft, 16)));
@@ -78,8 +94,7 @@ int CommandDump(const Options& options) {
     const size_t uGot = uWanted == 0 ? 0 : input.Read(kBuffer.PointerUCharGet(0), uWanted);
     if (ullLeft != KMemory::SizeToEnd) ullLeft -= uGot;
     const bool bFinal = uGot < uWanted || ullLeft == 0;
-    if (bFinal && ullLeft != 0 && ullLeft != KMemory::SizeToEnd)
-      StreamRangeShortFail(input, range);
+    if (bFinal && ullLeft != 0 && ullLeft != KMemory::SizeToEnd) ullRangeLength -= ullLeft;
     progress.Update(ullBase + uGot - range.ullOffset);
     if (uGot == 0 && !bFirst) {
       writer.Text("### End #\n\n");
@@ -125,36 +140,58 @@ int CommandDump(const Options& options) {
   }
   progress.Clear();
   writer.Flush();
+  (void)options;
   return kExitSuccess;
 }
 
-int CommandInfo(const Options& options) {
-  KMemory kMem;
-  ResultWriter writer(options.bJson);
-  if (!options.sFile.empty()) {
-    Input input(options.sFile);
-    unsigned long long ullSize = input.SizeGet();
-    if (!input.SizeKnown()) {
-      // A pipe: its size is what can be read from it.
-      unsigned char aucBuffer[65536];
-      size_t uRead;
-      ullSize = 0;
-      while ((uRead = input.Read(aucBuffer, sizeof(aucBuffer))) != 0) ullSize += uRead;
+}  // namespace
+
+int CommandDump(const Request& request) {
+  if (request.bDumpReverse) return DumpReverse(request);
+  if (request.bDumpTrace) return TraceDump(request);
+  StreamRange range = request.range;
+  Progress progress(request.bQuiet);
+  Input input(request.asInputs[0]);
+  bool bEmpty = false;
+  unsigned long long ullLeft = DumpRangeOpen(&input, &range, &bEmpty);
+  if (bEmpty) ullLeft = 0;
+  // Lines of 16 bytes from the range's start; a chunk of whole lines is read, formatted into
+  // the text buffer and written.
+  constexpr size_t kChunk = size_t{64} << 10;
+  const size_t uChunk = std::max<size_t>(16, std::min(ChunkSizeGet(), kChunk) / 16 * 16);
+  std::unique_ptr<unsigned char[]> pucChunk(new unsigned char[uChunk]);
+  std::unique_ptr<char[]> pcText(new char[uChunk / 16 * kDumpLineMax]);
+  progress.Stage("dumping", input.SizeKnown() ? ullLeft : 0);
+  unsigned long long ullAt = range.ullOffset, ullDone = 0;
+  while (ullLeft != 0) {
+    const size_t uWanted = static_cast<size_t>(std::min<unsigned long long>(uChunk, ullLeft));
+    const size_t uGot = input.Read(pucChunk.get(), uWanted);
+    if (ullLeft != KMemory::SizeToEnd) ullLeft -= uGot;
+    progress.Clear();
+    if (request.bJson) {
+      std::string sLines;
+      for (size_t k = 0; k < uGot; k += 16) {
+        sLines += DumpLineJson(pucChunk.get() + k, std::min<size_t>(16, uGot - k), ullAt + k);
+      }
+      StandardOutputWrite(sLines.data(), sLines.size());
+    } else {
+      char* pc = pcText.get();
+      for (size_t k = 0; k < uGot; k += 16) {
+        pc = DumpLineFormat(pc, pucChunk.get() + k, std::min<size_t>(16, uGot - k), ullAt + k);
+      }
+      StandardOutputWrite(pcText.get(), static_cast<size_t>(pc - pcText.get()));
     }
-    writer.Field("file", FileLabel(options.sFile));
-    writer.Field("size", ullSize);
+    ullAt += uGot;
+    ullDone += uGot;
+    progress.Update(ullDone);
+    if (uGot < uWanted) break;  // the end of the input: the range stops there
   }
-  writer.Field("library", std::to_string(kMem.VersionMajorGet()) + "." +
-                              std::to_string(kMem.VersionMinorGet()) + "." +
-                              std::to_string(kMem.VersionRevisionGet()));
-  writer.Field("build", std::string(kMem.VersionDebugGet() ? "debug" : "release") + ", " +
-                            (kMem.VersionDynamicGet() ? "shared" : "static") + ", " +
-                            (kMem.VersionUnicodeGet() ? "unicode" : "ascii") + ", " +
-                            (kMem.Version64Get() ? "64-bit" : "32-bit"));
-  writer.Field("cpu", kMem.CpuLevelNameGet());
-  writer.LineEnd();
-  writer.Flush();
+  progress.Clear();
+  if (request.bStats) {
+    fprintf(stderr, "kmem dump: %llu bytes from offset %llu\n", ullDone, range.ullOffset);
+  }
   return kExitSuccess;
 }
+
 
 }  // namespace kmem

@@ -13,71 +13,55 @@
 
 namespace kmem {
 
-namespace {
-
-std::unique_ptr<RangeEdit> EditFromOptions(const Options& options) {
-  const std::string& sCommand = options.sCommand;
-  if (sCommand == "replace") return ReplaceEdit(options);
-  if (sCommand == "remove") return RemoveEdit(options);
-  if (sCommand == "insert-every") return InsertEveryEdit(options);
-  if (sCommand == "remove-every") return RemoveEveryEdit(options);
-  if (sCommand == "swap") return SwapEdit(options);
-  if (sCommand == "reverse") return ReverseEdit(options);
-  if (sCommand == "move") return MoveEdit(options);
-  if (sCommand == "fill") return FillEdit(options);
-  UsageFail("unknown command " + sCommand);
-}
-
-Destination DestinationFromOptions(const Options& options) {
-  Destination destination;
-  if (options.bInPlace) {
-    destination.kind = Destination::Kind::kInPlace;
-    destination.sPath = options.sFile;
-  } else if (!options.sOutput.empty() && options.sOutput != "-") {
-    destination.kind = Destination::Kind::kFile;
-    destination.sPath = options.sOutput;
-  }
-  return destination;
-}
-
-}  // namespace
-
-int EditRun(const Options& options, RangeEdit* pEdit) {
-  if (options.bInPlace && options.sFile == "-") {
-    UsageFail(options.sCommand + ": -i needs a FILE, not standard input");
-  }
-  const StreamRange range = RangeFromOptions(options);
-  Progress progress(options.bQuiet);
-  Input input(options.sFile, options.bInPlace);
+int EditRun(const Request& request, RangeEdit* pEdit) {
+  const Options& options = request.options;
+  Progress progress(request.bQuiet);
+  Input input(request.asInputs[0], request.destination.kind == Destination::Kind::kInPlace);
+  const StreamRange range = RangeResolve(input, request.range);
   const unsigned long long ullLength = StreamRangeCheck(input, range);
-  Output output(DestinationFromOptions(options));
+  Output output(request.destination);
   EditStream stream(&input, &output, range, ullLength, &progress);
   const std::string sSummary = pEdit->Run(&stream);
   stream.Finish();
   output.Commit();
   progress.Clear();
-  if (options.bQuiet) return kExitSuccess;
-  // The summary goes to standard output when the data went to a file, else to standard error.
-  if (output.ToFile()) {
-    ResultWriter writer(options.bJson);
-    if (options.bJson) {
-      writer.Field("command", options.sCommand);
-      writer.Field("summary", sSummary);
-      writer.Field("size", output.SizeGet());
-      writer.LineEnd();
+  // Silent on success, as sed and tr are: --stats and --json ask for the summary. --stats: a
+  // line on standard error. --json: a JSON line, on standard output when the data went to a
+  // file, else on standard error.
+  if (!request.bStats && !request.bJson) return kExitSuccess;
+  if (request.bJson) {
+    const std::string sLine = "{\"command\":" + JsonString(options.sCommand) +
+                              ",\"summary\":" + JsonString(sSummary) +
+                              ",\"size\":" + std::to_string(output.SizeGet()) + "}\n";
+    if (output.ToFile() && !request.bStats) {
+      ResultWriter writer(false);
+      writer.Text(sLine);
+      writer.Flush();
     } else {
-      writer.Text("kmem " + options.sCommand + ": " + sSummary + "\n");
+      fputs(sLine.c_str(), stderr);
     }
-    writer.Flush();
   } else {
     fprintf(stderr, "kmem %s: %s\n", options.sCommand.c_str(), sSummary.c_str());
   }
   return kExitSuccess;
 }
 
-int CommandEdit(const Options& options) {
-  const std::unique_ptr<RangeEdit> pEdit = EditFromOptions(options);
-  return EditRun(options, pEdit.get());
+namespace {
+
+int EditCommand(const Request& request, std::unique_ptr<RangeEdit> (*pfnEdit)(const Request&)) {
+  const std::unique_ptr<RangeEdit> pEdit = pfnEdit(request);
+  return EditRun(request, pEdit.get());
 }
+
+}  // namespace
+
+int CommandReplace(const Request& request) { return EditCommand(request, ReplaceEdit); }
+int CommandRemove(const Request& request) { return EditCommand(request, RemoveEdit); }
+int CommandInsertEvery(const Request& request) { return EditCommand(request, InsertEveryEdit); }
+int CommandRemoveEvery(const Request& request) { return EditCommand(request, RemoveEveryEdit); }
+int CommandSwap(const Request& request) { return EditCommand(request, SwapEdit); }
+int CommandReverse(const Request& request) { return EditCommand(request, ReverseEdit); }
+int CommandMove(const Request& request) { return EditCommand(request, MoveEdit); }
+int CommandFill(const Request& request) { return EditCommand(request, FillEdit); }
 
 }  // namespace kmem

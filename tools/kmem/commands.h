@@ -1,5 +1,6 @@
-// kmem: the commands. Each takes the parsed options, does its work through one or two KMemory
-// members, and returns the exit code; failures are thrown as kmem::Failure.
+// kmem: the commands. Each takes the validated request, does its work through the matcher or
+// one or two KMemory members, and returns the exit code; failures are thrown as kmem::Failure.
+// main dispatches through the command table (cli_table.cpp), once.
 
 #ifndef KMEM_COMMANDS_H_
 #define KMEM_COMMANDS_H_
@@ -8,19 +9,36 @@
 
 #include "k_memory.h"
 #include "options.h"
+#include "request.h"
 #include "stream_scan.h"
 
 namespace kmem {
 
-int CommandFind(const Options& options);
-int CommandCount(const Options& options);
-int CommandDump(const Options& options);
-int CommandInfo(const Options& options);
-// replace, remove, insert-every, remove-every, swap, reverse, move, fill.
-int CommandEdit(const Options& options);
+// One command of the table: its name, the arguments its usage line shows, a one-line summary
+// (--help, kmem help) and the paragraph the man page gives it.
+struct CommandSpec {
+  const char* pszName;
+  const char* pszArguments;
+  const char* pszSummary;
+  const char* pszDescription;
+  int (*pfnRun)(const Request& request);
+};
 
-// The range options: --offset (default 0) and --length (default: to the end).
-StreamRange RangeFromOptions(const Options& options);
+int CommandFind(const Request& request);
+int CommandCount(const Request& request);
+int CommandDump(const Request& request);
+// dump -r: xxd's text back into bytes (cmd_dump_reverse.cpp).
+int DumpReverse(const Request& request);
+int CommandInfo(const Request& request);
+// The edits (cmd_edit.cpp): each streams its input through one edit (edits.h).
+int CommandReplace(const Request& request);
+int CommandRemove(const Request& request);
+int CommandInsertEvery(const Request& request);
+int CommandRemoveEvery(const Request& request);
+int CommandSwap(const Request& request);
+int CommandReverse(const Request& request);
+int CommandMove(const Request& request);
+int CommandFill(const Request& request);
 
 }  // namespace kmem
 

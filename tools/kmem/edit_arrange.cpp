@@ -15,16 +15,6 @@ namespace kmem {
 
 namespace {
 
-// The one pattern a command inserts or fills with.
-Bytes SinglePattern(const Options& options) {
-  if (options.aPatterns.size() != 1) {
-    UsageFail(options.sCommand + " needs exactly one pattern (-e, -x or -f)");
-  }
-  Bytes aPattern = PatternBytes(options.aPatterns[0]);
-  if (aPattern.empty()) UsageFail(options.sCommand + ": the pattern is empty");
-  return aPattern;
-}
-
 // Runs fEdit(kChunk, ullOffset, ullSize, bFirst) on each chunk of ullChunk bytes of the range
 // (the last one shorter, none for an empty range): the edit of [ullOffset, ullOffset +
 // ullSize) of kChunk, whose bytes before ullOffset place the read (ReadPadGet). With ullCarry,
@@ -202,39 +192,23 @@ class Fill : public RangeEdit {
 
 }  // namespace
 
-std::unique_ptr<RangeEdit> InsertEveryEdit(const Options& options) {
-  const Bytes aPattern = SinglePattern(options);
-  const unsigned long long ullEvery = NumberParse(options.sEvery, "--every");
-  if (ullEvery == 0) UsageFail("insert-every: --every must be at least 1");
-  return std::unique_ptr<RangeEdit>(new InsertEvery(aPattern, ullEvery, options.bAtStart));
+std::unique_ptr<RangeEdit> InsertEveryEdit(const Request& request) {
+  return std::unique_ptr<RangeEdit>(
+      new InsertEvery(request.aPattern, request.ullEvery, request.bAtStart));
 }
 
-std::unique_ptr<RangeEdit> RemoveEveryEdit(const Options& options) {
-  const unsigned long long ullEvery = NumberParse(options.sEvery, "--every");
-  const unsigned long long ullSize = NumberParse(options.sSize, "--size");
-  if (ullEvery == 0) UsageFail("remove-every: --every must be at least 1");
-  if (ullSize == 0) UsageFail("remove-every: --size must be at least 1");
-  return std::unique_ptr<RangeEdit>(new RemoveEvery(ullEvery, ullSize, options.bAtStart));
+std::unique_ptr<RangeEdit> RemoveEveryEdit(const Request& request) {
+  return std::unique_ptr<RangeEdit>(
+      new RemoveEvery(request.ullEvery, request.ullSize, request.bAtStart));
 }
 
-std::unique_ptr<RangeEdit> SwapEdit(const Options& options) {
-  if (options.sUnit.empty() == options.sWord.empty()) {
-    UsageFail("swap needs --unit N (exchange adjacent units) or --word 16|32|64 (byte order)");
-  }
-  if (!options.sUnit.empty()) {
-    const unsigned long long ullUnit = NumberParse(options.sUnit, "--unit");
-    if (ullUnit == 0) UsageFail("swap: --unit must be at least 1");
-    return std::unique_ptr<RangeEdit>(new SwapUnits(ullUnit));
-  }
-  const unsigned long long ullBits = NumberParse(options.sWord, "--word");
-  if (ullBits != 16 && ullBits != 32 && ullBits != 64) {
-    UsageFail("swap: --word must be 16, 32 or 64");
-  }
-  return std::unique_ptr<RangeEdit>(new SwapWords(ullBits / 8));
+std::unique_ptr<RangeEdit> SwapEdit(const Request& request) {
+  if (request.ullUnit != 0) return std::unique_ptr<RangeEdit>(new SwapUnits(request.ullUnit));
+  return std::unique_ptr<RangeEdit>(new SwapWords(request.ullWord));
 }
 
-std::unique_ptr<RangeEdit> FillEdit(const Options& options) {
-  return std::unique_ptr<RangeEdit>(new Fill(SinglePattern(options)));
+std::unique_ptr<RangeEdit> FillEdit(const Request& request) {
+  return std::unique_ptr<RangeEdit>(new Fill(request.aPattern));
 }
 
 }  // namespace kmem

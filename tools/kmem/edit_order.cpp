@@ -207,16 +207,12 @@ class Move : public RangeEdit {
 
 }  // namespace
 
-std::unique_ptr<RangeEdit> ReverseEdit(const Options& options) {
-  const unsigned long long ullUnit =
-      options.sUnit.empty() ? 1 : NumberParse(options.sUnit, "--unit");
-  if (ullUnit == 0) UsageFail("reverse: --unit must be at least 1");
-  return std::unique_ptr<RangeEdit>(new Reverse(ullUnit));
+std::unique_ptr<RangeEdit> ReverseEdit(const Request& request) {
+  return std::unique_ptr<RangeEdit>(new Reverse(request.ullUnit));
 }
 
-std::unique_ptr<RangeEdit> MoveEdit(const Options& options) {
-  if (options.sLength.empty()) UsageFail("move needs the range's --length");
-  return std::unique_ptr<RangeEdit>(new Move(NumberParse(options.sTo, "--to")));
+std::unique_ptr<RangeEdit> MoveEdit(const Request& request) {
+  return std::unique_ptr<RangeEdit>(new Move(request.ullTo));
 }
 
 }  // namespace kmem

@@ -34,7 +34,7 @@ class PatternEdit : public RangeEdit {
     unsigned long long ullChunk = stream.ChunkGet();
     if (!m_request.bRemove) {
       const unsigned long long ullGrowth =
-          (m_request.aWith.size() + ShortestGet() - 1) / ShortestGet();
+          (LongestReplacementGet() + ShortestGet() - 1) / ShortestGet();
       if (ullGrowth > 1) {
         ullChunk = std::max<unsigned long long>(
             1, std::min<unsigned long long>(ullChunk, kEditGrowthBudget / ullGrowth));
@@ -61,11 +61,9 @@ class PatternEdit : public RangeEdit {
       if (ullCut != 0 && ullLeft != 0) {
         unsigned long long ullEdited = 0;
         const unsigned long long ullBefore = kWork.SizeGet();
-        const int lResult =
-            m_request.bRemove
-                ? matcher.Suppress(kWork, &ullEdited, ullLeft, uPad, ullCut)
-                : matcher.Substitute(kWork, &ullEdited, m_request.aWith, ullLeft, uPad, ullCut);
-        LibraryCheck(lResult, stream.InputGet().PathGet(), stream.ContextGet(m_request.sCommand));
+        const std::string sWhat = stream.ContextGet(m_request.sCommand);
+        ullEdited = m_request.bRemove ? matcher.Suppress(kWork, uPad, ullCut, ullLeft, sWhat)
+                                      : matcher.Substitute(kWork, uPad, ullCut, ullLeft, sWhat);
         ullOut = ullCut + kWork.SizeGet() - ullBefore;  // sizes wrap as the result shrinks
         ullCount += ullEdited;
         if (ullLeft != KMemory::SizeToEnd) ullLeft -= ullEdited;
@@ -104,10 +102,27 @@ class PatternEdit : public RangeEdit {
     return ullShortest;
   }
 
+  // The longest replacement: what an occurrence may grow to.
+  unsigned long long LongestReplacementGet() const {
+    const PatternList& list = *m_request.pList;
+    unsigned long long ullLongest = 0;
+    const size_t uCount = m_request.pMatcher->IsSet() ? 1 : list.CountGet();
+    for (size_t k = 0; k < uCount && list.ReplacementsGiven(); ++k) {
+      ullLongest = std::max<unsigned long long>(ullLongest, list.ReplacementGet(k).size());
+    }
+    return ullLongest;
+  }
+
   // Where the decided part of the ullHeld bytes at uBase of a chunk that more chunks follow
-  // ends (from uBase).
-  unsigned long long CutFind(const KMemory& kWork, size_t uBase, unsigned long long ullHeld) const {
+  // ends (from uBase). A folded search (-I) looks at a folded copy of the chunk.
+  unsigned long long CutFind(const KMemory& kChunk, size_t uBase, unsigned long long ullHeld) const {
     const Matcher& matcher = *m_request.pMatcher;
+    KMemory kFolded;
+    if (matcher.FoldedGet()) {
+      kFolded = kChunk;
+      matcher.Prepare(kFolded.PointerUCharGet(uBase), static_cast<size_t>(ullHeld));
+    }
+    const KMemory& kWork = matcher.FoldedGet() ? kFolded : kChunk;
     const unsigned long long ullLongest = matcher.LongestGet();
     if (ullHeld < ullLongest) return 0;
     const unsigned long long ullLimit = ullHeld - (ullLongest - 1);
@@ -144,14 +159,13 @@ class RangeRemove : public RangeEdit {
   }
 };
 
-PatternEditRequest PatternRequestFromOptions(const Options& options) {
-  PatternEditRequest request;
-  request.sCommand = options.sCommand;
-  // shared_ptr over new: make_shared compares type_info, which clang and MinGW's libstdc++
-  // define twice in a static link.
-  request.pList.reset(new PatternList(options.aPatterns));
-  request.pMatcher.reset(new Matcher(request.pList.get(), options.bSet));
-  return request;
+PatternEditRequest PatternRequestFrom(const Request& request) {
+  PatternEditRequest edit;
+  edit.sCommand = request.sCommand;
+  edit.pList = request.pList;
+  edit.pMatcher = request.pMatcher;
+  edit.ullMax = request.ullMax;
+  return edit;
 }
 
 }  // namespace
@@ -160,29 +174,15 @@ std::unique_ptr<RangeEdit> PatternEditCreate(const PatternEditRequest& request) 
   return std::unique_ptr<RangeEdit>(new PatternEdit(request));
 }
 
-std::unique_ptr<RangeEdit> ReplaceEdit(const Options& options) {
-  if (!options.bWith && !options.bWithHex) {
-    UsageFail("replace needs the replacement: --with TEXT or --with-hex HEX");
-  }
-  PatternEditRequest request = PatternRequestFromOptions(options);
-  request.aWith = options.bWith ? EscapedTextParse(options.sWith, "--with")
-                                : HexParse(options.sWithHex, "--with-hex");
-  if (options.bSet && request.aWith.size() != 1) {
-    UsageFail("replace --set needs a replacement of exactly one byte");
-  }
-  return PatternEditCreate(request);
+std::unique_ptr<RangeEdit> ReplaceEdit(const Request& request) {
+  return PatternEditCreate(PatternRequestFrom(request));
 }
 
-std::unique_ptr<RangeEdit> RemoveEdit(const Options& options) {
-  if (options.aPatterns.empty()) {
-    if (options.sOffset.empty() && options.sLength.empty()) {
-      UsageFail("remove needs a pattern (-e, -x, -f) or a range (--offset, --length)");
-    }
-    return std::unique_ptr<RangeEdit>(new RangeRemove());
-  }
-  PatternEditRequest request = PatternRequestFromOptions(options);
-  request.bRemove = true;
-  return PatternEditCreate(request);
+std::unique_ptr<RangeEdit> RemoveEdit(const Request& request) {
+  if (!request.pMatcher) return std::unique_ptr<RangeEdit>(new RangeRemove());
+  PatternEditRequest edit = PatternRequestFrom(request);
+  edit.bRemove = true;
+  return PatternEditCreate(edit);
 }
 
 }  // namespace kmem

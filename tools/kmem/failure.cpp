@@ -11,7 +11,19 @@ void UsageFail(const std::string& sMessage) { throw Failure{kExitUsage, sMessage
 void IoFail(const std::string& sMessage) { throw Failure{kExitIo, sMessage}; }
 
 std::string FileLabel(const std::string& sPath) {
-  return sPath == "-" ? std::string("standard input") : sPath;
+  if (sPath == "-") return "standard input";
+  // A control byte in a name (a line break) is written as an escape: the error stays one line.
+  std::string sLabel;
+  for (const char c : sPath) {
+    const unsigned char uc = static_cast<unsigned char>(c);
+    if (uc < 0x20 || uc == 0x7F) {
+      static const char kHex[] = "0123456789ABCDEF";
+      sLabel += c == '\n' ? std::string("\\n") : std::string("\\x") + kHex[uc >> 4] + kHex[uc & 15];
+    } else {
+      sLabel += c;
+    }
+  }
+  return sLabel;
 }
 
 void LibraryCheck(int lErrorCode, const std::string& sPath, const std::string& sWhat) {
@@ -34,8 +46,7 @@ void LibraryCheck(int lErrorCode, const std::string& sPath, const std::string& s
       sCause = "the operation failed";
       break;
   }
-  const std::string sMessage = FileLabel(sPath) + ": " + sWhat + ": " + sCause + " (" +
-                               KMemory::ErrorCodeNameGet(lErrorCode) + ")";
+  const std::string sMessage = FileLabel(sPath) + ": " + sWhat + ": " + sCause;
   if (lErrorCode == KMemory::ErrorCode_Allocation) IoFail(sMessage);
   UsageFail(sMessage);
 }

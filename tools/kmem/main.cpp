@@ -6,11 +6,13 @@
 #include <new>
 #include <string>
 
+#include "cli.h"
 #include "commands.h"
 #include "failure.h"
 #include "file_io.h"
 #include "k_memory.h"
 #include "options.h"
+#include "request.h"
 
 int main(int argc, char** argv) {
   kmem::ProcessPrepare();
@@ -21,12 +23,11 @@ int main(int argc, char** argv) {
                                std::to_string(kMem.VersionRevisionGet());
   const int lParsed = kmem::CommandLineParse(argc, argv, sVersion, &options);
   if (lParsed >= 0) return lParsed;
+  const kmem::CommandSpec* pCommand = kmem::CommandLookup(options.sCommand);
   try {
-    if (options.sCommand == "find") return kmem::CommandFind(options);
-    if (options.sCommand == "count") return kmem::CommandCount(options);
-    if (options.sCommand == "dump") return kmem::CommandDump(options);
-    if (options.sCommand == "info") return kmem::CommandInfo(options);
-    return kmem::CommandEdit(options);
+    // Everything the command line says is checked before any input is opened.
+    const kmem::Request request = kmem::RequestBuild(options, pCommand);
+    return pCommand->pfnRun(request);
   } catch (const kmem::Failure& failure) {
     fflush(stdout);
     fprintf(stderr, "kmem: %s\n", failure.sMessage.c_str());

@@ -1,10 +1,16 @@
-// kmem: what find, count, replace and remove look for, over the library's search members: a
-// set of byte values (--set: the Bytes members), one pattern (the Block members) or a list of
-// patterns, longest first at a position (the Blocks members).
+// kmem: what find, count, replace and remove look for, over the library's search and edit
+// members: a set of byte values (--set: the Bytes members), one pattern (the Block members) or
+// a list of patterns, longest first at a position (the Blocks members). The matcher is the one
+// place that picks among them; the scans and the edits only say what to do on which bytes.
+//
+// With a case-folded pattern list (--ignore-case), the patterns are stored folded and the
+// searched bytes must be folded as well: a scan folds each buffer it reads with Prepare before
+// searching it (the offsets stay those of the data). The edits fold a copy themselves.
 
 #ifndef KMEM_MATCHER_H_
 #define KMEM_MATCHER_H_
 
+#include <string>
 #include <vector>
 
 #include "k_memory.h"
@@ -37,8 +43,18 @@ struct HitBatch {
 // each thread).
 class Matcher {
  public:
-  // pList must outlive the matcher and its copies. A usage failure for a set without bytes.
+  // pList must outlive the matcher and its copies. With bSet, the set is every byte of the
+  // patterns. A usage failure for nothing to look for.
   Matcher(PatternList* pList, bool bSet);
+  // A set search for the bytes of aSet (SetParse), with pList's replacements.
+  Matcher(PatternList* pList, const Bytes& aSet);
+
+  // The bytes searched must be folded (see above).
+  bool FoldedGet() const { return !m_bSet && m_pList->FoldedGet(); }
+  // Makes freshly read bytes searchable: folds them for a folded list, else nothing.
+  void Prepare(unsigned char* pucBytes, size_t uSize) const {
+    if (FoldedGet()) CaseFold(pucBytes, uSize);
+  }
 
   bool IsSet() const { return m_bSet; }
   bool IsList() const { return !m_bSet && m_pList->CountGet() > 1; }
@@ -69,23 +85,34 @@ class Matcher {
   unsigned long long Count(const KMemory& kMem, unsigned long long ullOffset,
                            unsigned long long ullSize) const;
 
-  // The edits: the occurrences in the range that Count counts, or only the first ullMax of
-  // them (SizeToEnd: all), become aWith (for a set, one byte unless ullMax is given) or go.
-  // *pullCount receives how many; returns the library's result code.
-  int Substitute(KMemory& kMem, unsigned long long* pullCount, const Bytes& aWith,
-                 unsigned long long ullMax, unsigned long long ullOffset,
-                 unsigned long long ullSize) const;
-  int Suppress(KMemory& kMem, unsigned long long* pullCount, unsigned long long ullMax,
-               unsigned long long ullOffset, unsigned long long ullSize) const;
+  // The edits. Each replaces (Substitute: with each pattern's replacement; for a set the one
+  // byte of the first) or removes (Suppress) the first ullMax occurrences in [ullOffset,
+  // ullOffset + ullSize) of kMem (ullSize may be KMemory::SizeToEnd; ullMax SizeToEnd: all of
+  // them), the occurrences being those FindEach finds there, and returns how many. Bytes
+  // behind the range follow it. The data is taken as it is (not folded): a folded search runs
+  // on a folded copy. A usage failure naming sWhat for a range outside kMem, an I/O one when
+  // the result cannot be held. REQUIRES for Substitute: the list has replacements.
+  unsigned long long Substitute(KMemory& kMem, unsigned long long ullOffset,
+                                unsigned long long ullSize, unsigned long long ullMax,
+                                const std::string& sWhat) const;
+  unsigned long long Suppress(KMemory& kMem, unsigned long long ullOffset,
+                              unsigned long long ullSize, unsigned long long ullMax,
+                              const std::string& sWhat) const;
 
  private:
+  // Substitute and Suppress where no one library call does the work: occurrences found one by
+  // one (on a folded copy where needed), the result built in a new block.
+  unsigned long long Rebuild(KMemory& kMem, unsigned long long ullOffset,
+                             unsigned long long ullSize, unsigned long long ullMax, bool bReplace,
+                             const std::string& sWhat) const;
+  // The end of the ullMax-th occurrence of [ullOffset, ullOffset + ullSize) of kMem (searched
+  // as it is), or the range's end when it holds fewer.
+  unsigned long long EndOfFirst(const KMemory& kMem, unsigned long long ullOffset,
+                                unsigned long long ullSize, unsigned long long ullMax) const;
+
   PatternList* m_pList;
   mutable std::vector<KMemory::SC_BLOCK> m_aRecords;  // the list's, for this matcher's searches
   bool m_bSet;
-  // The set's bytes as one-byte records, for the list members that stop after a number of
-  // occurrences (the set members have no such form).
-  std::vector<KMemory::SC_BLOCK> SetRecordsGet() const;
-
   bool m_bDisjoint;
   Bytes m_aSet;
 };

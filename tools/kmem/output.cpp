@@ -157,7 +157,7 @@ char* TextPut(char* pcOut, const char (&szText)[N]) {
 
 char* HitLinesFormat(char* pcOut, const HitBatch& batch, size_t uCount, unsigned long long ullBase,
                      const HitStyle& style) {
-  if (!style.bJson && !style.bHex && !style.bSet && !style.bList) {
+  if (!style.bJson && !style.bHex && !style.bSet && !style.bList && style.sPrefix.empty()) {
     // The usual form, offsets alone, in a loop of its own. Offsets found near one another
     // share their digits above the last eight: those are written once, for the run of 10^8
     // offsets from ullHighFrom, and then copied; the last eight come from the distance to
@@ -196,7 +196,10 @@ char* HitLinesFormat(char* pcOut, const HitBatch& batch, size_t uCount, unsigned
 char* HitLineFormat(char* pcOut, const Hit& hit, const HitStyle& style) {
   char* pc = pcOut;
   if (style.bJson) {
-    pc = DecimalPut(TextPut(pc, "{\"offset\":"), hit.ullOffset);
+    *pc++ = '{';
+    memcpy(pc, style.sPrefix.data(), style.sPrefix.size());
+    pc += style.sPrefix.size();
+    pc = DecimalPut(TextPut(pc, "\"offset\":"), hit.ullOffset);
     if (style.bSet) {
       pc = DecimalPut(TextPut(pc, ",\"byte\":"), hit.ucByte);
     } else if (style.bList) {
@@ -204,6 +207,8 @@ char* HitLineFormat(char* pcOut, const Hit& hit, const HitStyle& style) {
     }
     *pc++ = '}';
   } else {
+    memcpy(pc, style.sPrefix.data(), style.sPrefix.size());
+    pc += style.sPrefix.size();
     pc = style.bHex ? HexPut(TextPut(pc, "0x"), hit.ullOffset, 1) : DecimalPut(pc, hit.ullOffset);
     if (style.bSet) {
       *pc++ = ' ';
@@ -255,7 +260,20 @@ void ResultWriter::Append(const char* pText, size_t uSize) {
   }
 }
 
+void LinePrinter::HitTake(const Hit& hit) { m_pWriter->HitWrite(hit, m_style); }
+
+void LinePrinter::TextWrite(const char* pcText, size_t uSize) {
+  m_pWriter->Flush();
+  StandardOutputWrite(pcText, uSize);
+}
+
 void ResultWriter::HitWrite(const Hit& hit, const HitStyle& style) {
+  if (!style.sPrefix.empty()) {
+    // A line with a file name may be longer than the buffer's room: formatted apart.
+    m_sLine.resize(kHitLineMax + style.sPrefix.size());
+    Append(&m_sLine[0], static_cast<size_t>(HitLineFormat(&m_sLine[0], hit, style) - &m_sLine[0]));
+    return;
+  }
   // The line goes straight into the buffer, which always has room for one (kHitLineMax).
   char* const pcLine = m_pBuffer.get() + m_uUsed;
   m_uUsed += static_cast<size_t>(HitLineFormat(pcLine, hit, style) - pcLine);

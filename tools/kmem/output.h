@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "hit_sink.h"
 #include "matcher.h"
 
 namespace kmem {
@@ -17,14 +18,17 @@ namespace kmem {
 // How occurrence lines are written: "OFFSET", "OFFSET INDEX" for a list, "OFFSET XX" for a set
 // (the byte in hexadecimal); offsets in hexadecimal (0x...) with bHex. As JSON (bJson):
 // {"offset":N}, {"offset":N,"index":I}, {"offset":N,"byte":B}.
+// With a file name (several inputs, or -H), sPrefix begins each line: "NAME:" in text,
+// "\"file\":\"NAME\"," after the brace in JSON.
 struct HitStyle {
   bool bJson = false;
   bool bList = false;
   bool bSet = false;
   bool bHex = false;
+  std::string sPrefix;
 };
 
-// The longest occurrence line, its newline included.
+// The longest occurrence line without its prefix, its newline included.
 constexpr size_t kHitLineMax = 96;
 
 // Writes the line of one occurrence, its newline included, at pcOut (room for kHitLineMax
@@ -34,6 +38,28 @@ char* HitLineFormat(char* pcOut, const Hit& hit, const HitStyle& style);
 // their offsets (room for uCount * kHitLineMax bytes).
 char* HitLinesFormat(char* pcOut, const HitBatch& batch, size_t uCount, unsigned long long ullBase,
                      const HitStyle& style);
+
+class ResultWriter;
+
+// The sink that find's scans hand their occurrences to: each becomes a line of one style on
+// standard output, through a ResultWriter.
+class LinePrinter : public HitSink {
+ public:
+  LinePrinter(const HitStyle& style, ResultWriter* pWriter) : m_style(style), m_pWriter(pWriter) {}
+
+  void HitTake(const Hit& hit) override;
+  size_t TextMaxGet() const override { return kHitLineMax + m_style.sPrefix.size(); }
+  char* TextFormat(char* pcOut, const HitBatch& batch, size_t uCount,
+                   unsigned long long ullBase) const override {
+    return HitLinesFormat(pcOut, batch, uCount, ullBase, m_style);
+  }
+  // After everything the writer holds.
+  void TextWrite(const char* pcText, size_t uSize) override;
+
+ private:
+  HitStyle m_style;
+  ResultWriter* m_pWriter;
+};
 
 class ResultWriter {
  public:
@@ -61,6 +87,7 @@ class ResultWriter {
   bool m_bJson;
   bool m_bLineOpen = false;
   std::unique_ptr<char[]> m_pBuffer;  // kBufferSize bytes, of which m_uUsed hold output
+  std::string m_sLine;                // a line with a file name, before it is appended
   size_t m_uUsed = 0;
 };
 

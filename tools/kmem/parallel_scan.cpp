@@ -31,11 +31,9 @@ namespace {
 // A segment's lines are written when they reach this size; a batch of lines is formatted at
 // once, so the buffer keeps room for a whole batch beyond it.
 constexpr size_t kLinesFlushSize = size_t{1} << 20;
-constexpr size_t kLinesBufferSize = kLinesFlushSize + kHitBatchMax * kHitLineMax;
 // Fewer segments than this are scanned on one thread: starting threads would cost more than
 // they save.
 constexpr unsigned long long kSegmentsMin = 4;
-constexpr unsigned kWorkersMax = 4;
 // A segment is read and scanned in pieces of at most kPieceMax bytes (or the chunk size, when
 // smaller): a piece is scanned while the cache still holds it, which a piece as large as the
 // cache is not, as the read passes the file's pages through the cache too. (Measured: a 1 MiB
@@ -48,12 +46,12 @@ size_t PieceSizeGet() { return std::min(ChunkSizeGet(), kPieceMax); }
 }  // namespace
 
 unsigned ParallelScan::WorkersFor(const Input& input, unsigned long long ullLength,
-                                  const Matcher& matcher) {
+                                  const Matcher& matcher, unsigned uThreads) {
   // A pattern longer than a piece would have each piece read more than once over.
   if (!input.SizeKnown() || !matcher.DisjointGet() || matcher.LongestGet() - 1 > PieceSizeGet()) {
     return 0;
   }
-  unsigned uWorkers = std::min(std::thread::hardware_concurrency(), kWorkersMax);
+  unsigned uWorkers = uThreads;
   const char* pszWorkers = getenv("KMEM_WORKERS");
   if (pszWorkers != nullptr && *pszWorkers != '\0') {
     char* pszEnd = nullptr;
@@ -91,13 +89,16 @@ unsigned long long ParallelScan::Count() {
   return m_ullTotal;
 }
 
-unsigned long long ParallelScan::FindAll(const HitStyle& style) {
-  Run(&style);
+unsigned long long ParallelScan::FindAll(HitSink* pSink) {
+  Run(pSink);
   return m_ullTotal;
 }
 
-void ParallelScan::Run(const HitStyle* pStyle) {
-  m_pStyle = pStyle;
+void ParallelScan::Run(HitSink* pSink) {
+  m_pSink = pSink;
+  if (pSink != nullptr) {
+    m_uLinesBuffer = kLinesFlushSize + kHitBatchMax * pSink->TextMaxGet();
+  }
   m_pProgress->Stage("scanning", m_ullLength);
   std::vector<std::thread> aThreads;
   aThreads.reserve(m_uWorkers);  // no allocation once a thread runs
@@ -148,7 +149,7 @@ void ParallelScan::SegmentScan(unsigned long long ullSegment, unsigned uWorker, 
   const Matcher& matcher = m_aMatchers[uWorker];
   char* pcLines = nullptr;
   size_t uUsed = 0;  // bytes of pcLines in use
-  if (m_pStyle != nullptr) {
+  if (m_pSink != nullptr) {
     pResults->pcLines = LineBufferTake();
     pcLines = pResults->pcLines.get();
   }
@@ -167,8 +168,9 @@ void ParallelScan::SegmentScan(unsigned long long ullSegment, unsigned uWorker, 
     if (uHeld < uWanted) {
       IoFail(FileLabel(m_input.PathGet()) + ": the file shrank while it was read");
     }
+    matcher.Prepare(kBuffer.PointerUCharGet(0), uHeld);
 
-    if (m_pStyle == nullptr) {
+    if (m_pSink == nullptr) {
       // Where no two occurrences overlap, those that begin in the piece are those of the held
       // bytes less those of the bytes past the piece.
       pResults->ullCount += matcher.Count(kBuffer, 0, uHeld);
@@ -188,7 +190,7 @@ void ParallelScan::SegmentScan(unsigned long long ullSegment, unsigned uWorker, 
         uNext =
             static_cast<size_t>(batch.aullOffsets[uOwn - 1] + matcher.LengthAt(batch, uOwn - 1));
       }
-      uUsed = static_cast<size_t>(HitLinesFormat(pcLines + uUsed, batch, uOwn, ullBase, *m_pStyle) -
+      uUsed = static_cast<size_t>(m_pSink->TextFormat(pcLines + uUsed, batch, uOwn, ullBase) -
                                   pcLines);
       pResults->ullCount += uOwn;
       pResults->uLines = uUsed;
@@ -199,7 +201,7 @@ void ParallelScan::SegmentScan(unsigned long long ullSegment, unsigned uWorker, 
         m_pProgress->Clear();
         const size_t uWrite = uUsed;
         pResults->uLines = uUsed = 0;
-        StandardOutputWrite(pcLines, uWrite);
+        m_pSink->TextWrite(pcLines, uWrite);
       }
       if (uOwn < uFound || uFound < kHitBatchMax) break;
     }
@@ -230,7 +232,7 @@ void ParallelScan::Deliver(unsigned long long ullSegment, Results results) {
     try {
       if (turn.uLines != 0) {
         m_pProgress->Clear();
-        StandardOutputWrite(turn.pcLines.get(), turn.uLines);
+        m_pSink->TextWrite(turn.pcLines.get(), turn.uLines);
       }
       if (!failure) {
         m_pProgress->Update(std::min<unsigned long long>((ullTurn + 1) * m_uSegment, m_ullLength));
@@ -263,7 +265,7 @@ std::unique_ptr<char[]> ParallelScan::LineBufferTake() {
       return pcBuffer;
     }
   }
-  return std::unique_ptr<char[]>(new char[kLinesBufferSize]);
+  return std::unique_ptr<char[]>(new char[m_uLinesBuffer]);
 }
 
 }  // namespace kmem

@@ -23,7 +23,7 @@
 
 #include "file_io.h"
 #include "matcher.h"
-#include "output.h"
+#include "hit_sink.h"
 #include "progress.h"
 
 namespace kmem {
@@ -33,11 +33,11 @@ class ParallelScan {
   // How many workers should scan ullLength bytes of pInput from where the range begins: 0 when
   // the scan is better left to one thread (the input is not a regular file, occurrences may
   // overlap, a pattern is longer than a piece, the range holds fewer than a few segments, or
-  // there is one processor). Otherwise the number of processors, at most 4, or KMEM_WORKERS
-  // from the environment (for tests: 1 keeps every scan on one thread, more than the
-  // processors still start that many).
+  // uThreads is 1). Otherwise uThreads (-j: by default the processors the process may run on),
+  // or KMEM_WORKERS from the environment (for tests: 1 keeps every scan on one thread, more
+  // than the processors still start that many).
   static unsigned WorkersFor(const Input& input, unsigned long long ullLength,
-                             const Matcher& matcher);
+                             const Matcher& matcher, unsigned uThreads);
 
   // Scans [ullOffset, ullOffset + ullLength) of pInput, which holds that range (the range was
   // checked against its size), with uWorkers threads (at least 2).
@@ -48,9 +48,9 @@ class ParallelScan {
 
   // The occurrences without overlap.
   unsigned long long Count();
-  // Writes the line of each occurrence, in order, to standard output; returns how many there
-  // were. REQUIRES: nothing else is written to standard output meanwhile.
-  unsigned long long FindAll(const HitStyle& style);
+  // Hands each occurrence, in order, to *pSink; returns how many there were. REQUIRES:
+  // nothing else is written to standard output meanwhile.
+  unsigned long long FindAll(HitSink* pSink);
 
  private:
   // One segment's results, kept until every segment before it is written.
@@ -61,7 +61,7 @@ class ParallelScan {
     std::exception_ptr failure;       // what stopped the segment after the lines above
   };
 
-  void Run(const HitStyle* pStyle);
+  void Run(HitSink* pSink);
   // A worker: takes segments until there are none left or a failure stops the scan.
   void Work(unsigned uWorker);
   // Reads and scans one segment into *pResults, which holds what was decided before a failure
@@ -81,7 +81,8 @@ class ParallelScan {
   const size_t m_uPiece;    // what one read brings (see parallel_scan.cpp)
   const size_t m_uSegment;  // what one worker takes at a time
   const unsigned long long m_ullSegments;
-  const HitStyle* m_pStyle = nullptr;  // FindAll's style; null for Count
+  HitSink* m_pSink = nullptr;  // FindAll's sink; null for Count
+  size_t m_uLinesBuffer = 0;          // the size of a segment's line buffer
   // Each worker's read buffer, and its own matcher (a list search writes the matcher's records).
   std::vector<KMemory> m_akBuffers;
   std::vector<Matcher> m_aMatchers;

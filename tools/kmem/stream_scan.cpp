@@ -26,6 +26,22 @@
 
 namespace kmem {
 
+StreamRange RangeResolve(const Input& input, const StreamRange& range) {
+  if (!range.bFromEnd) return range;
+  const std::string sLabel = FileLabel(input.PathGet());
+  if (!input.SizeKnown()) {
+    UsageFail(sLabel + ": an offset from the end needs an input whose size is known (a file)");
+  }
+  if (range.ullOffset > input.SizeGet()) {
+    UsageFail(sLabel + ": offset -" + std::to_string(range.ullOffset) + " is before the start (" +
+              std::to_string(input.SizeGet()) + " bytes)");
+  }
+  StreamRange resolved = range;
+  resolved.ullOffset = input.SizeGet() - range.ullOffset;
+  resolved.bFromEnd = false;
+  return resolved;
+}
+
 unsigned long long StreamRangeCheck(const Input& input, const StreamRange& range) {
   const bool bToEnd = !range.bLengthGiven || range.ullLength == KMemory::SizeToEnd;
   if (!input.SizeKnown()) return bToEnd ? KMemory::SizeToEnd : range.ullLength;
@@ -61,11 +77,16 @@ void StreamRangeShortFail(const Input& input, const StreamRange& range) {
 }
 
 StreamScan::StreamScan(Input* pInput, const StreamRange& range, const Matcher& matcher,
-                       Progress* pProgress)
-    : m_pInput(pInput), m_range(range), m_matcher(matcher), m_pProgress(pProgress) {}
+                       Progress* pProgress, unsigned uThreads)
+    : m_pInput(pInput),
+      m_range(range),
+      m_matcher(matcher),
+      m_pProgress(pProgress),
+      m_uThreads(uThreads) {}
 
 unsigned long long StreamScan::RangeOpen() {
   bool bEmpty = false;
+  m_range = RangeResolve(*m_pInput, m_range);
   const unsigned long long ullLeft = StreamRangeOpen(m_pInput, m_range, &bEmpty);
   return bEmpty ? 0 : ullLeft;
 }
@@ -75,20 +96,19 @@ void StreamScan::FindAll(const std::function<bool(const Hit&)>& onHit) {
   if (ullLeft != 0) Run(Mode::kAll, ullLeft, onHit, nullptr, nullptr, nullptr);
 }
 
-unsigned long long StreamScan::LinesWrite(const HitStyle& style, ResultWriter* pWriter) {
+unsigned long long StreamScan::FindAll(HitSink* pSink) {
   const unsigned long long ullLeft = RangeOpen();
   if (ullLeft == 0) return 0;
-  if (const unsigned uWorkers = ParallelScan::WorkersFor(*m_pInput, ullLeft, m_matcher)) {
-    pWriter->Flush();
+  if (const unsigned uWorkers = ParallelScan::WorkersFor(*m_pInput, ullLeft, m_matcher, m_uThreads)) {
     return ParallelScan(*m_pInput, m_range.ullOffset, ullLeft, m_matcher, m_pProgress, uWorkers)
-        .FindAll(style);
+        .FindAll(pSink);
   }
   unsigned long long ullFound = 0;
   Run(
       Mode::kAll, ullLeft,
       [&](const Hit& hit) {
         m_pProgress->Clear();
-        pWriter->HitWrite(hit, style);
+        pSink->HitTake(hit);
         ++ullFound;
         return true;
       },
@@ -106,7 +126,7 @@ bool StreamScan::FindLast(Hit* pHit) {
 unsigned long long StreamScan::Count() {
   const unsigned long long ullLeft = RangeOpen();
   if (ullLeft == 0) return 0;
-  if (const unsigned uWorkers = ParallelScan::WorkersFor(*m_pInput, ullLeft, m_matcher)) {
+  if (const unsigned uWorkers = ParallelScan::WorkersFor(*m_pInput, ullLeft, m_matcher, m_uThreads)) {
     return ParallelScan(*m_pInput, m_range.ullOffset, ullLeft, m_matcher, m_pProgress, uWorkers)
         .Count();
   }
@@ -138,6 +158,7 @@ void StreamScan::Run(Mode mode, unsigned long long ullLeft,
     // Offsets below are relative to ullStart.
     const unsigned long long ullStart = uHead - ullKept;
     const unsigned long long ullHeld = ullKept + chunk.uGot;
+    m_matcher.Prepare(kBuffer.PointerUCharGet(uHead), chunk.uGot);
     ullRead += chunk.uGot;
     m_pProgress->Update(ullRead);
     const bool bFinal = chunk.uGot < chunk.uWanted || ullRead == ullLeft;

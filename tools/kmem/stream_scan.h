@@ -7,10 +7,11 @@
 #define KMEM_STREAM_SCAN_H_
 
 #include <functional>
+#include <string>
 
 #include "file_io.h"
 #include "matcher.h"
-#include "output.h"
+#include "hit_sink.h"
 #include "progress.h"
 
 namespace kmem {
@@ -19,12 +20,18 @@ namespace kmem {
 // false, or a length of SizeToEnd: to the end). One rule for every command: an offset past the
 // end is a usage failure naming the file, whatever the length; so is a range that ends past
 // the end; a zero length reads nothing.
+// A negative --offset (bFromEnd) counts back from the end: RangeResolve turns it into an
+// offset from the start once the input is open; the functions below take resolved ranges.
 struct StreamRange {
   unsigned long long ullOffset = 0;
   unsigned long long ullLength = 0;
   bool bLengthGiven = false;
+  bool bFromEnd = false;
 };
 
+// The range with an offset from the end turned into one from the start: a usage failure naming
+// the input when its size is not known or the offset reaches before its start.
+StreamRange RangeResolve(const Input& input, const StreamRange& range);
 // The bytes the range holds, checked against the size of a regular file, without reading:
 // KMemory::SizeToEnd for "to the end" of an input of unknown size.
 unsigned long long StreamRangeCheck(const Input& input, const StreamRange& range);
@@ -39,14 +46,16 @@ unsigned long long StreamRangeOpen(Input* pInput, const StreamRange& range, bool
 
 class StreamScan {
  public:
-  StreamScan(Input* pInput, const StreamRange& range, const Matcher& matcher, Progress* pProgress);
+  // uThreads: the most threads a scan of a regular file may use (parallel_scan.h).
+  StreamScan(Input* pInput, const StreamRange& range, const Matcher& matcher, Progress* pProgress,
+             unsigned uThreads = 1);
 
   // Each occurrence in order, without overlap (what Count counts), offsets in the input;
   // stops early when onHit returns false.
   void FindAll(const std::function<bool(const Hit&)>& onHit);
-  // Writes the line of each occurrence, as FindAll finds them, through *pWriter; returns how
-  // many there were. Where it pays, several threads scan the input (parallel_scan.h).
-  unsigned long long LinesWrite(const HitStyle& style, ResultWriter* pWriter);
+  // Hands each occurrence, as FindAll finds them, to *pSink; returns how many there were.
+  // Where it pays, several threads scan the input (parallel_scan.h).
+  unsigned long long FindAll(HitSink* pSink);
   // The last occurrence (the highest offset where one begins); false when there is none.
   bool FindLast(Hit* pHit);
   // The occurrences without overlap; several threads where it pays.
@@ -66,6 +75,7 @@ class StreamScan {
   StreamRange m_range;
   const Matcher& m_matcher;
   Progress* m_pProgress;
+  unsigned m_uThreads;
 };
 
 }  // namespace kmem

@@ -6,6 +6,7 @@ import json
 import os
 import random
 import resource
+import shutil
 import stat
 import struct
 import subprocess
@@ -420,7 +421,10 @@ class Edits(Files):
         self.assertEqual(self.edit(["fill", "-x", "00"]), bytes(len(d)))
 
     def test_standard_input_edit_and_summary(self):
+        # Silent on success; --stats writes the summary on standard error.
         rc, out, err = run(["replace", "-e", "a", "--with", "bb"], data=b"banana")
+        self.assertEqual((rc, out, err), (0, b"bbbnbbnbb", ""))
+        rc, out, err = run(["replace", "-e", "a", "--with", "bb", "--stats"], data=b"banana")
         self.assertEqual((rc, out, err), (0, b"bbbnbbnbb", "kmem replace: 3 replaced\n"))
         path = self.write("f", b"banana")
         rc, out, _ = run(["remove", "-e", "an", "-i", "--json", path])
@@ -679,8 +683,8 @@ class SpecialFiles(Files):
         reader.join(20)
         self.assertEqual(p.returncode, 0, p.stderr)
         self.assertEqual(got, [b"ac" * 100000])
-        rc, out, err = run(["replace", "-e", "b", "--with", "", "-o", "/dev/null", path])
-        self.assertEqual((rc, out, err), (0, b"kmem replace: 100000 replaced\n", ""))
+        rc, out, err = run(["replace", "-e", "b", "--with", "", "-o", "/dev/null", "--stats", path])
+        self.assertEqual((rc, out, err), (0, b"", "kmem replace: 100000 replaced\n"))
         self.assert_only(["in.bin", "fifo"])
 
     def test_output_onto_a_file_the_user_may_not_write_is_refused(self):
@@ -738,7 +742,8 @@ class DumpInfo(Files):
         data = bytes(range(256)) * 3
         path = self.write("d.bin", data)
         for chunk in ("16", "48", "1000000"):
-            rc, out, _ = run(["dump", "-q", "--offset", "0x21", "--length", "700", path],
+            rc, out, _ = run(["dump", "-q", "--format", "trace", "--offset", "0x21", "--length",
+                              "700", path],
                              env={"KMEM_CHUNK_SIZE": chunk})
             lines = out.decode("utf-8").split("\n")
             self.assertEqual(rc, 0)
@@ -763,6 +768,248 @@ class DumpInfo(Files):
             self.assertIn(b"Usage: kmem " + command.encode(), out)
 
 
+# ---- the options grep, sed, tr and xxd users reach for -----------------------------------
+
+def pairs_model(data, patterns, withs, max_count=None, fold=False):
+    """replace with each pattern its own replacement (None: remove), the first max_count
+    occurrences of the list rule; fold: ASCII letters in either case."""
+    key = data.lower() if fold else data
+    hits = greedy(key, [p.lower() for p in patterns] if fold else patterns)
+    if max_count is not None:
+        hits = hits[:max_count]
+    out, p = bytearray(), 0
+    for off, index, length in hits:
+        out += data[p:off] + (withs[index] if withs else b"")
+        p = off + length
+    return bytes(out + data[p:]), len(hits)
+
+
+def set_model(text, complement=False, fold=False):
+    """The byte values of one --set -e argument as tr reads it: X-Y ranges, a first ^."""
+    members = set()
+    if len(text) > 1 and text[0:1] == b"^":
+        complement, text = True, text[1:]
+    i = 0
+    while i < len(text):
+        if i + 2 < len(text) and text[i + 1:i + 2] == b"-":
+            members.update(range(text[i], text[i + 2] + 1))
+            i += 3
+        else:
+            members.add(text[i])
+            i += 1
+    if fold:
+        members |= {c ^ 0x20 for c in members if chr(c).isascii() and chr(c).isalpha()}
+    return set(range(256)) - members if complement else members
+
+
+def esc(pattern):
+    """A pattern as -e text: every byte as \\xHH."""
+    return "".join("\\x%02x" % b for b in pattern)
+
+
+class Options(Files):
+    def test_pairs_max_and_ignore_case_against_the_model(self):
+        # replace and remove of random lists, pairs or one replacement, --max and -I, streamed in
+        # chunks so small that occurrences cross every boundary.
+        rnd = random.Random(2718)
+        for trial in range(70):
+            data = bytes(rnd.choice(b"abAB.") for _ in range(rnd.randrange(0, 50)))
+            patterns = [bytes(rnd.choice(b"abAB") for _ in range(rnd.randrange(1, 4)))
+                        for _ in range(rnd.choice([1, 2, 3]))]
+            withs = [bytes(rnd.choice(b"xyz") for _ in range(rnd.randrange(0, 4)))
+                     for _ in patterns]
+            fold = rnd.random() < 0.4
+            max_count = rnd.choice([None, 0, 1, 2, 5])
+            chunk = rnd.choice([1, 2, 3, 7, 64])
+            args = ["-I"] if fold else []
+            if max_count is not None:
+                args += ["--max", str(max_count)]
+            path = self.write("d.bin", data)
+            env = {"KMEM_CHUNK_SIZE": str(chunk)}
+            trace = (data, patterns, withs, fold, max_count, chunk)
+            if len(set(withs)) == 1 or rnd.random() < 0.5:
+                # One replacement for all the patterns.
+                pats = sum((["-e", esc(p)] for p in patterns), [])
+                want, _ = pairs_model(data, patterns, [withs[0]] * len(patterns), max_count, fold)
+                rc, out, err = run(["replace"] + pats + ["--with", esc(withs[0])] + args + [path],
+                                   env=env)
+            else:
+                pats = sum((["-e", esc(p), "--with", esc(w)] for p, w in zip(patterns, withs)), [])
+                want, _ = pairs_model(data, patterns, withs, max_count, fold)
+                rc, out, err = run(["replace"] + pats + args + [path], env=env)
+            self.assertEqual((rc, out), (0, want), (trace, err))
+            want, n = pairs_model(data, patterns, None, max_count, fold)
+            pats = sum((["-e", esc(p)] for p in patterns), [])
+            rc, out, err = run(["remove", "--stats"] + pats + args + [path], env=env)
+            self.assertEqual((rc, out, err), (0, want, "kmem remove: %d removed\n" % n), trace)
+            # find and count see the same occurrences; find --max the first of them.
+            key = data.lower() if fold else data
+            hits = greedy(key, [p.lower() for p in patterns] if fold else patterns)
+            rc, out, _ = run(["count"] + pats + (["-I"] if fold else []) + [path], env=env)
+            self.assertEqual(out, b"%d\n" % len(hits), trace)
+            shown = hits if max_count is None else hits[:max_count]
+            rc, out, _ = run(["find", "--json"] + pats + args + [path], env=env)
+            self.assertEqual([json.loads(l)["offset"] for l in out.splitlines()],
+                             [h[0] for h in shown], trace)
+
+    def test_count_each(self):
+        data = b"GET /a POST /b GET /c get"
+        path = self.write("d.bin", data)
+        rc, out, _ = run(["count", "--each", "-e", "GET", "-e", "POST", "-e", "PUT", path])
+        self.assertEqual((rc, out), (0, b"0 2\n1 1\n2 0\n"))
+        rc, out, _ = run(["count", "--each", "--json", "-I", "-e", "get", "-e", "post", path])
+        self.assertEqual([json.loads(l) for l in out.splitlines()],
+                         [{"index": 0, "count": 3}, {"index": 1, "count": 1}])
+        rc, out, _ = run(["count", "--each", "--set", "-e", "/G", path])
+        self.assertEqual(out, b"2F 3\n47 2\n")
+
+    def test_set_ranges_and_complement(self):
+        rnd = random.Random(99)
+        data = bytes(rnd.randrange(256) for _ in range(3000))
+        path = self.write("d.bin", data)
+        cases = [(b"a-z", []), (b"\\000-\\037", []), (b"^a-z", []), (b"a-cx-z0", []),
+                 (b"-az", []), (b"az-", []), (b"A-Z", ["-I"]), (b"a-f", ["--complement"]),
+                 (b"^", [])]
+        for text, extra in cases:
+            raw = text.decode().encode().decode("unicode_escape").encode("latin-1")
+            members = set_model(raw, "--complement" in extra, "-I" in extra)
+            want = sum(1 for b in data if b in members)
+            rc, out, err = run(["count", "--set", "-e", text.decode()] + extra + [path])
+            self.assertEqual(out, b"%d\n" % want, (text, extra, err))
+            rc, out, _ = run(["remove", "--set", "-e", text.decode()] + extra + [path])
+            self.assertEqual(out, bytes(b for b in data if b not in members), (text, extra))
+        rc, _, err = run(["count", "--set", "-e", "z-a", path])
+        self.assertEqual(rc, 2)
+        self.assertIn("'z' comes after 'a'", err)
+
+    @unittest.skipIf(shutil.which("xxd") is None, "xxd is not installed")
+    def test_dump_is_xxds_layout_and_round_trips(self):
+        rnd = random.Random(5)
+        for size in (0, 1, 15, 16, 17, 31, 33, 1000):
+            data = bytes(rnd.randrange(256) for _ in range(size))
+            path = self.write("d.bin", data)
+            want = subprocess.run(["xxd", path], capture_output=True).stdout
+            for chunk in ("16", "48", "1000000"):
+                rc, out, _ = run(["dump", path], env={"KMEM_CHUNK_SIZE": chunk})
+                self.assertEqual((rc, out), (0, want), (size, chunk))
+            # Back through xxd -r, and through kmem dump -r (from kmem's text and from xxd's).
+            back = subprocess.run(["xxd", "-r"], input=want, capture_output=True).stdout
+            self.assertEqual(back, data)
+            for text in (want, run(["dump", path])[1]):
+                rc, out, _ = run(["dump", "-r"], data=text, env={"KMEM_CHUNK_SIZE": "7"})
+                self.assertEqual((rc, out), (0, data), size)
+            # A range: xxd -s and -l, a length past the end clamped as xxd -l does.
+            for start, length in ((0, 5), (min(3, size), 16), (size // 2, size), (size, 4)):
+                want = subprocess.run(["xxd", "-s", str(start), "-l", str(length), path],
+                                      capture_output=True).stdout
+                rc, out, _ = run(["dump", "--offset", str(start), "--length", str(length), path])
+                self.assertEqual((rc, out), (0, want), (size, start, length))
+        # dump -r: a gap between lines is zeros (as xxd -r's seek reads back), -o writes a file.
+        text = b"00000000: 4142  AB\n00000010: 4344 4546                                CDEF\n"
+        out_path = os.path.join(self.dir, "out.bin")
+        self.assertEqual(run(["dump", "-r", "-o", out_path, "-"], data=text)[:2], (0, b""))
+        self.assertEqual(self.read(out_path), b"AB" + bytes(14) + b"CDEF")
+        rc, _, err = run(["dump", "-r"], data=b"00000010: 41\n00000000: 42\n")
+        self.assertEqual(rc, 2)
+        self.assertIn("goes back to offset 0", err)
+        # JSON lines, and the library's trace text behind --format trace.
+        rc, out, _ = run(["dump", "--json", "-"], data=b"GET /\"x\"\n")
+        self.assertEqual(json.loads(out), {"offset": 0, "hex": "474554202f227822" + "0a",
+                                           "text": "GET /\"x\"."})
+        rc, out, _ = run(["dump", "--format", "trace", "-"], data=b"ab")
+        self.assertIn(b"# Offset start 0x00000000 61 62 ", out)
+
+    def test_pattern_files_and_several_inputs(self):
+        data = b"one two three two\r\none"
+        a = self.write("a.txt", data)
+        b = self.write("b.txt", b"two")
+        pats = self.write("p.txt", b"two\r\n\nthree\n")
+        rc, out, _ = run(["find", "-f", pats, a])
+        self.assertEqual(out, b"4 0\n8 1\n14 0\n")
+        rc, out, _ = run(["find", "-f", "-", a], data=b"one\n")
+        self.assertEqual(out, b"0\n19\n")
+        rc, out, _ = run(["count", "--whole-file", self.write("w", b"two\r\n"), a])
+        self.assertEqual(out, b"1\n")
+        # Several files: grep's prefixes; -h without them, -H with one file.
+        rc, out, _ = run(["count", "-e", "two", a, b])
+        self.assertEqual(out.decode(), f"{a}:2\n{b}:1\n")
+        rc, out, _ = run(["find", "-e", "two", "-h", a, b])
+        self.assertEqual(out, b"4\n14\n0\n")
+        rc, out, _ = run(["find", "-e", "two", "-H", "--json", b])
+        self.assertEqual(json.loads(out), {"file": b, "offset": 0})
+        # A file that cannot be read: its error line, the others still scanned, exit 3.
+        missing = os.path.join(self.dir, "missing")
+        rc, out, err = run(["count", "-e", "two", a, missing, b])
+        self.assertEqual((rc, out.decode()), (3, f"{a}:2\n{b}:1\n"))
+        self.assertEqual(err.count("\n"), 1)
+        self.assertIn("missing: No such file or directory", err)
+        # Errors name the pattern file.
+        rc, _, err = run(["count", "-f", missing, a])
+        self.assertEqual(rc, 3)
+        self.assertIn(f'-f pattern file "{missing}"', err)
+        rc, _, err = run(["count", "-f", "-", "-"], data=b"x")
+        self.assertEqual(rc, 2)
+
+    def test_messages_help_and_numbers(self):
+        path = self.write("d.bin", b"0123456789abcdef" * 4)
+        for args, code, message in [
+                ([], 2, "no command given"),
+                (["frob"], 2, "unknown command 'frob'"),
+                (["help", "frob"], 2, "unknown command 'frob'"),
+                (["find", "--frob", path], 2, "unknown option '--frob'"),
+                (["find", "--with", "x", path], 2, "find takes no option --with"),
+                (["find", "-e"], 2, "-e needs a value: TEXT"),
+                (["count", "-e", "a\nb", "--offset", "1\n2", path], 2, '"1\\n2"'),
+                (["count", "-e", "1", path + "\nx"], 3, "d.bin\\nx"),
+                (["replace", "-e", "a", "-e", "b", "--with", "x", "--with", "y", "--with", "z",
+                  path], 2, "3 replacements"),
+                (["count", "-e", "1", "--offset", "-65", path], 2, "before the start"),
+                (["count", "-e", "1", "--length", "1K", path], 2, "1024 bytes"),
+                (["count", "-e", "1", "--length", "2Q", path], 2, "'Q' is not a decimal digit"),
+                (["count", "-e", "1", "-j", "0", path], 2, "--threads must be at least 1")]:
+            rc, out, err = run(args)
+            self.assertEqual(rc, code, (args, err))
+            self.assertIn(message, err, args)
+            self.assertEqual(err.count("\n"), 1, err)
+            for phrase in ("required", "At Most", "Subcommand", "ErrorCode", "The following"):
+                self.assertNotIn(phrase, err, args)
+        rc, top, _ = run(["help"])
+        self.assertEqual(rc, 0)
+        for command in ("find", "count", "replace", "dump", "info"):
+            rc, out, _ = run(["help", command])
+            self.assertEqual((rc, out), (0, run([command, "--help"])[1]), command)
+            self.assertIn(command.encode(), top)
+        help_text = run(["replace", "--help"])[1].decode()
+        for form in ("--offset N", "--length N", "-o, --output FILE", "-x, --hex-bytes HEX",
+                     "--with-hex HEX", "-f, --pattern-file FILE", "-m, --max N"):
+            self.assertIn(form, help_text)
+        self.assertNotIn("FILE FILE", help_text)
+        # Suffixes and offsets from the end.
+        rc, out, _ = run(["count", "-e", "f", "--offset", "-16", path])
+        self.assertEqual(out, b"1\n")
+        rc, out, _ = run(["dump", "--offset=-1", path])
+        self.assertEqual(out, b"0000003f: 66                                       f\n")
+        big = self.write("big.bin", b"x" * (3 << 10))
+        rc, out, _ = run(["count", "-e", "x", "--offset", "1k", "--length", "2K", big])
+        self.assertEqual(out, b"2048\n")
+        # info on standard input; -j gives the same results with one thread or several.
+        rc, out, _ = run(["info", "--json", "-"], data=b"abc")
+        self.assertEqual(json.loads(out)["size"], 3)
+        data = b"ab" * (1 << 19)
+        big = self.write("big.bin", data)
+        answers = {run(["count", "-j", j, "-e", "ab", big],
+                       env={"KMEM_CHUNK_SIZE": "65536"})[1] for j in ("1", "3")}
+        self.assertEqual(answers, {b"%d\n" % (1 << 19)})
+
+    def test_man_page_is_written_from_the_option_table(self):
+        # kmem.1 is kmem help --man's output: regenerate it with
+        #   kmem help --man > tools/kmem/kmem.1
+        rc, out, _ = run(["help", "--man"])
+        with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "kmem.1"),
+                  "rb") as f:
+            self.assertEqual((rc, out), (0, f.read()))
+
+
 # ---- errors ------------------------------------------------------------------------------
 
 class Errors(Files):
@@ -780,13 +1027,13 @@ class Errors(Files):
             (["find", "-e", "1", "--offset", "12z", path], 2, "'z' is not a decimal digit"),
             (["replace", "-e", "1", "--with", "x", "--offset", "101", "-i", path], 2,
              "offset 101 is past the end (100 bytes)"),
-            (["swap", "--unit", "60", "-i", path], 2, "ErrorCode_SpaceConflict"),
+            (["swap", "--unit", "60", "-i", path], 2, "too short for the operation"),
             (["move", "--offset", "0", "--length", "5", "--to", "3", "-i", path], 2,
-             "ErrorCode_SpaceConflict"),
+             "the ranges overlap"),
             (["replace", "-e", "1", "-i", path], 2, "needs the replacement"),
             (["replace", "-e", "1", "--with", "x", "-i"], 2, "-i needs a FILE"),
             (["find", path], 2, "nothing to look for"),
-            (["frobnicate", path], 2, "kmem"),
+            (["frobnicate", path], 2, "unknown command 'frobnicate'"),
             (["replace", "-e", "1", "--with", "x", "-o", os.path.join(missing, "x"), path], 3,
              "cannot create a temporary file"),
         ]
@@ -796,6 +1043,7 @@ class Errors(Files):
             self.assertIn(message, err, args)
             self.assertTrue(err.startswith("kmem: "), err)
             self.assertEqual(err.count("\n"), 1, err)
+            self.assertNotIn("ErrorCode", err)
             self.assertEqual(self.read(path), data)
             self.assert_only(["in.bin", "p"] if os.path.exists(os.path.join(self.dir, "p"))
                              else ["in.bin"])
@@ -866,7 +1114,7 @@ class Errors(Files):
                 (["move", "--offset", "1", "--length", str(size - 2), "--to", str(size)],
                  "%d bytes moved" % (size - 2)),
                 (["fill", "-e", "abc", "--offset", "5"], "range filled")):
-            rc, err, peak = limited(args + [path])
+            rc, err, peak = limited(args + ["--stats", path])
             self.assertEqual((rc, err), (0, "kmem %s: %s\n" % (args[0], summary)), args)
             self.assertLess(peak, 64 << 20, args)
         self.assert_only(["huge.bin"])
