@@ -41,6 +41,9 @@ if(KMEMORY_PACKAGE_STATIC AND BUILD_SHARED_LIBS)
     -DKMEMORY_BUILD_TOOLS:BOOL=OFF
     -DKMEMORY_INSTALL:BOOL=OFF
   )
+  if(CMAKE_TOOLCHAIN_FILE)
+    list(APPEND kmemory_static_args -DCMAKE_TOOLCHAIN_FILE:FILEPATH=${CMAKE_TOOLCHAIN_FILE})
+  endif()
   # The sources are the project's own: the build step runs each time and rebuilds what changed.
   # That build holds the library alone, and its default build step shares the parallel jobs.
   ExternalProject_Add(k_memory_static
@@ -61,13 +64,13 @@ endif()
 string(TIMESTAMP KMEMORY_DEB_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 set(kmemory_deb_doc ${PROJECT_BINARY_DIR}/deb)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/changelog.Debian.in
-               ${kmemory_deb_doc}/changelog.Debian @ONLY)
-add_custom_command(OUTPUT ${kmemory_deb_doc}/changelog.Debian.gz
-  COMMAND gzip -9nkf changelog.Debian
-  DEPENDS ${kmemory_deb_doc}/changelog.Debian
-  WORKING_DIRECTORY ${kmemory_deb_doc}
-  VERBATIM)
-add_custom_target(k_memory_deb_doc ALL DEPENDS ${kmemory_deb_doc}/changelog.Debian.gz)
+               ${kmemory_deb_doc}/in/changelog.Debian @ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/KMemoryGzip.cmake)
+if(NOT KMEMORY_GZIP)
+  message(FATAL_ERROR "The Debian packages' changelog needs gzip")
+endif()
+kmemory_gzip(${kmemory_deb_doc}/in/changelog.Debian ${kmemory_deb_doc}/changelog.Debian.gz
+             k_memory_deb_changelog)
 
 set(kmemory_deb_components runtime dev)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${KMEMORY_DEB_RUNTIME})
