@@ -120,6 +120,11 @@ struct VectorSse42 {
   }
   static Lane LaneLoad(const unsigned char* p) { return Load(p); }
   static void LaneStore(unsigned char* p, Lane x) { Store(p, x); }
+  // The lane's first 8 bytes stored at pLow, then its last 8 at pHigh.
+  static void LaneStoreHalves(unsigned char* pLow, unsigned char* pHigh, Lane x) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(pLow), x);
+    _mm_storeh_pd(reinterpret_cast<double*>(pHigh), _mm_castsi128_pd(x));
+  }
   // The 8 bytes at pLow in the lane's first 8 bytes, the 8 at pHigh in its last 8.
   static Lane LaneLoadHalves(const unsigned char* pLow, const unsigned char* pHigh) {
     return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pLow)),
