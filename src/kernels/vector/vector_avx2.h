@@ -1,6 +1,6 @@
 // The vector type of the AVX2 level: 32 bytes, compares that give 0xFF bytes, vpshufb for
 // 16-entry look-ups within each 16-byte lane, vpblendvb, vptest. Included by the level's files
-// inside their region (level_begin.h). Implementation details of k_memory.
+// inside their region (level_begin.h), after vector_sse42.h. Implementation details of k_memory.
 
 #ifndef K_MEMORY_SRC_KERNELS_VECTOR_VECTOR_AVX2_H_
 #define K_MEMORY_SRC_KERNELS_VECTOR_VECTOR_AVX2_H_
@@ -10,6 +10,10 @@ struct VectorAvx2 {
   using Hits = __m256i;  // 0xFF in each byte a compare marked, 0 elsewhere
   using Mask = PositionMask<uint32_t, 1>;
   static constexpr size_t kBytes = 32;
+  // A range of 16 to 31 bytes goes by the 16-byte vectors (vector_sse42.h, included before
+  // this header), compiled for this level.
+  static constexpr bool kHasHalf = true;
+  using Half = VectorSse42;
 
   static Reg Load(const unsigned char* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));

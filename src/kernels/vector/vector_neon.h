@@ -12,6 +12,9 @@ struct VectorNeon {
   using Hits = uint8x16_t;  // 0xFF in each byte a compare marked, 0 elsewhere
   using Mask = PositionMask<uint64_t, 4>;
   static constexpr size_t kBytes = 16;
+  // No narrower vectors: a shorter range goes by the generic level.
+  static constexpr bool kHasHalf = false;
+  using Half = void;
 
   static Reg Load(const unsigned char* p) { return vld1q_u8(p); }
   static Reg LoadAligned(const unsigned char* p) { return vld1q_u8(p); }

@@ -11,6 +11,9 @@ struct VectorSse42 {
   using Hits = __m128i;  // 0xFF in each byte a compare marked, 0 elsewhere
   using Mask = PositionMask<uint32_t, 1>;
   static constexpr size_t kBytes = 16;
+  // No narrower vectors: a shorter range goes by the generic level.
+  static constexpr bool kHasHalf = false;
+  using Half = void;
 
   static Reg Load(const unsigned char* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
