@@ -24,7 +24,7 @@ namespace {
 constexpr unsigned long long kBlocksFiltersFrom = 64;
 // Below this, with a small table of the prefix hash, and without the split hash: their 8 KiB
 // tables cost more to clear than they save over a short range.
-constexpr unsigned long long kBlocksFullHashFrom = 1024;
+constexpr unsigned long long kBlocksFullHashFrom = 512;
 // Without the sampled hash below this.
 constexpr unsigned long long kBlocksSampledFrom = 4096;
 // And without the wide nibble masks below this.

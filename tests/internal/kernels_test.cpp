@@ -145,9 +145,9 @@ void ExpectListSearchesAgree(const ki::Kernels& kernels, const ki::Kernels& gene
                              const unsigned char* p, size_t uSize, std::mt19937& rng) {
   std::vector<std::vector<unsigned char>> store;
   std::vector<KMemory::SC_BLOCK> records = RandomList(p, uSize, rng, &store);
-  // Starts built for a shorter search lack some filters (all under 64 bytes, the hashes under
-  // 1 KiB); the kernels must do without.
-  const unsigned long long aullScanSizes[] = {0, 63, 64, 1024, ~0ull};
+  // Starts built for a shorter search lack some filters (all under 64 bytes, the split hash and
+  // the whole hash table under 512 bytes); the kernels must do without.
+  const unsigned long long aullScanSizes[] = {0, 63, 64, 512, ~0ull};
   ExpectListAgrees(kernels, generic, p, uSize, records, aullScanSizes[rng() % 5]);
 }
 

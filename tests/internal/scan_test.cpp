@@ -167,7 +167,7 @@ TEST(Scan, PreparedTablesMatchTheirDefinitionsOnRandomLists) {
       records[i] = {uSize == 0 && random.Below(2) ? nullptr : patterns[i].data(), uSize};
     }
     // The starts for a scan of each size that changes which filters are built.
-    const unsigned long long aullScanSizes[] = {0, 16, 64, 1023, 1024, 2048, 4096, ~0ull};
+    const unsigned long long aullScanSizes[] = {0, 16, 64, 511, 512, 2048, 4096, ~0ull};
     const unsigned long long ullScanSize = aullScanSizes[random.Below(8)];
     const bool bFilters = ullScanSize >= 64;
     ki::BlocksStarts starts;
@@ -236,11 +236,11 @@ TEST(Scan, PreparedTablesMatchTheirDefinitionsOnRandomLists) {
     // than its long key while another is not, at the levels whose start filter reads it.
     size_t uLongest = 0;
     for (const Bytes& pattern : patterns) uLongest = std::max(uLongest, pattern.size());
-    // Below 1 KiB the prefix hash has a small table and serves in place of the split hash, but
+    // Below 512 bytes the prefix hash has a small table and serves in place of the split hash, but
     // at the AVX-512 level, whose filter reads the whole table.
     const int lLevel = ki::KernelsGet().lLevel;
     const bool bSplitRead = lLevel != ki::KernelLevel_Generic && lLevel != ki::KernelLevel_Avx512;
-    const bool bShort = ullScanSize < 1024 && lLevel != ki::KernelLevel_Avx512;
+    const bool bShort = ullScanSize < 512 && lLevel != ki::KernelLevel_Avx512;
     const bool bSplit = bSplitRead && !bShort && prefixes.size() > 16 &&
                         ullShortest < ki::kSplitLongBytes &&
                         uLongest >= static_cast<size_t>(ki::kSplitLongBytes);
