@@ -7,7 +7,6 @@
 
 #include <stdio.h>
 #include <stdlib.h>
-
 #include <string.h>
 
 #include <algorithm>
@@ -55,7 +54,6 @@ std::string RangeLine(unsigned long long ullOffset, unsigned long long ullLength
          HexOffset(ullLength != 0 ? ullOffset + ullLength - 1 : ullOffset) +
          "', length=" + std::to_string(ullLength) + " byte(s).\n";
 }
-
 
 // Opens the range of the dump: a length past the end of a file stops at its end.
 unsigned long long DumpRangeOpen(Input* pInput, StreamRange* pRange, bool* pbEmpty) {
@@ -192,6 +190,5 @@ int CommandDump(const Request& request) {
   }
   return kExitSuccess;
 }
-
 
 }  // namespace kmem

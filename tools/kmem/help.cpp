@@ -18,7 +18,8 @@ constexpr const char* kFooter =
 std::string OptionNames(const OptionSpec& option) {
   std::string sNames;
   if (option.pszShort != nullptr) sNames = option.pszShort;
-  if (option.pszLong != nullptr) sNames += (sNames.empty() ? "" : ", ") + std::string(option.pszLong);
+  if (option.pszLong != nullptr)
+    sNames += (sNames.empty() ? "" : ", ") + std::string(option.pszLong);
   if (option.pszValue != nullptr) sNames += std::string(" ") + option.pszValue;
   return sNames;
 }
@@ -102,10 +103,11 @@ constexpr const char* kManExamples[] = {
 std::string HelpText(const CommandSpec* pCommand) {
   std::string sText;
   if (pCommand == nullptr) {
-    sText = "kmem: find, count, replace and rearrange bytes in binary files\n\n"
-            "Usage: kmem COMMAND [OPTIONS] [FILE]\n"
-            "       kmem help [COMMAND]\n"
-            "       kmem --help | --version\n\nCommands:\n";
+    sText =
+        "kmem: find, count, replace and rearrange bytes in binary files\n\n"
+        "Usage: kmem COMMAND [OPTIONS] [FILE]\n"
+        "       kmem help [COMMAND]\n"
+        "       kmem --help | --version\n\nCommands:\n";
     for (size_t k = 0; k < kCommandCount; ++k) {
       const std::string sName = kCommands[k].pszName;
       sText += "  " + sName + std::string(sName.size() < 14 ? 14 - sName.size() : 1, ' ') +
@@ -114,8 +116,8 @@ std::string HelpText(const CommandSpec* pCommand) {
     return sText + "\n" + kFooter;
   }
   const size_t uCommand = CommandIndex(pCommand);
-  sText = std::string("Usage: kmem ") + pCommand->pszName + " [OPTIONS] " +
-          pCommand->pszArguments + "\n\n" + pCommand->pszSummary + "\n\nOptions:\n";
+  sText = std::string("Usage: kmem ") + pCommand->pszName + " [OPTIONS] " + pCommand->pszArguments +
+          "\n\n" + pCommand->pszSummary + "\n\nOptions:\n";
   for (size_t k = 0; k < kOptionCount; ++k) {
     if ((kOptions[k].uCommands & CommandBit(uCommand)) == 0) continue;
     const std::string sNames = OptionNames(kOptions[k]);
