@@ -10,9 +10,9 @@ namespace {
 
 constexpr const char* kFooter =
     "Numbers are decimal or 0x-hexadecimal, with K, M, G or T for 2^10, 2^20, 2^30, 2^40.\n"
-    "FILE '-' or no FILE: standard input. Success is silent: --stats and --json report.\n"
-    "Exit status: 0 done (find, count: something found), 1 nothing found, 2 usage error,\n"
-    "3 input/output error.\n";
+    "FILE '-' or no FILE: standard input (info: no FILE, no file). Success is silent:\n"
+    "--stats and --json report. Exit status: 0 done (find, count: something found),\n"
+    "1 nothing found, 2 usage error, 3 input/output error.\n";
 
 // The names of an option as help shows them: "-e, --text TEXT".
 std::string OptionNames(const OptionSpec& option) {
@@ -53,7 +53,8 @@ std::string Roff(const std::string& sText) {
 }
 
 constexpr const char* kManDescription =
-    "kmem edits binary data with the k_memory library. Without FILE, or with -, it reads "
+    "kmem edits binary data with the k_memory library. Without FILE (info excepted), or with -, it "
+    "reads "
     "standard input. find, count and dump stream the input in chunks and work on files of any "
     "size; find and count read and scan a regular file on several threads (-j) where no two "
     "occurrences can overlap, and give the same results in the same order. The edit commands "
