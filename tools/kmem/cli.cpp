@@ -62,7 +62,7 @@ int CommandLineParse(int argc, char** argv, const std::string& sVersion, Options
     printf("kmem %s\n", sVersion.c_str());
     return 0;
   }
-  if (sFirst == "--help" || sFirst == "help") {
+  if (sFirst == "--help" || sFirst == "-h" || sFirst == "help") {
     const std::string sTopic = argc > 2 ? argv[2] : "";
     if (sFirst == "help" && sTopic == "--man") {
       fputs(ManPage(sVersion).c_str(), stdout);
