@@ -78,13 +78,23 @@ constexpr const char* kManPatterns[] = {
 constexpr const char* kManRanges =
     "--offset N and --length N limit a command to a range (default: the whole input). A negative "
     "offset counts from the end (--offset -16: the last 16 bytes). Numbers are decimal or "
-    "0x-hexadecimal and take K, M, G or T (2^10 to 2^40): --length 4K.";
+    "0x-hexadecimal and take K, M, G or T (2^10 to 2^40): --length 4K. An offset past the end "
+    "is an error whatever the length, as is a range that ends past the end (dump stops at the "
+    "end instead, as xxd -l does); a length of 0xffffffffffffffff means to the end.";
 
 constexpr const char* kManFiles =
-    "-o FILE and -i write a file as a temporary file in the same folder, flushed to disk and "
-    "renamed over the target, keeping the permissions of the file it replaces: a failed or "
-    "interrupted run (disk full, a file-size limit, no permission, SIGINT, SIGTERM, SIGHUP) "
-    "leaves the target as it was and no temporary file.";
+    "The edits stream: they read the input in chunks and write the result as it is made, in a "
+    "few MiB of memory whatever the input's size (from a pipe, reverse holds the range, move the "
+    "part that waits for bytes read after it, and an edit over periods or units larger than a "
+    "chunk holds one of them). A character device such as /dev/zero is read no further than "
+    "the range. -o FILE and -i write a regular file as a temporary file in the same folder, "
+    "renamed over the target (flushed to disk first when it replaces a file), keeping the "
+    "permissions of the file it replaces: a failed or interrupted run (disk full, a file-size "
+    "limit, no permission, SIGINT, SIGTERM, SIGHUP) leaves the target as it was and no "
+    "temporary file. -o onto a FIFO or a device writes to it as it is; onto an existing file "
+    "the user may not write it is refused, as the shell's > refuses it; a symbolic link stays a "
+    "link and the file it names, even a missing one, receives the result. -i takes regular "
+    "files only.";
 
 constexpr const char* kManExamples[] = {
     "kmem find -x \"DE AD BE EF\" --hex firmware.bin",

@@ -1148,6 +1148,34 @@ class Errors(Files):
             if not caught:
                 self.skipTest("the store ended before a signal could reach it")
 
+    def test_killed_edit_leaves_the_original_whole(self):
+        # SIGKILL, which no handler sees, at moments spread over an in-place edit's whole run
+        # (opening, streaming, the flush, the rename): the file then holds the original or the
+        # whole result, never a mix; only a temporary file may be left over.
+        import time
+        size = 16 << 20
+        data = b"ab" * (size // 2)
+        want = b"xyzb" * (size // 2)
+        path = self.write("in.bin", data)
+        start = time.monotonic()
+        subprocess.run([KMEM, "replace", "-q", "-e", "a", "--with", "xyz", "-o",
+                        os.path.join(self.dir, "timing.bin"), path], check=True)
+        took = time.monotonic() - start
+        os.unlink(os.path.join(self.dir, "timing.bin"))
+        for step in range(12):
+            self.write("in.bin", data)
+            p = subprocess.Popen([KMEM, "replace", "-q", "-e", "a", "--with", "xyz", "-i", path],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            time.sleep(took * step / 10)
+            p.kill()
+            p.wait()
+            got = self.read(path)
+            self.assertIn(got, (data, want), step)
+            for name in os.listdir(self.dir):
+                if name != "in.bin":
+                    self.assertIn(".kmem-", name)
+                    os.unlink(os.path.join(self.dir, name))
+
 if __name__ == "__main__":
     KMEM = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=1)
