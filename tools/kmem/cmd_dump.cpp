@@ -55,14 +55,17 @@ std::string RangeLine(unsigned long long ullOffset, unsigned long long ullLength
          "', length=" + std::to_string(ullLength) + " byte(s).\n";
 }
 
-// Opens the range of the dump: a length past the end of a file stops at its end.
-unsigned long long DumpRangeOpen(Input* pInput, StreamRange* pRange, bool* pbEmpty) {
+// Opens the range of the dump: a length past the end of a file stops at its end. Returns the
+// bytes to dump (0 for an empty range; KMemory::SizeToEnd: up to the end of a pipe).
+unsigned long long DumpRangeOpen(Input* pInput, StreamRange* pRange) {
   *pRange = RangeResolve(*pInput, *pRange);
   if (pRange->bLengthGiven && pInput->SizeKnown() && pRange->ullOffset <= pInput->SizeGet() &&
       pRange->ullLength > pInput->SizeGet() - pRange->ullOffset) {
     pRange->ullLength = pInput->SizeGet() - pRange->ullOffset;
   }
-  return StreamRangeOpen(pInput, *pRange, pbEmpty);
+  bool bEmpty = false;
+  const unsigned long long ullLeft = StreamRangeOpen(pInput, *pRange, &bEmpty);
+  return bEmpty ? 0 : ullLeft;
 }
 
 int TraceDump(const Request& request) {
@@ -70,9 +73,7 @@ int TraceDump(const Request& request) {
   StreamRange range = request.range;
   Progress progress(request.bQuiet);
   Input input(request.asInputs[0]);
-  bool bEmpty = false;
-  unsigned long long ullLeft = DumpRangeOpen(&input, &range, &bEmpty);
-  if (bEmpty) ullLeft = 0;
+  unsigned long long ullLeft = DumpRangeOpen(&input, &range);
   // The length the range line shows: unknown only for standard input read to its end.
   unsigned long long ullRangeLength = ullLeft;
   const std::string sName = FileLabel(request.asInputs[0]);
@@ -150,9 +151,7 @@ int CommandDump(const Request& request) {
   StreamRange range = request.range;
   Progress progress(request.bQuiet);
   Input input(request.asInputs[0]);
-  bool bEmpty = false;
-  unsigned long long ullLeft = DumpRangeOpen(&input, &range, &bEmpty);
-  if (bEmpty) ullLeft = 0;
+  unsigned long long ullLeft = DumpRangeOpen(&input, &range);
   // Lines of 16 bytes from the range's start; a chunk of whole lines is read, formatted into
   // the text buffer and written.
   constexpr size_t kChunk = size_t{64} << 10;

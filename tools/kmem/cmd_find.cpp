@@ -62,6 +62,15 @@ void StatsWrite(const Request& request, const char* pszWhat, unsigned long long 
   }
 }
 
+// The end of a scan: the results out, --stats, and the exit code (a failed input's first).
+int ScanEnd(const Request& request, ResultWriter* pWriter, int lFailed,
+            unsigned long long ullTotal) {
+  pWriter->Flush();
+  StatsWrite(request, "occurrences", ullTotal);
+  if (lFailed != 0) return lFailed;
+  return ullTotal != 0 ? kExitSuccess : kExitNotFound;
+}
+
 }  // namespace
 
 int CommandFind(const Request& request) {
@@ -106,10 +115,7 @@ int CommandFind(const Request& request) {
         return ullFound;
       },
       &ullTotal);
-  writer.Flush();
-  StatsWrite(request, "occurrences", ullTotal);
-  if (lFailed != 0) return lFailed;
-  return ullTotal != 0 ? kExitSuccess : kExitNotFound;
+  return ScanEnd(request, &writer, lFailed, ullTotal);
 }
 
 int CommandCount(const Request& request) {
@@ -157,10 +163,7 @@ int CommandCount(const Request& request) {
         return ullCount;
       },
       &ullTotal);
-  writer.Flush();
-  StatsWrite(request, "occurrences", ullTotal);
-  if (lFailed != 0) return lFailed;
-  return ullTotal != 0 ? kExitSuccess : kExitNotFound;
+  return ScanEnd(request, &writer, lFailed, ullTotal);
 }
 
 }  // namespace kmem

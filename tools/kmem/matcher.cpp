@@ -110,6 +110,19 @@ void EditCheck(int lResult, const std::string& sWhat) {
   LibraryCheck(lResult, "-", sWhat);
 }
 
+// The bytes of the range an edit works on, checked against the data.
+unsigned long long EditSpanGet(const KMemory& kMem, unsigned long long ullOffset,
+                               unsigned long long ullSize, const std::string& sWhat) {
+  unsigned long long ullSpan = ullSize;
+  if (ullSize == KMemory::SizeToEnd) EditCheck(kMem.SizeGet(&ullSpan, ullOffset), sWhat);
+  const int lStatus =
+      ullSpan == 0 ? KMemory::OffsetStatus_Inside : kMem.OffsetStatusSizeGet(ullOffset, ullSpan);
+  if (lStatus == KMemory::OffsetStatus_Outside || lStatus == KMemory::OffsetStatus_Overrun) {
+    EditCheck(KMemory::ErrorCode_OffsetLimit, sWhat);
+  }
+  return ullSpan;
+}
+
 }  // namespace
 
 unsigned long long Matcher::EndOfFirst(const KMemory& kMem, unsigned long long ullOffset,
@@ -132,14 +145,8 @@ unsigned long long Matcher::EndOfFirst(const KMemory& kMem, unsigned long long u
 unsigned long long Matcher::Substitute(KMemory& kMem, unsigned long long ullOffset,
                                        unsigned long long ullSize, unsigned long long ullMax,
                                        const std::string& sWhat) const {
-  unsigned long long ullSpan = ullSize;
-  if (ullSize == KMemory::SizeToEnd) EditCheck(kMem.SizeGet(&ullSpan, ullOffset), sWhat);
+  unsigned long long ullSpan = EditSpanGet(kMem, ullOffset, ullSize, sWhat);
   if (ullMax == 0 || ullSpan == 0) return 0;
-  EditCheck(kMem.OffsetStatusSizeGet(ullOffset, ullSpan) == KMemory::OffsetStatus_Outside ||
-                    kMem.OffsetStatusSizeGet(ullOffset, ullSpan) == KMemory::OffsetStatus_Overrun
-                ? KMemory::ErrorCode_OffsetLimit
-                : KMemory::ErrorCode_None,
-            sWhat);
   unsigned long long ullCount = 0;
   const bool bAll = ullMax == KMemory::SizeToEnd;
   if (m_bSet) {
@@ -179,14 +186,8 @@ unsigned long long Matcher::Substitute(KMemory& kMem, unsigned long long ullOffs
 unsigned long long Matcher::Suppress(KMemory& kMem, unsigned long long ullOffset,
                                      unsigned long long ullSize, unsigned long long ullMax,
                                      const std::string& sWhat) const {
-  unsigned long long ullSpan = ullSize;
-  if (ullSize == KMemory::SizeToEnd) EditCheck(kMem.SizeGet(&ullSpan, ullOffset), sWhat);
+  unsigned long long ullSpan = EditSpanGet(kMem, ullOffset, ullSize, sWhat);
   if (ullMax == 0 || ullSpan == 0) return 0;
-  EditCheck(kMem.OffsetStatusSizeGet(ullOffset, ullSpan) == KMemory::OffsetStatus_Outside ||
-                    kMem.OffsetStatusSizeGet(ullOffset, ullSpan) == KMemory::OffsetStatus_Overrun
-                ? KMemory::ErrorCode_OffsetLimit
-                : KMemory::ErrorCode_None,
-            sWhat);
   unsigned long long ullCount = 0;
   const bool bAll = ullMax == KMemory::SizeToEnd;
   if (m_bSet) {
