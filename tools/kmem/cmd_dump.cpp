@@ -1,9 +1,9 @@
 // kmem dump: the range in xxd's layout (dump_text.h) or as JSON lines, streamed in constant
-// memory; or, with --format trace, the library's trace text of the range, streamed a chunk at
-// a time: each chunk is loaded into one object and dumped through TraceExToA; the data lines
-// and the range line are given the offsets of the file, the title and object lines come from
-// the first chunk and the end lines from the last one. A range that ends past the end of the
-// input stops at the end, as xxd -l does.
+// memory to standard output or -o FILE; or, with --format trace, the library's trace text of the
+// range, streamed a chunk at a time: each chunk is loaded into one object and dumped through
+// TraceExToA; the data lines and the range line are given the offsets of the file, the title and
+// object lines come from the first chunk and the end lines from the last one. A range that ends
+// past the end of the input stops at the end, as xxd -l does.
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -152,6 +152,7 @@ int CommandDump(const Request& request) {
   Progress progress(request.bQuiet);
   Input input(request.asInputs[0]);
   unsigned long long ullLeft = DumpRangeOpen(&input, &range);
+  Output output(request.destination);
   // Lines of 16 bytes from the range's start; a chunk of whole lines is read, formatted into
   // the text buffer and written.
   constexpr size_t kChunk = size_t{64} << 10;
@@ -170,19 +171,20 @@ int CommandDump(const Request& request) {
       for (size_t k = 0; k < uGot; k += 16) {
         sLines += DumpLineJson(pucChunk.get() + k, std::min<size_t>(16, uGot - k), ullAt + k);
       }
-      StandardOutputWrite(sLines.data(), sLines.size());
+      output.Write(sLines.data(), sLines.size());
     } else {
       char* pc = pcText.get();
       for (size_t k = 0; k < uGot; k += 16) {
         pc = DumpLineFormat(pc, pucChunk.get() + k, std::min<size_t>(16, uGot - k), ullAt + k);
       }
-      StandardOutputWrite(pcText.get(), static_cast<size_t>(pc - pcText.get()));
+      output.Write(pcText.get(), static_cast<size_t>(pc - pcText.get()));
     }
     ullAt += uGot;
     ullDone += uGot;
     progress.Update(ullDone);
     if (uGot < uWanted) break;  // the end of the input: the range stops there
   }
+  output.Commit();
   progress.Clear();
   if (request.bStats) {
     fprintf(stderr, "kmem dump: %llu bytes from offset %llu\n", ullDone, range.ullOffset);

@@ -6,6 +6,7 @@
 #include <sched.h>
 #endif
 
+#include <algorithm>
 #include <thread>
 #include <utility>
 
@@ -224,6 +225,9 @@ Request RequestBuild(const Options& options, const CommandSpec* pCommand) {
       UsageFail("dump: --format must be xxd or trace, not " + Quoted(options.sFormat));
     }
     request.bDumpTrace = options.sFormat == "trace";
+  }
+  if (request.bDumpTrace && Given(options.sOutput)) {
+    UsageFail("dump --format trace writes on standard output: no -o with it");
   }
   if (options.bReverse &&
       (request.bDumpTrace || Given(options.sOffset) || Given(options.sLength))) {
