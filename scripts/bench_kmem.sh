@@ -2,12 +2,13 @@
 # Speed of the kmem tool against the usual tools, on files in a temporary folder (removed
 # afterwards): count and find on a 1 GiB file of text lines that each hold the pattern once,
 # against reading the file (cat), grep -c -F -a and a Python bytes.count script; replace on a
-# 256 MiB file against a Python bytes.replace script and sed; every streamed edit on the 1 GiB
-# text file and on a 1 GiB binary file beside its peers (sed, perl, tr, dd conv=swab, fold,
-# cp) and beside cat, and the edits' peak memory on a 4 GiB sparse file. The commands of a
-# section run in turns, with the file in the page cache; each row is the median of the rounds,
-# in wall time and in CPU time, with the largest peak memory (resident set) of its runs.
-# Builds kmem in Release first (build/bench-kmem).
+# 256 MiB file against a Python bytes.replace script and sed; dump and dump -r on that file
+# against xxd and xxd -r; every streamed edit on the 1 GiB text file and on a 1 GiB binary
+# file beside its peers (sed, perl, tr, dd conv=swab, fold, cp) and beside cat, and the edits'
+# peak memory on a 4 GiB sparse file. The commands of a section run in turns, with the file in
+# the page cache; each row is the median of the rounds, in wall time and in CPU time, with the
+# largest peak memory (resident set) of its runs. Builds kmem in Release first
+# (build/bench-kmem).
 # Usage: scripts/bench_kmem.sh [SIZE_MIB]   (default 1024; the replace file is a quarter of it)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -124,6 +125,18 @@ section 5 "python3 bytes.replace" "$out" "${py_replace[@]}" \
 sed 's/ERROR42/WARN/g' "$work/mid.bin" >"$work/out3"
 cmp -s "$work/out1" "$work/out2" || { echo "kmem and Python disagree" >&2; exit 1; }
 cmp -s "$work/out1" "$work/out3" || { echo "kmem and sed disagree" >&2; exit 1; }
+
+# kmem dump against xxd, both ways: the same text (and bytes back), in turns.
+if command -v xxd >/dev/null; then
+  echo "== dump, $((mib / 4)) MiB (ratios: to xxd; median of 3 rounds)"
+  xxd "$work/mid.bin" >"$work/mid.txt"
+  "$kmem" dump "$work/mid.bin" | cmp -s - "$work/mid.txt" || { echo "kmem dump and xxd disagree" >&2; exit 1; }
+  section 3 "xxd" - xxd "$work/mid.bin" \
+    --- "kmem dump" - "$kmem" dump "$work/mid.bin" \
+    --- "xxd -r" - xxd -r "$work/mid.txt" \
+    --- "kmem dump -r" - "$kmem" dump -r "$work/mid.txt"
+  rm -f "$work/mid.txt"
+fi
 
 # The streamed edits beside their peers, output to /dev/null as cat's, and into a new file
 # beside cp (a new -o file is renamed into place without a flush to disk, as cp leaves it).

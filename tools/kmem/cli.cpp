@@ -4,12 +4,13 @@
 // argument (--offset=-16) or a short name (-j4); short flags combine (-qi); "--" ends the
 // options.
 
+#include "cli.h"
+
 #include <stdio.h>
 
 #include <string>
 #include <vector>
 
-#include "cli.h"
 #include "pattern.h"
 
 namespace kmem {
@@ -61,7 +62,7 @@ int CommandLineParse(int argc, char** argv, const std::string& sVersion, Options
     printf("kmem %s\n", sVersion.c_str());
     return 0;
   }
-  if (sFirst == "--help" || sFirst == "help") {
+  if (sFirst == "--help" || sFirst == "-h" || sFirst == "help") {
     const std::string sTopic = argc > 2 ? argv[2] : "";
     if (sFirst == "help" && sTopic == "--man") {
       fputs(ManPage(sVersion).c_str(), stdout);
@@ -77,9 +78,9 @@ int CommandLineParse(int argc, char** argv, const std::string& sVersion, Options
   }
   const CommandSpec* pCommand = CommandLookup(sFirst);
   if (pCommand == nullptr) {
-    return UsageError(sFirst.compare(0, 1, "-") == 0 ? "unknown option " + Named(sFirst) +
-                                                           " before the command"
-                                                     : "unknown command " + Named(sFirst),
+    return UsageError(sFirst.compare(0, 1, "-") == 0
+                          ? "unknown option " + Named(sFirst) + " before the command"
+                          : "unknown command " + Named(sFirst),
                       nullptr);
   }
   const size_t uCommand = CommandIndex(pCommand);
@@ -140,8 +141,6 @@ int CommandLineParse(int argc, char** argv, const std::string& sVersion, Options
       break;
     }
   }
-  if (!pOptions->asFiles.empty()) pOptions->sFile = pOptions->asFiles[0];
-  if (pCommand == CommandLookup("info") && pOptions->asFiles.empty()) pOptions->sFile.clear();
   return -1;
 }
 

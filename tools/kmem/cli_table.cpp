@@ -35,8 +35,6 @@ void Pattern(Options* p, char cKind, const std::string& s) {
 }
 void Replacement(Options* p, char cKind, const std::string& s) {
   p->aReplacements.push_back(ReplacementArgument{PatternArgument{cKind, s}, p->aPatterns.size()});
-  (cKind == 'e' ? p->sWith : p->sWithHex) = s;
-  (cKind == 'e' ? p->bWith : p->bWithHex) = true;
 }
 
 }  // namespace
@@ -59,8 +57,7 @@ const CommandSpec kCommands[] = {
      "replacement for every pattern, or one after each pattern (-e A --with X -e B --with Y), "
      "the list's rule deciding which pattern an occurrence is.",
      CommandReplace},
-    {"remove", "[FILE]",
-     "Remove every occurrence of the patterns, or without a pattern the range",
+    {"remove", "[FILE]", "Remove every occurrence of the patterns, or without a pattern the range",
      "Remove each occurrence (the first N with --max N); without a pattern, remove the range "
      "given by --offset and --length.",
      CommandRemove},
@@ -100,13 +97,16 @@ const size_t kCommandCount = sizeof(kCommands) / sizeof(kCommands[0]);
 
 const OptionSpec kOptions[] = {
     {"-e", "--text", "TEXT", "A pattern: text with C escapes (\\n, \\x00)",
-     kSearches | kInsertEvery | kFill, [](Options* p, const std::string& s) { Pattern(p, 'e', s); }},
+     kSearches | kInsertEvery | kFill,
+     [](Options* p, const std::string& s) { Pattern(p, 'e', s); }},
     {"-x", "--hex-bytes", "HEX", "A pattern in hexadecimal (\"DE AD BE EF\")",
-     kSearches | kInsertEvery | kFill, [](Options* p, const std::string& s) { Pattern(p, 'x', s); }},
+     kSearches | kInsertEvery | kFill,
+     [](Options* p, const std::string& s) { Pattern(p, 'x', s); }},
     {"-f", "--pattern-file", "FILE", "Patterns from FILE, one a line ('-': standard input)",
      kSearches, [](Options* p, const std::string& s) { Pattern(p, 'f', s); }},
     {nullptr, "--whole-file", "FILE", "The whole content of FILE as one pattern",
-     kSearches | kInsertEvery | kFill, [](Options* p, const std::string& s) { Pattern(p, 'F', s); }},
+     kSearches | kInsertEvery | kFill,
+     [](Options* p, const std::string& s) { Pattern(p, 'F', s); }},
     {nullptr, "--set", nullptr,
      "The patterns' bytes are one set of byte values, any of which matches; -e takes ranges "
      "(a-z, \\000-\\037) and a first ^ for the complement",
@@ -163,8 +163,8 @@ const OptionSpec kOptions[] = {
     {"-j", "--threads", "N",
      "Threads that scan a file (default: the processors this process may use)", kScans,
      [](Options* p, const std::string& s) { p->sThreads = s; }},
-    {nullptr, "--stats", nullptr, "Write what was done (counts, sizes) on standard error",
-     kRanged, [](Options* p, const std::string&) { p->bStats = true; }},
+    {nullptr, "--stats", nullptr, "Write what was done (counts, sizes) on standard error", kRanged,
+     [](Options* p, const std::string&) { p->bStats = true; }},
     {nullptr, "--json", nullptr, "Results as JSON lines", kAll,
      [](Options* p, const std::string&) { p->bJson = true; }},
     {"-q", "--quiet", nullptr, "No progress bar", kRanged,

@@ -1,13 +1,12 @@
 // kmem dump: the range in xxd's layout (dump_text.h) or as JSON lines, streamed in constant
-// memory; or, with --format trace, the library's trace text of the range, streamed a chunk at
-// a time: each chunk is loaded into one object and dumped through TraceExToA; the data lines
-// and the range line are given the offsets of the file, the title and object lines come from
-// the first chunk and the end lines from the last one. A range that ends past the end of the
-// input stops at the end, as xxd -l does.
+// memory to standard output or -o FILE; or, with --format trace, the library's trace text of the
+// range, streamed a chunk at a time: each chunk is loaded into one object and dumped through
+// TraceExToA; the data lines and the range line are given the offsets of the file, the title and
+// object lines come from the first chunk and the end lines from the last one. A range that ends
+// past the end of the input stops at the end, as xxd -l does.
 
 #include <stdio.h>
 #include <stdlib.h>
-
 #include <string.h>
 
 #include <algorithm>
@@ -56,15 +55,17 @@ std::string RangeLine(unsigned long long ullOffset, unsigned long long ullLength
          "', length=" + std::to_string(ullLength) + " byte(s).\n";
 }
 
-
-// Opens the range of the dump: a length past the end of a file stops at its end.
-unsigned long long DumpRangeOpen(Input* pInput, StreamRange* pRange, bool* pbEmpty) {
+// Opens the range of the dump: a length past the end of a file stops at its end. Returns the
+// bytes to dump (0 for an empty range; KMemory::SizeToEnd: up to the end of a pipe).
+unsigned long long DumpRangeOpen(Input* pInput, StreamRange* pRange) {
   *pRange = RangeResolve(*pInput, *pRange);
   if (pRange->bLengthGiven && pInput->SizeKnown() && pRange->ullOffset <= pInput->SizeGet() &&
       pRange->ullLength > pInput->SizeGet() - pRange->ullOffset) {
     pRange->ullLength = pInput->SizeGet() - pRange->ullOffset;
   }
-  return StreamRangeOpen(pInput, *pRange, pbEmpty);
+  bool bEmpty = false;
+  const unsigned long long ullLeft = StreamRangeOpen(pInput, *pRange, &bEmpty);
+  return bEmpty ? 0 : ullLeft;
 }
 
 int TraceDump(const Request& request) {
@@ -72,9 +73,7 @@ int TraceDump(const Request& request) {
   StreamRange range = request.range;
   Progress progress(request.bQuiet);
   Input input(request.asInputs[0]);
-  bool bEmpty = false;
-  unsigned long long ullLeft = DumpRangeOpen(&input, &range, &bEmpty);
-  if (bEmpty) ullLeft = 0;
+  unsigned long long ullLeft = DumpRangeOpen(&input, &range);
   // The length the range line shows: unknown only for standard input read to its end.
   unsigned long long ullRangeLength = ullLeft;
   const std::string sName = FileLabel(request.asInputs[0]);
@@ -152,9 +151,8 @@ int CommandDump(const Request& request) {
   StreamRange range = request.range;
   Progress progress(request.bQuiet);
   Input input(request.asInputs[0]);
-  bool bEmpty = false;
-  unsigned long long ullLeft = DumpRangeOpen(&input, &range, &bEmpty);
-  if (bEmpty) ullLeft = 0;
+  unsigned long long ullLeft = DumpRangeOpen(&input, &range);
+  Output output(request.destination);
   // Lines of 16 bytes from the range's start; a chunk of whole lines is read, formatted into
   // the text buffer and written.
   constexpr size_t kChunk = size_t{64} << 10;
@@ -173,25 +171,25 @@ int CommandDump(const Request& request) {
       for (size_t k = 0; k < uGot; k += 16) {
         sLines += DumpLineJson(pucChunk.get() + k, std::min<size_t>(16, uGot - k), ullAt + k);
       }
-      StandardOutputWrite(sLines.data(), sLines.size());
+      output.Write(sLines.data(), sLines.size());
     } else {
       char* pc = pcText.get();
       for (size_t k = 0; k < uGot; k += 16) {
         pc = DumpLineFormat(pc, pucChunk.get() + k, std::min<size_t>(16, uGot - k), ullAt + k);
       }
-      StandardOutputWrite(pcText.get(), static_cast<size_t>(pc - pcText.get()));
+      output.Write(pcText.get(), static_cast<size_t>(pc - pcText.get()));
     }
     ullAt += uGot;
     ullDone += uGot;
     progress.Update(ullDone);
     if (uGot < uWanted) break;  // the end of the input: the range stops there
   }
+  output.Commit();
   progress.Clear();
   if (request.bStats) {
     fprintf(stderr, "kmem dump: %llu bytes from offset %llu\n", ullDone, range.ullOffset);
   }
   return kExitSuccess;
 }
-
 
 }  // namespace kmem

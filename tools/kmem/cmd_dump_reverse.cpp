@@ -24,7 +24,8 @@ namespace {
 void ZerosWrite(Output* pOutput, unsigned long long ullCount) {
   static const unsigned char kZeros[4096] = {};
   while (ullCount != 0) {
-    const size_t uPiece = static_cast<size_t>(std::min<unsigned long long>(ullCount, sizeof(kZeros)));
+    const size_t uPiece =
+        static_cast<size_t>(std::min<unsigned long long>(ullCount, sizeof(kZeros)));
     pOutput->Write(kZeros, uPiece);
     ullCount -= uPiece;
   }
@@ -61,7 +62,8 @@ int DumpReverse(const Request& request) {
     if (uGot == 0) break;
     size_t uFrom = 0;
     for (;;) {
-      const char* pcEnd = static_cast<const char*>(memchr(pcChunk.get() + uFrom, '\n', uGot - uFrom));
+      const char* pcEnd =
+          static_cast<const char*>(memchr(pcChunk.get() + uFrom, '\n', uGot - uFrom));
       if (pcEnd == nullptr) break;
       const size_t uEnd = static_cast<size_t>(pcEnd - pcChunk.get());
       if (!sPending.empty()) {

@@ -22,7 +22,8 @@ bool NamesShown(const Request& request) {
 // What begins each result line of sInput: "NAME:" in text, "\"file\":\"NAME\"," in JSON.
 std::string LinePrefix(const Request& request, const std::string& sInput) {
   if (!NamesShown(request)) return "";
-  return request.bJson ? "\"file\":" + JsonString(FileLabel(sInput)) + "," : FileLabel(sInput) + ":";
+  return request.bJson ? "\"file\":" + JsonString(FileLabel(sInput)) + ","
+                       : FileLabel(sInput) + ":";
 }
 
 // Runs scanOne on each input in turn. With one input a failure ends the command; with several,
@@ -59,6 +60,15 @@ void StatsWrite(const Request& request, const char* pszWhat, unsigned long long 
             pszWhat, static_cast<unsigned long long>(request.asInputs.size()),
             request.asInputs.size() == 1 ? "" : "s");
   }
+}
+
+// The end of a scan: the results out, --stats, and the exit code (a failed input's first).
+int ScanEnd(const Request& request, ResultWriter* pWriter, int lFailed,
+            unsigned long long ullTotal) {
+  pWriter->Flush();
+  StatsWrite(request, "occurrences", ullTotal);
+  if (lFailed != 0) return lFailed;
+  return ullTotal != 0 ? kExitSuccess : kExitNotFound;
 }
 
 }  // namespace
@@ -105,10 +115,7 @@ int CommandFind(const Request& request) {
         return ullFound;
       },
       &ullTotal);
-  writer.Flush();
-  StatsWrite(request, "occurrences", ullTotal);
-  if (lFailed != 0) return lFailed;
-  return ullTotal != 0 ? kExitSuccess : kExitNotFound;
+  return ScanEnd(request, &writer, lFailed, ullTotal);
 }
 
 int CommandCount(const Request& request) {
@@ -125,12 +132,14 @@ int CommandCount(const Request& request) {
         if (!request.bEach) {
           const unsigned long long ullCount = scan.Count();
           progress.Clear();
-          writer.Text(request.bJson ? "{" + sPrefix + "\"count\":" + std::to_string(ullCount) + "}\n"
-                                    : sPrefix + std::to_string(ullCount) + "\n");
+          writer.Text(request.bJson
+                          ? "{" + sPrefix + "\"count\":" + std::to_string(ullCount) + "}\n"
+                          : sPrefix + std::to_string(ullCount) + "\n");
           return ullCount;
         }
         // One count a pattern of the list, or a byte value of the set.
-        std::vector<unsigned long long> aullCounts(matcher.IsSet() ? 256 : matcher.ListGet().CountGet());
+        std::vector<unsigned long long> aullCounts(matcher.IsSet() ? 256
+                                                                   : matcher.ListGet().CountGet());
         unsigned long long ullCount = 0;
         scan.FindAll([&](const Hit& hit) {
           ++aullCounts[matcher.IsSet() ? hit.ucByte : static_cast<size_t>(hit.ullIndex)];
@@ -146,17 +155,15 @@ int CommandCount(const Request& request) {
           snprintf(szKey, sizeof(szKey), matcher.IsSet() ? (request.bJson ? "%u" : "%02X") : "%u",
                    static_cast<unsigned>(uSlot));
           const std::string sCount = std::to_string(aullCounts[uSlot]);
-          writer.Text(request.bJson ? "{" + sPrefix + (matcher.IsSet() ? "\"byte\":" : "\"index\":") +
-                                          szKey + ",\"count\":" + sCount + "}\n"
-                                    : sPrefix + szKey + " " + sCount + "\n");
+          writer.Text(request.bJson
+                          ? "{" + sPrefix + (matcher.IsSet() ? "\"byte\":" : "\"index\":") + szKey +
+                                ",\"count\":" + sCount + "}\n"
+                          : sPrefix + szKey + " " + sCount + "\n");
         }
         return ullCount;
       },
       &ullTotal);
-  writer.Flush();
-  StatsWrite(request, "occurrences", ullTotal);
-  if (lFailed != 0) return lFailed;
-  return ullTotal != 0 ? kExitSuccess : kExitNotFound;
+  return ScanEnd(request, &writer, lFailed, ullTotal);
 }
 
 }  // namespace kmem

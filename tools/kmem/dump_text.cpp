@@ -55,7 +55,8 @@ char* DumpLineFormat(char* pcOut, const unsigned char* pucBytes, size_t uCount,
     }
   } else {
     memset(pc, ' ', 40);
-    for (size_t k = 0; k < uCount; ++k) memcpy(pc + 5 * (k / 2) + 2 * (k % 2), kTables.aacPair[pucBytes[k]], 2);
+    for (size_t k = 0; k < uCount; ++k)
+      memcpy(pc + 5 * (k / 2) + 2 * (k % 2), kTables.aacPair[pucBytes[k]], 2);
     pc += 40;
   }
   *pc++ = ' ';

@@ -21,7 +21,8 @@ constexpr size_t kDumpLineMax = 16 + 2 + 40 + 1 + 16 + 1;
 char* DumpLineFormat(char* pcOut, const unsigned char* pucBytes, size_t uCount,
                      unsigned long long ullOffset);
 // The same line as one JSON object: {"offset":N,"hex":"4745...","text":"GET /a.."}.
-std::string DumpLineJson(const unsigned char* pucBytes, size_t uCount, unsigned long long ullOffset);
+std::string DumpLineJson(const unsigned char* pucBytes, size_t uCount,
+                         unsigned long long ullOffset);
 
 // Reads xxd's text back, line by line, as xxd -r does: the offset before the colon, then up
 // to 16 bytes of hexadecimal pairs (spaces between them skipped), the rest of the line (the

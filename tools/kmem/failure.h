@@ -1,5 +1,5 @@
-// kmem: exit codes, the one-line error every failure ends with, and the names of the library's
-// result codes.
+// kmem: exit codes, the one-line error every failure ends with, and the library's result codes
+// in kmem's words.
 
 #ifndef KMEM_FAILURE_H_
 #define KMEM_FAILURE_H_

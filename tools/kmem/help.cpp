@@ -10,15 +10,16 @@ namespace {
 
 constexpr const char* kFooter =
     "Numbers are decimal or 0x-hexadecimal, with K, M, G or T for 2^10, 2^20, 2^30, 2^40.\n"
-    "FILE '-' or no FILE: standard input. Success is silent: --stats and --json report.\n"
-    "Exit status: 0 done (find, count: something found), 1 nothing found, 2 usage error,\n"
-    "3 input/output error.\n";
+    "FILE '-' or no FILE: standard input (info: no FILE, no file). Success is silent:\n"
+    "--stats and --json report. Exit status: 0 done (find, count: something found),\n"
+    "1 nothing found, 2 usage error, 3 input/output error.\n";
 
 // The names of an option as help shows them: "-e, --text TEXT".
 std::string OptionNames(const OptionSpec& option) {
   std::string sNames;
   if (option.pszShort != nullptr) sNames = option.pszShort;
-  if (option.pszLong != nullptr) sNames += (sNames.empty() ? "" : ", ") + std::string(option.pszLong);
+  if (option.pszLong != nullptr)
+    sNames += (sNames.empty() ? "" : ", ") + std::string(option.pszLong);
   if (option.pszValue != nullptr) sNames += std::string(" ") + option.pszValue;
   return sNames;
 }
@@ -52,7 +53,8 @@ std::string Roff(const std::string& sText) {
 }
 
 constexpr const char* kManDescription =
-    "kmem edits binary data with the k_memory library. Without FILE, or with -, it reads "
+    "kmem edits binary data with the k_memory library. Without FILE (info excepted), or with -, it "
+    "reads "
     "standard input. find, count and dump stream the input in chunks and work on files of any "
     "size; find and count read and scan a regular file on several threads (-j) where no two "
     "occurrences can overlap, and give the same results in the same order. The edit commands "
@@ -112,10 +114,11 @@ constexpr const char* kManExamples[] = {
 std::string HelpText(const CommandSpec* pCommand) {
   std::string sText;
   if (pCommand == nullptr) {
-    sText = "kmem: find, count, replace and rearrange bytes in binary files\n\n"
-            "Usage: kmem COMMAND [OPTIONS] [FILE]\n"
-            "       kmem help [COMMAND]\n"
-            "       kmem --help | --version\n\nCommands:\n";
+    sText =
+        "kmem: find, count, replace and rearrange bytes in binary files\n\n"
+        "Usage: kmem COMMAND [OPTIONS] [FILE]\n"
+        "       kmem help [COMMAND]\n"
+        "       kmem --help | --version\n\nCommands:\n";
     for (size_t k = 0; k < kCommandCount; ++k) {
       const std::string sName = kCommands[k].pszName;
       sText += "  " + sName + std::string(sName.size() < 14 ? 14 - sName.size() : 1, ' ') +
@@ -124,8 +127,8 @@ std::string HelpText(const CommandSpec* pCommand) {
     return sText + "\n" + kFooter;
   }
   const size_t uCommand = CommandIndex(pCommand);
-  sText = std::string("Usage: kmem ") + pCommand->pszName + " [OPTIONS] " +
-          pCommand->pszArguments + "\n\n" + pCommand->pszSummary + "\n\nOptions:\n";
+  sText = std::string("Usage: kmem ") + pCommand->pszName + " [OPTIONS] " + pCommand->pszArguments +
+          "\n\n" + pCommand->pszSummary + "\n\nOptions:\n";
   for (size_t k = 0; k < kOptionCount; ++k) {
     if ((kOptions[k].uCommands & CommandBit(uCommand)) == 0) continue;
     const std::string sNames = OptionNames(kOptions[k]);

@@ -33,7 +33,9 @@ int main(int argc, char** argv) {
     fprintf(stderr, "kmem: %s\n", failure.sMessage.c_str());
     return failure.lExit;
   } catch (const std::bad_alloc&) {
-    fprintf(stderr, "kmem: %s: out of memory\n", kmem::FileLabel(options.sFile).c_str());
+    fprintf(
+        stderr, "kmem: %s: out of memory\n",
+        options.asFiles.empty() ? "standard input" : kmem::FileLabel(options.asFiles[0]).c_str());
     return kmem::kExitIo;
   }
 }

@@ -103,9 +103,24 @@ namespace {
 // anything else (a result too large to hold) an I/O one.
 void EditCheck(int lResult, const std::string& sWhat) {
   if (lResult == KMemory::ErrorCode_None) return;
-  if (lResult == KMemory::ErrorCode_Allocation) IoFail(sWhat + ": the result cannot be held in memory");
-  if (lResult == KMemory::ErrorCode_OffsetLimit) UsageFail(sWhat + ": the range is past the end of the data");
+  if (lResult == KMemory::ErrorCode_Allocation)
+    IoFail(sWhat + ": the result cannot be held in memory");
+  if (lResult == KMemory::ErrorCode_OffsetLimit)
+    UsageFail(sWhat + ": the range is past the end of the data");
   LibraryCheck(lResult, "-", sWhat);
+}
+
+// The bytes of the range an edit works on, checked against the data.
+unsigned long long EditSpanGet(const KMemory& kMem, unsigned long long ullOffset,
+                               unsigned long long ullSize, const std::string& sWhat) {
+  unsigned long long ullSpan = ullSize;
+  if (ullSize == KMemory::SizeToEnd) EditCheck(kMem.SizeGet(&ullSpan, ullOffset), sWhat);
+  const int lStatus =
+      ullSpan == 0 ? KMemory::OffsetStatus_Inside : kMem.OffsetStatusSizeGet(ullOffset, ullSpan);
+  if (lStatus == KMemory::OffsetStatus_Outside || lStatus == KMemory::OffsetStatus_Overrun) {
+    EditCheck(KMemory::ErrorCode_OffsetLimit, sWhat);
+  }
+  return ullSpan;
 }
 
 }  // namespace
@@ -130,14 +145,8 @@ unsigned long long Matcher::EndOfFirst(const KMemory& kMem, unsigned long long u
 unsigned long long Matcher::Substitute(KMemory& kMem, unsigned long long ullOffset,
                                        unsigned long long ullSize, unsigned long long ullMax,
                                        const std::string& sWhat) const {
-  unsigned long long ullSpan = ullSize;
-  if (ullSize == KMemory::SizeToEnd) EditCheck(kMem.SizeGet(&ullSpan, ullOffset), sWhat);
+  unsigned long long ullSpan = EditSpanGet(kMem, ullOffset, ullSize, sWhat);
   if (ullMax == 0 || ullSpan == 0) return 0;
-  EditCheck(kMem.OffsetStatusSizeGet(ullOffset, ullSpan) == KMemory::OffsetStatus_Outside ||
-                    kMem.OffsetStatusSizeGet(ullOffset, ullSpan) == KMemory::OffsetStatus_Overrun
-                ? KMemory::ErrorCode_OffsetLimit
-                : KMemory::ErrorCode_None,
-            sWhat);
   unsigned long long ullCount = 0;
   const bool bAll = ullMax == KMemory::SizeToEnd;
   if (m_bSet) {
@@ -153,21 +162,22 @@ unsigned long long Matcher::Substitute(KMemory& kMem, unsigned long long ullOffs
   const Bytes& aWith = m_pList->ReplacementGet(0);
   int lResult;
   if (IsList()) {
-    lResult = bAll ? kMem.BlocksSubstitute(&ullCount, aWith.data(), aWith.size(), m_aRecords.data(),
-                                           m_aRecords.size(), ullOffset, ullSpan)
-                   : kMem.BlocksSubstituteFirst(&ullCount, ullMax, aWith.data(), aWith.size(),
-                                                m_aRecords.data(), m_aRecords.size(), ullOffset,
-                                                ullSpan);
+    lResult =
+        bAll ? kMem.BlocksSubstitute(&ullCount, aWith.data(), aWith.size(), m_aRecords.data(),
+                                     m_aRecords.size(), ullOffset, ullSpan)
+             : kMem.BlocksSubstituteFirst(&ullCount, ullMax, aWith.data(), aWith.size(),
+                                          m_aRecords.data(), m_aRecords.size(), ullOffset, ullSpan);
   } else if (bAll && m_pList->PatternGet(0).size() == 1 && aWith.size() == 1) {
     // One byte for one byte: the in-place member (the block member builds a new block).
-    lResult = kMem.ByteSubstitute(&ullCount, aWith[0], m_pList->PatternGet(0)[0], ullOffset, ullSpan);
+    lResult =
+        kMem.ByteSubstitute(&ullCount, aWith[0], m_pList->PatternGet(0)[0], ullOffset, ullSpan);
   } else {
     const Bytes& aPattern = m_pList->PatternGet(0);
-    lResult = bAll ? kMem.BlockSubstitute(&ullCount, aWith.data(), aWith.size(), aPattern.data(),
-                                          aPattern.size(), ullOffset, ullSpan)
-                   : kMem.BlockSubstituteFirst(&ullCount, ullMax, aWith.data(), aWith.size(),
-                                               aPattern.data(), aPattern.size(), ullOffset,
-                                               ullSpan);
+    lResult = bAll
+                  ? kMem.BlockSubstitute(&ullCount, aWith.data(), aWith.size(), aPattern.data(),
+                                         aPattern.size(), ullOffset, ullSpan)
+                  : kMem.BlockSubstituteFirst(&ullCount, ullMax, aWith.data(), aWith.size(),
+                                              aPattern.data(), aPattern.size(), ullOffset, ullSpan);
   }
   EditCheck(lResult, sWhat);
   return ullCount;
@@ -176,14 +186,8 @@ unsigned long long Matcher::Substitute(KMemory& kMem, unsigned long long ullOffs
 unsigned long long Matcher::Suppress(KMemory& kMem, unsigned long long ullOffset,
                                      unsigned long long ullSize, unsigned long long ullMax,
                                      const std::string& sWhat) const {
-  unsigned long long ullSpan = ullSize;
-  if (ullSize == KMemory::SizeToEnd) EditCheck(kMem.SizeGet(&ullSpan, ullOffset), sWhat);
+  unsigned long long ullSpan = EditSpanGet(kMem, ullOffset, ullSize, sWhat);
   if (ullMax == 0 || ullSpan == 0) return 0;
-  EditCheck(kMem.OffsetStatusSizeGet(ullOffset, ullSpan) == KMemory::OffsetStatus_Outside ||
-                    kMem.OffsetStatusSizeGet(ullOffset, ullSpan) == KMemory::OffsetStatus_Overrun
-                ? KMemory::ErrorCode_OffsetLimit
-                : KMemory::ErrorCode_None,
-            sWhat);
   unsigned long long ullCount = 0;
   const bool bAll = ullMax == KMemory::SizeToEnd;
   if (m_bSet) {
@@ -204,10 +208,10 @@ unsigned long long Matcher::Suppress(KMemory& kMem, unsigned long long ullOffset
     lResult = kMem.ByteSuppress(&ullCount, m_pList->PatternGet(0)[0], ullOffset, ullSpan);
   } else {
     const Bytes& aPattern = m_pList->PatternGet(0);
-    lResult = bAll ? kMem.BlockSuppress(&ullCount, aPattern.data(), aPattern.size(), ullOffset,
-                                        ullSpan)
-                   : kMem.BlockSuppressFirst(&ullCount, ullMax, aPattern.data(), aPattern.size(),
-                                             ullOffset, ullSpan);
+    lResult =
+        bAll ? kMem.BlockSuppress(&ullCount, aPattern.data(), aPattern.size(), ullOffset, ullSpan)
+             : kMem.BlockSuppressFirst(&ullCount, ullMax, aPattern.data(), aPattern.size(),
+                                       ullOffset, ullSpan);
   }
   EditCheck(lResult, sWhat);
   return ullCount;
@@ -222,29 +226,32 @@ unsigned long long Matcher::Rebuild(KMemory& kMem, unsigned long long ullOffset,
   unsigned long long ullBase = ullOffset;
   if (FoldedGet()) {
     EditCheck(kFolded.SizeSet(ullSize), sWhat);
-    memcpy(kFolded.PointerUCharGet(0), kMem.PointerUCharGet(ullOffset), static_cast<size_t>(ullSize));
+    memcpy(kFolded.PointerUCharGet(0), kMem.PointerUCharGet(ullOffset),
+           static_cast<size_t>(ullSize));
     Prepare(kFolded.PointerUCharGet(0), static_cast<size_t>(ullSize));
     pkSearched = &kFolded;
     ullBase = 0;
   }
   // Each pass walks the same occurrences: the first counts the result's size, the second
   // copies. onHit(offset in the data, length, index).
-  auto walk = [&](const std::function<void(unsigned long long, unsigned long long, size_t)>& onHit) {
-    HitBatch batch;
-    unsigned long long ullAt = 0, ullLeft = ullMax;
-    while (ullLeft != 0 && ullAt < ullSize) {
-      const size_t uFound = FindEach(*pkSearched, ullBase + ullAt, ullSize - ullAt, &batch);
-      const size_t uTake = static_cast<size_t>(std::min<unsigned long long>(uFound, ullLeft));
-      for (size_t k = 0; k < uTake; ++k) {
-        const Hit hit = HitAt(batch, k);
-        onHit(hit.ullOffset - ullBase + ullOffset, hit.ullLength, static_cast<size_t>(hit.ullIndex));
-      }
-      if (ullLeft != KMemory::SizeToEnd) ullLeft -= uTake;
-      if (uTake == 0 || uFound < kHitBatchMax) break;
-      const Hit lastHit = HitAt(batch, uTake - 1);
-      ullAt = lastHit.ullOffset - ullBase + lastHit.ullLength;
-    }
-  };
+  auto walk =
+      [&](const std::function<void(unsigned long long, unsigned long long, size_t)>& onHit) {
+        HitBatch batch;
+        unsigned long long ullAt = 0, ullLeft = ullMax;
+        while (ullLeft != 0 && ullAt < ullSize) {
+          const size_t uFound = FindEach(*pkSearched, ullBase + ullAt, ullSize - ullAt, &batch);
+          const size_t uTake = static_cast<size_t>(std::min<unsigned long long>(uFound, ullLeft));
+          for (size_t k = 0; k < uTake; ++k) {
+            const Hit hit = HitAt(batch, k);
+            onHit(hit.ullOffset - ullBase + ullOffset, hit.ullLength,
+                  static_cast<size_t>(hit.ullIndex));
+          }
+          if (ullLeft != KMemory::SizeToEnd) ullLeft -= uTake;
+          if (uTake == 0 || uFound < kHitBatchMax) break;
+          const Hit lastHit = HitAt(batch, uTake - 1);
+          ullAt = lastHit.ullOffset - ullBase + lastHit.ullLength;
+        }
+      };
   unsigned long long ullCount = 0, ullRemoved = 0, ullAdded = 0;
   walk([&](unsigned long long, unsigned long long ullLength, size_t uIndex) {
     ++ullCount;
@@ -272,7 +279,8 @@ unsigned long long Matcher::Rebuild(KMemory& kMem, unsigned long long ullOffset,
     }
     ullFrom = ullAt + ullLength;
   });
-  if (ullOldSize > ullFrom) memcpy(pucOut, pucIn + ullFrom, static_cast<size_t>(ullOldSize - ullFrom));
+  if (ullOldSize > ullFrom)
+    memcpy(pucOut, pucIn + ullFrom, static_cast<size_t>(ullOldSize - ullFrom));
   if (ullNewSize == 0) {
     kMem.Empty();
   } else {

@@ -25,19 +25,16 @@ struct ReplacementArgument {
 };
 
 struct Options {
-  std::string sCommand;               // find, count, replace, ...
-  std::vector<std::string> asFiles;   // the inputs as given (none: standard input)
-  std::string sFile = "-";            // the first input
-  std::string sOutput;                // -o FILE; empty: standard output
+  std::string sCommand;              // find, count, replace, ...
+  std::vector<std::string> asFiles;  // the inputs as given (none: standard input)
+  std::string sOutput;               // -o FILE; empty: standard output
   std::vector<PatternArgument> aPatterns;
   std::vector<ReplacementArgument> aReplacements;  // --with, --with-hex in order
-  std::string sOffset, sLength;  // --offset, --length (empty when not given)
-  std::string sWith, sWithHex;   // the last --with, --with-hex
-  bool bWith = false, bWithHex = false;
-  std::string sEvery, sSize, sTo, sUnit, sWord;  // --every, --size, --to, --unit, --word
-  std::string sMax;                              // --max
-  std::string sThreads;                          // -j, --threads
-  std::string sFormat;                           // dump --format
+  std::string sOffset, sLength;                    // --offset, --length (empty when not given)
+  std::string sEvery, sSize, sTo, sUnit, sWord;    // --every, --size, --to, --unit, --word
+  std::string sMax;                                // --max
+  std::string sThreads;                            // -j, --threads
+  std::string sFormat;                             // dump --format
   bool bSet = false;         // --set: the patterns' bytes form one set of byte values
   bool bComplement = false;  // --complement: the set is every byte value but those given
   bool bIgnoreCase = false;  // -I: ASCII letters match either case

@@ -190,8 +190,8 @@ void ParallelScan::SegmentScan(unsigned long long ullSegment, unsigned uWorker, 
         uNext =
             static_cast<size_t>(batch.aullOffsets[uOwn - 1] + matcher.LengthAt(batch, uOwn - 1));
       }
-      uUsed = static_cast<size_t>(m_pSink->TextFormat(pcLines + uUsed, batch, uOwn, ullBase) -
-                                  pcLines);
+      uUsed =
+          static_cast<size_t>(m_pSink->TextFormat(pcLines + uUsed, batch, uOwn, ullBase) - pcLines);
       pResults->ullCount += uOwn;
       pResults->uLines = uUsed;
       if (uUsed >= kLinesFlushSize) {

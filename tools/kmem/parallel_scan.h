@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "file_io.h"
-#include "matcher.h"
 #include "hit_sink.h"
+#include "matcher.h"
 #include "progress.h"
 
 namespace kmem {
@@ -82,7 +82,7 @@ class ParallelScan {
   const size_t m_uSegment;  // what one worker takes at a time
   const unsigned long long m_ullSegments;
   HitSink* m_pSink = nullptr;  // FindAll's sink; null for Count
-  size_t m_uLinesBuffer = 0;          // the size of a segment's line buffer
+  size_t m_uLinesBuffer = 0;   // the size of a segment's line buffer
   // Each worker's read buffer, and its own matcher (a list search writes the matcher's records).
   std::vector<KMemory> m_akBuffers;
   std::vector<Matcher> m_aMatchers;

@@ -76,11 +76,24 @@ unsigned long long NumberParse(const std::string& sText, const char* pszOption) 
   unsigned uShift = 0;
   if (uEnd > uAt) {
     switch (sText[uEnd - 1]) {
-      case 'K': case 'k': uShift = 10; break;
-      case 'M': case 'm': uShift = 20; break;
-      case 'G': case 'g': uShift = 30; break;
-      case 'T': case 't': uShift = 40; break;
-      default: break;
+      case 'K':
+      case 'k':
+        uShift = 10;
+        break;
+      case 'M':
+      case 'm':
+        uShift = 20;
+        break;
+      case 'G':
+      case 'g':
+        uShift = 30;
+        break;
+      case 'T':
+      case 't':
+        uShift = 40;
+        break;
+      default:
+        break;
     }
     if (uShift != 0) --uEnd;
   }
@@ -89,8 +102,8 @@ unsigned long long NumberParse(const std::string& sText, const char* pszOption) 
   for (; uAt < uEnd; ++uAt) {
     const int lDigit = HexDigitValue(sText[uAt]);
     if (lDigit < 0 || lDigit >= lBase) {
-      UsageFail("bad number in " + sWhere + ": " + CharQuoted(sText[uAt]) +
-                " is not a " + (lBase == 16 ? "hexadecimal" : "decimal") + " digit");
+      UsageFail("bad number in " + sWhere + ": " + CharQuoted(sText[uAt]) + " is not a " +
+                (lBase == 16 ? "hexadecimal" : "decimal") + " digit");
     }
     if (ullValue > (~0ull - static_cast<unsigned long long>(lDigit)) /
                        static_cast<unsigned long long>(lBase)) {
@@ -181,8 +194,8 @@ Bytes EscapedTextParse(const std::string& sText, const char* pszOption) {
           }
           aBytes.push_back(static_cast<unsigned char>(lValue));
         } else {
-          UsageFail(std::string("bad escape in ") + pszOption + " " + Quoted(sText) + ": " +
-                    "\\" + CharQuoted(e).substr(1, CharQuoted(e).size() - 2) + " is not an escape");
+          UsageFail(std::string("bad escape in ") + pszOption + " " + Quoted(sText) + ": " + "\\" +
+                    CharQuoted(e).substr(1, CharQuoted(e).size() - 2) + " is not an escape");
         }
     }
   }
@@ -210,8 +223,7 @@ Bytes HexParse(const std::string& sText, const char* pszOption) {
     bGroupStart = false;
     const int lDigit = HexDigitValue(c);
     if (lDigit < 0) {
-      UsageFail("bad hex in " + sWhere + ": " + CharQuoted(c) +
-                " is not a hexadecimal digit");
+      UsageFail("bad hex in " + sWhere + ": " + CharQuoted(c) + " is not a hexadecimal digit");
     }
     if (lPending < 0) {
       lPending = lDigit;
@@ -228,8 +240,8 @@ namespace {
 
 // The whole content of a pattern file ("-": standard input).
 Bytes PatternFileRead(const std::string& sPath, const char* pszOption) {
-  const std::string sLabel = "pattern file " + (sPath == "-" ? std::string("(standard input)")
-                                                            : Quoted(sPath));
+  const std::string sLabel =
+      "pattern file " + (sPath == "-" ? std::string("(standard input)") : Quoted(sPath));
   FILE* pFile = sPath == "-" ? stdin : fopen(sPath.c_str(), "rb");
   if (pFile == nullptr) IoFail(std::string(pszOption) + " " + sLabel + ": " + strerror(errno));
   Bytes aBytes;
@@ -277,8 +289,8 @@ std::vector<Bytes> ArgumentPatterns(const PatternArgument& argument) {
         uFrom = uEnd + 1;
       }
       if (aLines.empty()) {
-        const std::string sLabel = argument.sValue == "-" ? std::string("(standard input)")
-                                                          : Quoted(argument.sValue);
+        const std::string sLabel =
+            argument.sValue == "-" ? std::string("(standard input)") : Quoted(argument.sValue);
         UsageFail("-f pattern file " + sLabel + ": no pattern in it (every line is empty)");
       }
       return aLines;
@@ -297,8 +309,7 @@ Bytes PatternBytes(const PatternArgument& argument) {
   }
 }
 
-Bytes SetParse(const std::vector<PatternArgument>& aArguments, bool bComplement,
-               bool bIgnoreCase) {
+Bytes SetParse(const std::vector<PatternArgument>& aArguments, bool bComplement, bool bIgnoreCase) {
   bool abMember[256] = {};
   for (size_t k = 0; k < aArguments.size(); ++k) {
     const PatternArgument& argument = aArguments[k];
@@ -344,7 +355,8 @@ void CaseFold(unsigned char* pucBytes, size_t uSize) {
   // Branch-free, so the compiler vectorises the loop.
   for (size_t k = 0; k < uSize; ++k) {
     const unsigned char uc = pucBytes[k];
-    pucBytes[k] = static_cast<unsigned char>(uc | (static_cast<unsigned char>(uc - 'A') < 26 ? 0x20 : 0));
+    pucBytes[k] =
+        static_cast<unsigned char>(uc | (static_cast<unsigned char>(uc - 'A') < 26 ? 0x20 : 0));
   }
 }
 

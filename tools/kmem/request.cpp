@@ -6,6 +6,7 @@
 #include <sched.h>
 #endif
 
+#include <algorithm>
 #include <thread>
 #include <utility>
 
@@ -42,7 +43,8 @@ void PatternsBuild(const Options& options, bool bReplace, Request* pRequest) {
       for (Bytes& aPattern : ArgumentPatterns(options.aPatterns[k])) {
         if (aPattern.empty()) {
           UsageFail("empty pattern in " +
-                    std::string(options.aPatterns[k].cKind == 'e' ? "-e" : "-x") + " \"\": a "
+                    std::string(options.aPatterns[k].cKind == 'e' ? "-e" : "-x") +
+                    " \"\": a "
                     "pattern needs at least one byte");
         }
         aPatterns.push_back(std::move(aPattern));
@@ -82,9 +84,11 @@ void PatternsBuild(const Options& options, bool bReplace, Request* pRequest) {
     }
   }
   if (options.bSet) {
-    pRequest->pList = std::shared_ptr<PatternList>(new PatternList(std::vector<Bytes>(), aReplacements, false));
-    pRequest->pMatcher.reset(new Matcher(
-        pRequest->pList.get(), SetParse(options.aPatterns, options.bComplement, options.bIgnoreCase)));
+    pRequest->pList =
+        std::shared_ptr<PatternList>(new PatternList(std::vector<Bytes>(), aReplacements, false));
+    pRequest->pMatcher.reset(
+        new Matcher(pRequest->pList.get(),
+                    SetParse(options.aPatterns, options.bComplement, options.bIgnoreCase)));
     return;
   }
   // shared_ptr over new: make_shared compares type_info, which clang and MinGW's libstdc++
@@ -205,7 +209,8 @@ Request RequestBuild(const Options& options, const CommandSpec* pCommand) {
   request.bLast = options.bLast;
   request.bEach = options.bEach;
   if (options.bFirst && options.bLast) UsageFail("find: --first and --last exclude each other");
-  if (options.bWithNames && options.bNoNames) UsageFail(sCommand + ": -H and -h exclude each other");
+  if (options.bWithNames && options.bNoNames)
+    UsageFail(sCommand + ": -H and -h exclude each other");
   request.fileNames = options.bWithNames ? FileNames::kAlways
                       : options.bNoNames ? FileNames::kNever
                                          : FileNames::kAuto;
@@ -221,7 +226,11 @@ Request RequestBuild(const Options& options, const CommandSpec* pCommand) {
     }
     request.bDumpTrace = options.sFormat == "trace";
   }
-  if (options.bReverse && (request.bDumpTrace || Given(options.sOffset) || Given(options.sLength))) {
+  if (request.bDumpTrace && Given(options.sOutput)) {
+    UsageFail("dump --format trace writes on standard output: no -o with it");
+  }
+  if (options.bReverse &&
+      (request.bDumpTrace || Given(options.sOffset) || Given(options.sLength))) {
     UsageFail("dump -r reads xxd's text whole: no --format, --offset or --length with it");
   }
   return request;

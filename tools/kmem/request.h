@@ -41,8 +41,8 @@ struct Request {
   // The single pattern of insert-every and fill.
   Bytes aPattern;
   unsigned long long ullEvery = 0, ullSize = 0, ullTo = 0;  // --every, --size, --to
-  unsigned long long ullUnit = 0;   // swap --unit, reverse --unit (reverse: 1 by default)
-  unsigned long long ullWord = 0;   // swap --word, in bytes (2, 4, 8); 0 when not given
+  unsigned long long ullUnit = 0;  // swap --unit, reverse --unit (reverse: 1 by default)
+  unsigned long long ullWord = 0;  // swap --word, in bytes (2, 4, 8); 0 when not given
   bool bAtStart = false;
 
   // What is reported, and how.

@@ -99,7 +99,8 @@ void StreamScan::FindAll(const std::function<bool(const Hit&)>& onHit) {
 unsigned long long StreamScan::FindAll(HitSink* pSink) {
   const unsigned long long ullLeft = RangeOpen();
   if (ullLeft == 0) return 0;
-  if (const unsigned uWorkers = ParallelScan::WorkersFor(*m_pInput, ullLeft, m_matcher, m_uThreads)) {
+  if (const unsigned uWorkers =
+          ParallelScan::WorkersFor(*m_pInput, ullLeft, m_matcher, m_uThreads)) {
     return ParallelScan(*m_pInput, m_range.ullOffset, ullLeft, m_matcher, m_pProgress, uWorkers)
         .FindAll(pSink);
   }
@@ -126,7 +127,8 @@ bool StreamScan::FindLast(Hit* pHit) {
 unsigned long long StreamScan::Count() {
   const unsigned long long ullLeft = RangeOpen();
   if (ullLeft == 0) return 0;
-  if (const unsigned uWorkers = ParallelScan::WorkersFor(*m_pInput, ullLeft, m_matcher, m_uThreads)) {
+  if (const unsigned uWorkers =
+          ParallelScan::WorkersFor(*m_pInput, ullLeft, m_matcher, m_uThreads)) {
     return ParallelScan(*m_pInput, m_range.ullOffset, ullLeft, m_matcher, m_pProgress, uWorkers)
         .Count();
   }

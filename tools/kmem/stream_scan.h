@@ -10,8 +10,8 @@
 #include <string>
 
 #include "file_io.h"
-#include "matcher.h"
 #include "hit_sink.h"
+#include "matcher.h"
 #include "progress.h"
 
 namespace kmem {

@@ -904,6 +904,13 @@ class Options(Files):
                                       capture_output=True).stdout
                 rc, out, _ = run(["dump", "--offset", str(start), "--length", str(length), path])
                 self.assertEqual((rc, out), (0, want), (size, start, length))
+        # -o writes the text into a file (not with the trace text).
+        text_path = os.path.join(self.dir, "d.txt")
+        self.assertEqual(run(["dump", "-o", text_path, path])[:2], (0, b""))
+        self.assertEqual(self.read(text_path), subprocess.run(["xxd", path],
+                                                              capture_output=True).stdout)
+        self.assertEqual(run(["dump", "--format", "trace", "-o", text_path, path])[0], 2)
+        os.unlink(text_path)
         # dump -r: a gap between lines is zeros (as xxd -r's seek reads back), -o writes a file.
         text = b"00000000: 4142  AB\n00000010: 4344 4546                                CDEF\n"
         out_path = os.path.join(self.dir, "out.bin")
