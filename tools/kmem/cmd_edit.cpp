@@ -23,6 +23,7 @@ int EditRun(const Request& request, RangeEdit* pEdit) {
   EditStream stream(&input, &output, range, ullLength, &progress);
   const std::string sSummary = pEdit->Run(&stream);
   stream.Finish();
+  input.Close();
   output.Commit();
   progress.Clear();
   // Silent on success, as sed and tr are: --stats and --json ask for the summary. --stats: a

@@ -274,8 +274,11 @@ Input::Input(const std::string& sPath, bool bRegularRequired) : m_sPath(sPath) {
   }
 }
 
-Input::~Input() {
+Input::~Input() { Close(); }
+
+void Input::Close() {
   if (m_bOwned) FileClose(m_lFd);
+  m_bOwned = false;
 }
 
 size_t Input::Read(void* pBuffer, size_t uSize) {

@@ -27,6 +27,8 @@ class Input {
   explicit Input(const std::string& sPath, bool bRegularRequired = false);
   ~Input();
   Input(const Input&) = delete;
+  // Closes the file once everything is read: Windows renames nothing over a file still open.
+  void Close();
   Input& operator=(const Input&) = delete;
 
   // A regular file's size is known before reading; a pipe's is not.
