@@ -5,6 +5,8 @@
 
 #include <stdio.h>
 
+#include <memory>
+
 #include "commands.h"
 #include "edits.h"
 #include "failure.h"
@@ -16,13 +18,16 @@ namespace kmem {
 int EditRun(const Request& request, RangeEdit* pEdit) {
   const Options& options = request.options;
   Progress progress(request.bQuiet);
-  Input input(request.asInputs[0], request.destination.kind == Destination::Kind::kInPlace);
-  const StreamRange range = RangeResolve(input, request.range);
-  const unsigned long long ullLength = StreamRangeCheck(input, range);
+  std::unique_ptr<Input> pInput(
+      new Input(request.asInputs[0], request.destination.kind == Destination::Kind::kInPlace));
+  const StreamRange range = RangeResolve(*pInput, request.range);
+  const unsigned long long ullLength = StreamRangeCheck(*pInput, range);
   Output output(request.destination);
-  EditStream stream(&input, &output, range, ullLength, &progress);
+  EditStream stream(pInput.get(), &output, range, ullLength, &progress);
   const std::string sSummary = pEdit->Run(&stream);
   stream.Finish();
+  // The input is closed before the result replaces it: Windows renames over no open file.
+  pInput.reset();
   output.Commit();
   progress.Clear();
   // Silent on success, as sed and tr are: --stats and --json ask for the summary. --stats: a
