@@ -25,7 +25,8 @@ trap 'rm -rf "$work"' EXIT
 
 # Lines of 64 bytes: lower-case words and one "ERROR42" each, so that a line count (grep -c)
 # and an occurrence count agree. And a binary file of the same size: blocks of random bytes,
-# runs of zeros (a quarter of the bytes) and names beginning with "lib", as in a library.
+# runs of zeros (a quarter of the bytes) and names beginning with "lib", as in a library, but
+# no line break, so that fold -b breaks it where insert-every does.
 python3 - "$work/big.bin" "$mib" "$work/mid.bin" "$work/bin.bin" <<'PY'
 import random, sys
 rnd = random.Random(5)
@@ -34,7 +35,7 @@ while size < 1 << 20:
     kind = rnd.random()
     part = (bytes(rnd.randrange(1, 64)) if kind < 0.3 else
             b"lib" + bytes(rnd.choice(b"abcdefghijklmnopqrstuvwxyz_") for _ in range(8)) + b".so"
-            if kind < 0.35 else rnd.randbytes(rnd.randrange(1, 96)))
+            if kind < 0.35 else rnd.randbytes(rnd.randrange(1, 96)).replace(b"\n", b" "))
     parts.append(part)
     size += len(part)
 binary = b"".join(parts)[:1 << 20]
@@ -65,7 +66,7 @@ PY
 # Usage: section ROUNDS NAME OUT COMMAND... [--- NAME OUT COMMAND...]...
 section() {
   python3 - "$@" <<'PY'
-import os, statistics, subprocess, sys, time
+import os, resource, statistics, subprocess, sys, tempfile, time
 rounds = int(sys.argv[1])
 rows, row = [], None
 for arg in sys.argv[2:]:
@@ -75,25 +76,31 @@ for arg in sys.argv[2:]:
         if arg == "---":
             continue
     row.append(arg)
+# Peak memory through GNU time where it is installed: a process started from this script
+# inherits the script's own peak in its count, one started by time does not.
+timer = "/usr/bin/time" if os.access("/usr/bin/time", os.X_OK) else None
+peak_file = tempfile.NamedTemporaryFile(prefix="kmem-bench-peak.")
 times = [([], [], []) for _ in rows]
 for _ in range(rounds):
     for (name, out, *argv), (walls, cpus, peaks) in zip(rows, times):
+        if timer:
+            argv = [timer, "-f", "%M", "-o", peak_file.name] + argv
         with open(os.devnull if out == "-" else out, "wb") as sink:
+            before = resource.getrusage(resource.RUSAGE_CHILDREN)
             start = time.monotonic()
-            p = subprocess.Popen(argv, stdout=sink)
-            _, status, usage = os.wait4(p.pid, 0)
+            subprocess.run(argv, stdout=sink, check=True)
             walls.append(time.monotonic() - start)
-            p.returncode = 0  # reaped here
-        if os.waitstatus_to_exitcode(status) != 0:
-            sys.exit(f"{name} failed")
-        cpus.append(usage.ru_utime + usage.ru_stime)
-        peaks.append(usage.ru_maxrss / 1024)
+            after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        cpus.append(after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime)
+        if timer:
+            with open(peak_file.name) as f:
+                peaks.append(int(f.read().split()[-1]) / 1024)
 base_wall, base_cpu = (statistics.median(x) for x in times[0][:2])
 for (name, *_), (walls, cpus, peaks) in zip(rows, times):
     wall, cpu = statistics.median(walls), statistics.median(cpus)
+    peak = f"{max(peaks):7.1f} MiB peak" if peaks else ""
     print(f"{name:<30} {wall:7.3f} s wall {wall / base_wall:6.2f}x   "
-          f"{cpu:7.3f} s cpu {cpu / max(base_cpu, 0.001):6.2f}x   {max(peaks):7.1f} MiB peak",
-          flush=True)
+          f"{cpu:7.3f} s cpu {cpu / max(base_cpu, 0.001):6.2f}x   {peak}", flush=True)
 PY
 }
 
@@ -145,13 +152,14 @@ section 5 "cat FILE >/dev/null" - cat "$work/big.bin" \
   --- "tr -d '\\0', bin" - sh -c 'exec tr -d "\\000" <"$0"' "$work/bin.bin" \
   --- "kmem swap --word 16, bin" - "$kmem" swap -q --word 16 "$work/bin.bin" \
   --- "dd conv=swab, bin" - dd if="$work/bin.bin" bs=1M conv=swab status=none \
-  --- "kmem insert-every 64 \\n" - "$kmem" insert-every -q -e '\n' --every 64 "$work/big.bin" \
-  --- "fold -b -w 64" - fold -b -w 64 "$work/big.bin" \
+  --- "kmem insert-every 64 \\n, bin" - "$kmem" insert-every -q -e '\n' --every 64 "$work/bin.bin" \
+  --- "fold -b -w 64, bin" - fold -b -w 64 "$work/bin.bin" \
   --- "kmem remove-every 63 1" - "$kmem" remove-every -q --every 63 --size 1 "$work/big.bin" \
   --- "kmem reverse, bin" - "$kmem" reverse -q "$work/bin.bin" \
   --- "kmem fill 1 KiB" - "$kmem" fill -q -e x --offset 4096 --length 1024 "$work/big.bin"
-"$kmem" insert-every -q -e '\n' --every 64 -o "$work/out1" "$work/big.bin"
-fold -b -w 64 "$work/big.bin" >"$work/out2"
+"$kmem" insert-every -q -e '\n' --every 64 -o "$work/out1" "$work/bin.bin"
+# fold ends the last line without a line break, where insert-every puts one after it.
+{ fold -b -w 64 "$work/bin.bin"; echo; } >"$work/out2"
 cmp -s "$work/out1" "$work/out2" || { echo "kmem insert-every and fold disagree" >&2; exit 1; }
 "$kmem" swap -q --word 16 -o "$work/out1" "$work/bin.bin"
 dd if="$work/bin.bin" bs=1M conv=swab status=none >"$work/out2"
