@@ -10,7 +10,7 @@ install(TARGETS k_memory EXPORT k_memoryTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
 )
-install(FILES include/k_memory.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES include/k_memory.h include/k_memory_c.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 install(EXPORT k_memoryTargets
   NAMESPACE k_memory::

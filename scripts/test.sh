@@ -139,6 +139,11 @@ check_dll() {
                 ValueDoubleSet BlockAdopt ObjectCompare TraceExToW; do
     grep -q "7KMemory[0-9]*${member}E" <<<"$objdump" || fail "$name does not export KMemory::$member"
   done
+  # The C interface, under the undecorated names that an MSVC program's import library uses.
+  local c_name
+  for c_name in KMemory_Init KMemory_BlocksFindLast KMemory_ValueDoubleSet KMemory_TraceExToA; do
+    grep -q " ${c_name}\$" <<<"$objdump" || fail "$name does not export the C function $c_name"
+  done
   grep -q "VERSIONINFO (ID 16)" <<<"$resources" || fail "$name carries no version block"
   grep -q "Language: (ID 1036)" <<<"$resources" || fail "the version block of $name is not French"
   grep -q "Has Debug Info: true" <<<"$pdb" || fail "${name%.dll}.pdb holds no debugging symbols"
