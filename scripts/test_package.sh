@@ -32,6 +32,12 @@ g++ -std=c++17 tests/package/consumer.cpp $flags -o "$work/pkgconfig-consumer"
 LD_LIBRARY_PATH="$(PKG_CONFIG_PATH="$pc_dir" pkg-config --variable=libdir k_memory)" \
   "$work/pkgconfig-consumer"
 
+echo "-- C program through pkg-config (the C interface's example, as C99)"
+# shellcheck disable=SC2086
+gcc -std=c99 -Wall -Wextra -Wpedantic -Werror examples/c_tour.c $flags -o "$work/pkgconfig-c-consumer"
+LD_LIBRARY_PATH="$(PKG_CONFIG_PATH="$pc_dir" pkg-config --variable=libdir k_memory)" \
+  "$work/pkgconfig-c-consumer"
+
 echo "-- consumer through add_subdirectory"
 cmake -S tests/package -B "$work/subdirectory" -DKMEMORY_SOURCE_DIR="$PWD" >/dev/null
 cmake --build "$work/subdirectory" -j "$jobs" >/dev/null
