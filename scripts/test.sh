@@ -201,3 +201,9 @@ cmake --preset windows-udd64
 cmake --build --preset windows-udd64 -j "$jobs"
 check_dll build/windows-udd64/bin/k_memory_udd64.dll COFF-x86-64
 wine_tests windows-udd64 "$(command -v wine64 || echo /usr/lib/wine/wine64)"
+
+# The C interface from MSVC-ABI programs: a freestanding C program built by clang for
+# i686-pc-windows-msvc and x86_64-pc-windows-msvc, linked by lld-link against each DLL's import
+# library and kernel32 alone, is a CTest test of each Windows build
+# (CInterface.MsvcAbiConsumer, tests/c_interface/msvc_consumer.cmake), run by wine_tests above
+# in the same Wine prefix as the suites.

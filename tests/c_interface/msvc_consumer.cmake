@@ -4,12 +4,12 @@
 # runtime of either kind). It proves that the DLL exports the C names, undecorated and cdecl on
 # 32 bits, as a program of the MSVC world links and calls them. Run under Wine like the suites.
 
+# A static build has no DLL to call. lld-link comes with lld, which the Windows builds link with.
 get_target_property(kmemory_library_type k_memory TYPE)
-find_program(KMEMORY_LLD_LINK NAMES lld-link lld-link-14)
-if(NOT kmemory_library_type STREQUAL "SHARED_LIBRARY" OR NOT KMEMORY_LLD_LINK)
-  message(STATUS "The MSVC-ABI consumer of the C interface needs the DLL and lld-link: not built")
+if(NOT kmemory_library_type STREQUAL "SHARED_LIBRARY")
   return()
 endif()
+find_program(KMEMORY_LLD_LINK NAMES lld-link lld-link-14 REQUIRED)
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(kmemory_msvc_triple i686-pc-windows-msvc)
