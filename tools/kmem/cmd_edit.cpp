@@ -5,6 +5,8 @@
 
 #include <stdio.h>
 
+#include <memory>
+
 #include "commands.h"
 #include "edits.h"
 #include "failure.h"
@@ -23,6 +25,7 @@ int EditRun(const Request& request, RangeEdit* pEdit) {
   EditStream stream(&input, &output, range, ullLength, &progress);
   const std::string sSummary = pEdit->Run(&stream);
   stream.Finish();
+  // The input is closed before the result replaces it: Windows renames over no open file.
   input.Close();
   output.Commit();
   progress.Clear();

@@ -36,6 +36,8 @@ struct VectorSse42 {
   static void StreamFence() { _mm_sfence(); }
 
   static Reg Splat(unsigned char uc) { return _mm_set1_epi8(static_cast<char>(uc)); }
+  // Keeps v in a register: the compiler may not fold its load into the instructions that use it.
+  static void InRegister(Reg& v) { __asm__("" : "+x"(v)); }
   static Reg Zero() { return _mm_setzero_si128(); }
   // The 16 bytes at p in each 16-byte lane (here the one lane).
   static Reg Broadcast16(const unsigned char* p) { return Load(p); }
@@ -126,8 +128,7 @@ struct VectorSse42 {
   // The lane's first 8 bytes stored at pLow, then its last 8 at pHigh.
   static void LaneStoreHalves(unsigned char* pLow, unsigned char* pHigh, Lane x) {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(pLow), x);
-    // movhps through the form whose pointer needs no alignment (a double* would claim 8).
-    _mm_storeh_pi(reinterpret_cast<__m64*>(pHigh), _mm_castsi128_ps(x));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(pHigh), _mm_unpackhi_epi64(x, x));
   }
   // The 8 bytes at pLow in the lane's first 8 bytes, the 8 at pHigh in its last 8.
   static Lane LaneLoadHalves(const unsigned char* pLow, const unsigned char* pHigh) {
