@@ -149,6 +149,33 @@ check_dll() {
   echo "check_dll: $name is a $format DLL with its version block, PDB and import library"
 }
 
+# Checks the static link of a 32-bit Windows DLL: no function that the library's own objects
+# (compiled by clang) define is also defined by the MinGW libstdc++.a (compiled by GCC). On
+# i686 the two compilers pass an empty class by value differently (GCC gives it a 4-byte stack
+# slot, clang none), and member functions there pop their own arguments, so a template both
+# instantiate, such as basic_string::_M_construct<const char*>(..., forward_iterator_tag), ends
+# with ret $8 in one copy and ret $12 in the other. The link keeps one copy, and every caller
+# compiled for the other returns with its stack pointer 4 bytes off. The DLL is safe only while
+# its code instantiates no such template; this check fails as soon as one appears.
+check_dll_link() {
+  local build=$1 triple=$2 gcc_dir libstdcxx objects shared
+  gcc_dir=$(ls -d /usr/lib/gcc/"$triple"/*-posix | sort -V | tail -n 1)
+  libstdcxx=$gcc_dir/libstdc++.a
+  mapfile -t objects < <(find "$build"/CMakeFiles/k_memory*.dir -name '*.obj' | sort)
+  [ -f "$libstdcxx" ] && [ ${#objects[@]} -gt 0 ] ||
+    { echo "check_dll_link: no libstdc++.a or no library objects for $build" >&2; return 1; }
+  # External functions ("T", "W") that each side defines, and those both define.
+  shared=$(comm -12     <(llvm-nm --defined-only "${objects[@]}" 2>/dev/null | awk 'NF == 3 && $2 ~ /^[TW]$/ {print $3}' | sort -u)     <(llvm-nm --defined-only "$libstdcxx" 2>/dev/null | awk 'NF == 3 && $2 ~ /^[TW]$/ {print $3}' | sort -u))
+  if [ -n "$shared" ]; then
+    echo "check_dll_link: the library's objects in $build define functions that libstdc++.a" \
+      "defines too (one copy is dropped at the link, and on i686 the two copies pop different" \
+      "argument sizes):" >&2
+    llvm-cxxfilt -_ <<<"$shared" | sed 's/^/  /' >&2
+    return 1
+  fi
+  echo "check_dll_link: the ${#objects[@]} objects of $build share no function with $libstdcxx"
+}
+
 # Runs a Windows build's suites under Wine, in a Wine prefix of the build's own, set up first
 # without any dialog. One Wine server, with the prefix's background processes (services.exe and
 # the like), stays up for the whole run: a test program that started while the server of the
@@ -175,6 +202,7 @@ echo "== Windows 32-bit Unicode Debug DLL (k_memory_udd32.dll)"
 cmake --preset windows-udd32
 cmake --build --preset windows-udd32 -j "$jobs"
 check_dll build/windows-udd32/bin/k_memory_udd32.dll COFF-i386
+check_dll_link build/windows-udd32 i686-w64-mingw32
 # Wine's loader for 32-bit programs is itself a 32-bit Linux program.
 if ! wine --version >/dev/null 2>&1; then
   wine32_problem="this machine cannot execute 32-bit x86 code, so Wine's 32-bit loader cannot start"
