@@ -237,10 +237,46 @@ Block GenBlock(Input& in, int lTarget, int lAvoid) {
   return b;
 }
 
+namespace {
+
+// The records of a list shaped for the start filters of the list searches: 1, 2 to 16, or 17
+// to 64 records with prefixes of 1 to 6 bytes, all as long as the shortest or of mixed lengths,
+// most of them taken from the target's workspace so that they occur, the others with distinct
+// first bytes so that the prefixes differ.
+void GenPrefixList(Input& in, int lTarget, std::vector<Block>* pBlocks) {
+  const unsigned char ucPlan = in.U8();
+  const size_t uCount = ucPlan % 3 == 0   ? 1
+                        : ucPlan % 3 == 1 ? 2 + in.U8() % 15
+                                          : 17 + in.U8() % 48;
+  const size_t uShortest = 1 + (ucPlan >> 2) % 6;
+  const bool bMixed = (ucPlan & 0x20) != 0;
+  const Bytes& v = g_model[lTarget].v;
+  pBlocks->reserve(uCount);
+  for (size_t j = 0; j < uCount; ++j) {
+    const size_t uLength = uShortest + (bMixed && j != 0 ? in.U8() % 9 : 0);
+    Block b;
+    if (v.size() >= uLength && in.U8() % 3 != 0) {
+      const size_t uAt = in.U32() % (v.size() - uLength + 1);
+      b.storage.assign(v.begin() + uAt, v.begin() + uAt + uLength);
+    } else {
+      b.storage.resize(uLength);
+      for (auto& uc : b.storage) uc = GenByte(in);
+      b.storage[0] = static_cast<unsigned char>(j * 37 + 11);
+    }
+    b.p = b.storage.data();
+    b.len = uLength;
+    b.before = b.storage;
+    pBlocks->push_back(std::move(b));
+  }
+}
+
+}  // namespace
+
 List GenList(Input& in, int lTarget) {
   List l;
   const unsigned char ucShape = in.U8();
-  const size_t uCount = ucShape % 6;
+  const size_t uCount = (ucShape & 0xC0) == 0xC0 ? 0 : ucShape % 6;
+  if ((ucShape & 0xC0) == 0xC0) GenPrefixList(in, lTarget, &l.blocks);
   l.blocks.reserve(uCount);
   for (size_t j = 0; j < uCount; ++j) {
     const unsigned char ucKind = in.U8() % 12;

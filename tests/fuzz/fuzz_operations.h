@@ -55,11 +55,13 @@ void OpBlockFill(Input& in, int i);
 void OpFind(Input& in, int i, Operation op, bool bLast);
 void OpFindEach(Input& in, int i, Operation op);
 void OpCount(Input& in, int i, Operation op);
+void OpFindLastAgainstEach(Input& in, int i);
 
 // Substitution and suppression of content (ops_edit.cpp).
 void OpBytesSubstitute(Input& in, int i, Operation op);
 void OpBlockReplace(Input& in, int i, Operation op, bool bFirst);
 void OpBytesSuppress(Input& in, int i, Operation op);
+void OpFirstAgainstFull(Input& in, int i);
 
 // Insertion, space suppression, moves and swaps, and their inverse pairs (ops_space.cpp).
 void OpInsert(Input& in, int i);
@@ -81,6 +83,10 @@ void OpValue(Input& in, int i);
 void OpTrace(Input& in, int i);
 void OpVersion(Input& in, int i);
 void OpReceiver(Input& in, int i);
+// Installs the fuzz programs' receiver of kind 0 or 1 (counting, two contexts) or 2 (silent).
+void ReceiverInstall(int lKind);
+void OpTraceTo(Input& in, int i);
+void OpErrorCodes(Input& in, int i);
 
 }  // namespace kmemory_fuzz
 

@@ -90,6 +90,10 @@ const OperationEntry kOperations[] = {
     {"checked typed values", OpValue},
     {"blocks handed over", OpHandover},
     {"moves, swaps and comparisons of objects", OpObjects},
+    {"TraceExToA, TraceExToW, TraceExTo and KMemoryTraceExTextGet", OpTraceTo},
+    {"ErrorCodeNameGet and ErrorCodeDescriptionGet", OpErrorCodes},
+    {"reverse find and the last of each occurrence (property)", OpFindLastAgainstEach},
+    {"First forms against the full forms (property)", OpFirstAgainstFull},
 };
 constexpr unsigned kOperationCount = sizeof kOperations / sizeof kOperations[0];
 
@@ -119,16 +123,19 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* pucData, size_t uSize
     return true;
   }();
   (void)bReceiverSet;
-  KMemoryDebugReceiverSet(&Receive, &g_lContextA);
+  ReceiverInstall(0);
 
   Input in(pucData, uSize);
   for (int i = 0; i < kObjects; ++i) {
     new (g_aucStorage[i]) KMemory();
     g_model[i] = Model();
   }
-  // Each object starts with a few hundred bytes from a short seed, so that patterns recur.
+  // Each object starts with bytes from a short seed, so that patterns recur.
   for (int i = 0; i < kObjects; ++i) {
-    const size_t uLength = in.U16() % 1100;
+    // Most a few hundred bytes, one in sixteen from 2 KiB up to 10 KiB: ranges long enough
+    // for every unrolled loop and for the filters that serve long ranges only.
+    const unsigned uRaw = in.U16();
+    const size_t uLength = uRaw >= 0xF000 ? 2048 + (uRaw - 0xF000) * 2 : uRaw % 1100;
     Bytes seed(1 + in.U8() % 7);
     for (auto& uc : seed) uc = GenByte(in);
     Bytes content(uLength);

@@ -268,4 +268,67 @@ void OpBytesSuppress(Input& in, int i, Operation op) {
   if (bExpectedPath) ExpectOut(outCount, i, ullCount, "the count");
 }
 
+// A property of the First forms: with ullCountMax at or above the number of occurrences, each
+// gives exactly what the full form gives (result, count, weight and bytes), on two copies of
+// the object.
+void OpFirstAgainstFull(Input& in, int i) {
+  const unsigned char ucMember = in.U8() % 4;  // Block, Blocks; Substitute, Suppress
+  const bool bList = (ucMember & 1) != 0;
+  const bool bSuppress = (ucMember & 2) != 0;
+  const ull S = g_model[i].Size();
+  Block b, replacement;
+  List l;
+  if (bList) {
+    l = GenList(in, i);
+  } else {
+    b = GenBlock(in, i);
+  }
+  if (!bSuppress) replacement = GenBlock(in, i);
+  const ull ullOffset = in.Bit() ? GenOffset(in, S) : 0;
+  const ull ullLength = GenLength(in, S, ullOffset);
+  ull ullOccurrences = 0, ullWeight = 0;
+  if (bList) {
+    Obj(i).BlocksCountGet(&ullOccurrences, &ullWeight, l.p, l.count, ullOffset, ullLength);
+  } else {
+    Obj(i).BlockCountGet(&ullOccurrences, b.p, b.len, ullOffset, ullLength);
+  }
+  const ull ullMax = in.Bit() ? kEnd - in.U8() % 2 : ullOccurrences + in.U8() % 3;
+  Describe("Block%s%sFirst(%llu) against the full form: %llu occurrences, range %llu, %llu",
+           bList ? "s" : "", bSuppress ? "Suppress" : "Substitute", ullMax, ullOccurrences,
+           ullOffset, ullLength);
+  if (ullMax == 0) return;  // nothing to replace, a case of its own
+  KMemory kFirst(Obj(i)), kFull(Obj(i));
+  if (kFirst != Obj(i) || kFull != Obj(i)) return;  // a copy refused by the heap
+  ull ullCountFirst = 7, ullCountFull = 9, ullWeightFirst = 7, ullWeightFull = 9;
+  int lFirst, lFull;
+  if (!bList && !bSuppress) {
+    lFirst = kFirst.BlockSubstituteFirst(&ullCountFirst, ullMax, replacement.p, replacement.len,
+                                         b.p, b.len, ullOffset, ullLength);
+    lFull = kFull.BlockSubstitute(&ullCountFull, replacement.p, replacement.len, b.p, b.len,
+                                  ullOffset, ullLength);
+    ullWeightFirst = ullWeightFull;
+  } else if (bList && !bSuppress) {
+    lFirst = kFirst.BlocksSubstituteFirst(&ullCountFirst, ullMax, replacement.p, replacement.len,
+                                          l.p, l.count, ullOffset, ullLength);
+    lFull = kFull.BlocksSubstitute(&ullCountFull, replacement.p, replacement.len, l.p, l.count,
+                                   ullOffset, ullLength);
+    ullWeightFirst = ullWeightFull;
+  } else if (!bList) {
+    lFirst = kFirst.BlockSuppressFirst(&ullCountFirst, ullMax, b.p, b.len, ullOffset, ullLength);
+    lFull = kFull.BlockSuppress(&ullCountFull, b.p, b.len, ullOffset, ullLength);
+    ullWeightFirst = ullWeightFull;
+  } else {
+    lFirst = kFirst.BlocksSuppressFirst(&ullCountFirst, &ullWeightFirst, ullMax, l.p, l.count,
+                                        ullOffset, ullLength);
+    lFull = kFull.BlocksSuppress(&ullCountFull, &ullWeightFull, l.p, l.count, ullOffset, ullLength);
+  }
+  if (lFirst == kAllocation || lFull == kAllocation) return;  // a size no heap holds
+  Expect(lFirst == lFull, "a First form's result is not the full form's");
+  Expect(ullCountFirst == ullCountFull, "a First form's count is not the full form's");
+  Expect(ullWeightFirst == ullWeightFull, "a First form's weight is not the full form's");
+  Expect(kFirst.ObjectStatusGet() == kFull.ObjectStatusGet() && kFirst == kFull,
+         "a First form's bytes are not the full form's");
+  CheckUnchanged(i, "the object copied changed");
+}
+
 }  // namespace kmemory_fuzz

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "fuzz_operations.h"
+#include "heap_hook.h"
 
 namespace kmemory_fuzz {
 
@@ -226,33 +227,66 @@ void OpAppend(Input& in, int i) {
   if (lSource != i) CheckUnchanged(lSource, "the source of += changed");
 }
 
-// Blocks handed over without a copy: released by one object and adopted by another (or the
-// same one), a fresh block from BlockAllocate adopted, or an object offered its own block.
+// Blocks handed over without a copy: released by one object (its size stored in the caller's
+// storage or in the released block itself) and adopted by another (or the same one) or given
+// back with BlockFree; a fresh block from BlockAllocate adopted or freed, sizes no heap holds
+// refused; an object offered its own block.
 void OpHandover(Input& in, int i) {
   const int j = in.U8() % kObjects;
-  switch (in.U8() % 3) {
+  switch (in.U8() % 4) {
     case 0: {
       g_operation = "BlockRelease";
-      const Model released = g_model[i];
-      const bool bSizeWanted = in.Bit();
-      ull ullSize = 99;
-      void* p = Obj(i).BlockRelease(bSizeWanted ? &ullSize : nullptr);
-      if (bSizeWanted) Expect(ullSize == released.Size(), "the size released");
+      Model released = g_model[i];
+      Out out = GenOut(in, i, released.unknown.empty(), 8);
+      ull* pullSize = UllPointer(out, i);
+      if (out.lKind == 1) out.ullOwn = 99;
+      void* p = Obj(i).BlockRelease(pullSize);
+      ModelStore(out, released, released.Size());
+      if (out.lKind == 1) Expect(out.ullOwn == released.Size(), "the size released");
       Expect((p != nullptr) == released.bBlock, "a block released by a free object, or none");
       if (p != nullptr && released.Size() != 0 && released.unknown.empty()) {
         Expect(memcmp(p, released.v.data(), released.v.size()) == 0, "the bytes released");
       }
       g_model[i].SetFree();
       CheckUnchanged(i, "the object after BlockRelease");
-      g_operation = "BlockAdopt";
       if (p == nullptr) {
-        Expect(Obj(j).BlockAdopt(nullptr, 0) == kParameter, "BlockAdopt of no block");
+        g_operation = "BlockAdopt";
+        Expect(Obj(j).BlockAdopt(nullptr, in.U8()) == kParameter, "BlockAdopt of no block");
         CheckUnchanged(j, "the object after BlockAdopt of no block");
+        KMemory::BlockFree(p);
         return;
       }
+      if (in.U8() % 4 == 0) {
+        g_operation = "BlockFree of a released block";
+        KMemory::BlockFree(p);
+        return;
+      }
+      g_operation = "BlockAdopt";
       Expect(Obj(j).BlockAdopt(p, released.Size()) == kNone, "BlockAdopt of a released block");
       g_model[j] = released;
       CheckUnchanged(j, "the object after BlockAdopt of a released block");
+      return;
+    }
+    case 3: {
+      g_operation = "BlockAllocate of any size, and BlockFree";
+      const ull ullSize = in.Bit()   ? HugeValue(in)
+                          : in.Bit() ? kHeapCeiling - 1 + in.U8() % 3
+                                     : in.U16();
+      void* p = KMemory::BlockAllocate(ullSize);
+      Expect((p != nullptr) == Holdable(ullSize), "BlockAllocate of a size the heap holds or not");
+      if (p != nullptr && ullSize != 0) {
+        // The whole block is there to write (AddressSanitizer sees any shortfall).
+        static_cast<unsigned char*>(p)[ullSize - 1] = 1;
+        static_cast<unsigned char*>(p)[0] = 1;
+      }
+      if (p != nullptr && sizeof(size_t) < sizeof(ull) && in.Bit()) {
+        // A size this platform cannot hold is refused, and the block stays the caller's.
+        Expect(Obj(j).BlockAdopt(p, ullSize | (1ull << 32)) == kAllocation,
+               "BlockAdopt of a size past the address space");
+        CheckUnchanged(j, "the object after a refused BlockAdopt");
+      }
+      KMemory::BlockFree(p);
+      KMemory::BlockFree(nullptr);
       return;
     }
     case 1: {
@@ -268,7 +302,7 @@ void OpHandover(Input& in, int i) {
       CheckUnchanged(j, "the object after BlockAdopt of a fresh block");
       return;
     }
-    default: {
+    case 2: {
       g_operation = "BlockAdopt of the object's own block";
       if (!g_model[j].bBlock) return;
       Expect(Obj(j).BlockAdopt(Obj(j).PointerGet(), g_model[j].Size()) == kSpaceConflict,
@@ -279,11 +313,13 @@ void OpHandover(Input& in, int i) {
   }
 }
 
-// Whole objects: move assignment (into itself too) and construction, ObjectSwap and swap, and
-// the comparisons of the workspaces.
+// Whole objects: move assignment (into itself too) and construction, ObjectSwap and swap, each
+// with every heap request refused (they make none), and the comparisons of the workspaces.
 void OpObjects(Input& in, int i) {
   const int j = in.U8() % kObjects;
-  switch (in.U8() % 4) {
+  const unsigned char ucForm = in.U8() % 4;
+  if (ucForm != 3) HeapRefusalArm(1, true);
+  switch (ucForm) {
     case 0: {
       g_operation = "move assignment";
       KMemory& kTarget = Obj(j);
@@ -328,6 +364,9 @@ void OpObjects(Input& in, int i) {
       break;
     }
   }
+  const unsigned long long ullRequests = HeapRefusedGet();
+  HeapRefusalArm(0, false);
+  Expect(ullRequests == 0, "a move or swap of objects asked the heap for a block");
   CheckUnchanged(i, "an object after a move, swap or comparison");
   CheckUnchanged(j, "an object after a move, swap or comparison");
 }

@@ -316,4 +316,42 @@ void OpCount(Input& in, int i, Operation op) {
   ExpectOut(outWeight, i, ullWeight, "the weight");
 }
 
+// A property of the reverse finds: where occurrences cannot overlap (single bytes of a set, a
+// pattern with no border, that is no proper prefix that is also a suffix), the last
+// occurrence is the last entry BytesFindEach or BlockFindEach reports over the same range.
+void OpFindLastAgainstEach(Input& in, int i) {
+  const KMemory& k = Obj(i);
+  const ull S = g_model[i].Size();
+  const bool bSet = in.Bit();
+  Block b = GenBlock(in, i);
+  const ull ullOffset = in.Bit() ? GenOffset(in, S) : 0;
+  const ull ullLength = GenLength(in, S, ullOffset);
+  Describe("%s against the last of its each-occurrence find, pattern of %llu, range %llu, %llu",
+           bSet ? "BytesFindLast" : "BlockFindLast", b.len, ullOffset, ullLength);
+  if (!bSet && b.Real()) {
+    for (size_t uBorder = 1; uBorder < b.before.size(); ++uBorder) {
+      if (memcmp(b.before.data(), b.before.data() + b.before.size() - uBorder, uBorder) == 0) {
+        return;  // occurrences of this pattern may overlap
+      }
+    }
+  }
+  ull ullLast = 0, ullFound = 0;
+  unsigned char ucLast = 0;
+  const int lLast = bSet ? k.BytesFindLast(&ullLast, &ucLast, b.p, b.len, ullOffset, ullLength)
+                         : k.BlockFindLast(&ullLast, b.p, b.len, ullOffset, ullLength);
+  const size_t uRoom = static_cast<size_t>(S) + 1;
+  std::vector<ull> offsets(uRoom);
+  std::vector<unsigned char> bytes(uRoom);
+  const int lEach =
+      bSet ? k.BytesFindEach(&ullFound, offsets.data(), bytes.data(), uRoom, b.p, b.len, ullOffset,
+                             ullLength)
+           : k.BlockFindEach(&ullFound, offsets.data(), uRoom, b.p, b.len, ullOffset, ullLength);
+  Expect(lLast == lEach, "a reverse find and the each-occurrence find disagree on the checks");
+  Expect(ullFound <= S, "more occurrences than bytes");
+  Expect(ullLast == (ullFound != 0 ? offsets[ullFound - 1] : kEnd),
+         "the reverse find is not the last occurrence found");
+  if (bSet && ullFound != 0) Expect(ucLast == bytes[ullFound - 1], "the last byte found");
+  CheckUnchanged(i, "a find changed the object");
+}
+
 }  // namespace kmemory_fuzz

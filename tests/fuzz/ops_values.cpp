@@ -89,10 +89,18 @@ void OpValueOf(Input& in, int i, int (KMemory::*pGet)(T*, ull, int) const,
   };
   if (in.Bit()) {
     const bool bNull = in.U8() % 16 == 0;
+    // The value is stored in the caller's storage, or (one call in four) in an aligned slot of
+    // the workspace, which may lie on the bytes read: it must still receive their value.
+    const bool bInWorkspace = !bNull && in.U8() % 4 == 0 && S >= N && g_model[i].unknown.empty();
+    const size_t uSlot = bInWorkspace ? (in.U16() % static_cast<size_t>(S / N)) * N : 0;
     T value;
     memset(&value, 0xA5, sizeof(value));
-    g_operation = pszGet;
-    const int lResult = (Obj(i).*pGet)(bNull ? nullptr : &value, ullOffset, lOrder);
+    T* pValue = bNull          ? nullptr
+                : bInWorkspace ? reinterpret_cast<T*>(Obj(i).PointerUCharGet(uSlot))
+                               : &value;
+    Describe("%s at %llu, order %d, into %s %zu", pszGet, ullOffset, lOrder,
+             bInWorkspace ? "the workspace at" : "the caller's storage", uSlot);
+    const int lResult = (Obj(i).*pGet)(pValue, ullOffset, lOrder);
     const int lExpected = bNull || !bOrderKnown ? kParameter : bFits ? kNone : kOffsetLimit;
     Expect(lResult == lExpected, "the result of a checked Get");
     if (!bNull) {
@@ -102,8 +110,9 @@ void OpValueOf(Input& in, int i, int (KMemory::*pGet)(T*, ull, int) const,
           want |= static_cast<Bits>(Bits{g_model[i].v[At(k)]} << (8 * k));
       }
       Bits got;
-      memcpy(&got, &value, N);
+      memcpy(&got, pValue, N);
       Expect(got == want, "the value a checked Get stored");
+      if (bInWorkspace) memcpy(&g_model[i].v[uSlot], &want, N);
     }
   } else {
     Bits bits = 0;
@@ -128,6 +137,18 @@ void OpValueOf(Input& in, int i, int (KMemory::*pGet)(T*, ull, int) const,
     if (lExpected == kNone) {
       for (size_t k = 0; k < N; ++k)
         g_model[i].v[At(k)] = static_cast<unsigned char>(bits >> (8 * k));
+      // Set then Get round-trips in the same order; the other order reads the bytes reversed.
+      Bits reversed = 0;
+      for (size_t k = 0; k < N; ++k)
+        reversed = static_cast<Bits>((reversed << 8) | ((bits >> (8 * k)) & 0xFF));
+      for (const int lReadOrder : {lOrder, 1 - lOrder}) {
+        T back;
+        Expect((Obj(i).*pGet)(&back, ullOffset, lReadOrder) == kNone, "a Get after a Set");
+        Bits backBits;
+        memcpy(&backBits, &back, N);
+        Expect(backBits == (lReadOrder == lOrder ? bits : reversed),
+               lReadOrder == lOrder ? "a Set then Get round trip" : "a Get in the other order");
+      }
     }
   }
   CheckUnchanged(i, "the bytes after a checked value");
