@@ -54,12 +54,14 @@ if [ -n "$coverage" ]; then
   rm -rf "$build/profiles"
   mkdir -p "$build/profiles"
   sources=$(find src -name '*.cpp' -o -name '*.h' | sort)
+  programs=("$build/tests/fuzz/k_memory_fuzz_ops" -object "$build/tests/fuzz/k_memory_fuzz_heap")
   # Line coverage of src/ from one merged profile: "lines covered of lines, percent".
   line_coverage() {
-    llvm-cov report "$build/tests/fuzz/k_memory_fuzz_ops" -object "$build/tests/fuzz/k_memory_fuzz_heap" \
-      -instr-profile="$1" $sources | awk '/^TOTAL/ {printf "%d of %d lines, %s\n", $8 - $9, $8, $10}'
+    llvm-cov report "${programs[@]}" -instr-profile="$1" $sources |
+      awk '/^TOTAL/ {printf "%d of %d lines, %s\n", $8 - $9, $8, $10}'
   }
   levels=$(cpu_levels)
+  reports=()
   for level in $levels; do
     for program in ops heap; do
       corpora=(tests/fuzz/corpus/$program)
@@ -69,10 +71,24 @@ if [ -n "$coverage" ]; then
     done
     llvm-profdata merge -o "$build/profiles/$level.profdata" "$build"/profiles/$level-*.profraw
     echo "fuzz coverage of src/ at $level: $(line_coverage "$build/profiles/$level.profdata")"
+    llvm-cov report -show-functions "${programs[@]}" -instr-profile="$build/profiles/$level.profdata" \
+      $sources include/k_memory.h >"$build/profiles/$level-functions.txt"
+    reports+=("$level=$build/profiles/$level-functions.txt")
   done
   llvm-profdata merge -o "$build/profiles/all.profdata" "$build"/profiles/*-*.profraw
   echo "fuzz coverage of src/ at every level ($levels): $(line_coverage "$build/profiles/all.profdata")"
-  exit 0
+  # The same without the kernel sources of the x86 levels this machine lacks, which never run here.
+  absent=()
+  for level in avx2 avx512; do
+    [[ " $levels " == *" $level "* ]] || absent+=(-e "_$level.cpp")
+  done
+  if [ ${#absent[@]} -gt 0 ]; then
+    sources=$(grep -v "${absent[@]}" <<<"$sources")
+    echo "  without the kernels of the levels this machine lacks: $(line_coverage "$build/profiles/all.profdata")"
+  fi
+  echo "the header's members, and the levels at which the corpora enter them:"
+  python3 scripts/fuzz_members.py include/k_memory.h "${reports[@]}"
+  exit
 fi
 
 build=build/fuzz

@@ -72,6 +72,11 @@ for level in $(lower_cpu_levels); do
   KMEMORY_CPU=$level scripts/fuzz.sh --runs "${KMEMORY_FUZZ_RUNS:-2000}"
 done
 
+# The committed seeds replayed in a coverage build at every kernel level: the line coverage of
+# src/ per level and together, and every public member of the header entered at each level.
+echo "== Fuzz seeds: coverage of src/ per kernel level, and every member of the header entered"
+scripts/fuzz.sh --coverage
+
 echo "== Install and consumer builds"
 scripts/test_package.sh build/debug
 

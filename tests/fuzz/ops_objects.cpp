@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include <new>
+#include <string_view>
 #include <utility>
 
 #include "fuzz_operations.h"
@@ -361,6 +362,28 @@ void OpObjects(Input& in, int i) {
       Expect(Obj(i).ObjectCompare(Obj(j)) == lWant, "ObjectCompare");
       Expect((Obj(i) == Obj(j)) == (lWant == 0), "operator==");
       Expect((Obj(i) != Obj(j)) == (lWant != 0), "operator!=");
+      // The views: data(), size(), [begin(), end()) on a mutable and a const object, range-for
+      // and std::string_view hold the workspace's bytes; a free object's are null.
+      g_operation = "views";
+      KMemory& kMutable = Obj(i);
+      const KMemory& kConst = Obj(i);
+      Expect(kMutable.data() == kConst.PointerGet() && kConst.data() == kConst.PointerGet(),
+             "data()");
+      Expect(kConst.size() == a.Size(), "size()");
+      Expect(kMutable.begin() == kMutable.data() && kConst.begin() == kConst.data(), "begin()");
+      Expect(kMutable.end() == (a.bBlock ? kMutable.data() + a.Size() : nullptr) &&
+                 kConst.end() == kMutable.end(),
+             "end()");
+      size_t uAt = 0;
+      for (const unsigned char uc : kConst) {
+        Expect(uAt < a.Size() && uc == a.v[uAt], "a byte of a range-for");
+        ++uAt;
+      }
+      Expect(uAt == a.Size(), "the bytes of a range-for");
+      const std::string_view view = kConst;
+      Expect(view.size() == a.Size() &&
+                 (a.v.empty() || memcmp(view.data(), a.v.data(), a.v.size()) == 0),
+             "std::string_view of an object");
       break;
     }
   }

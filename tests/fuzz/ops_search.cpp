@@ -125,7 +125,10 @@ void OpFindEach(Input& in, int i, Operation op) {
   }
   const ull ullOffset = GenOffset(in, S);
   const ull ullLength = GenLength(in, S, ullOffset);
-  const ull ullMax = in.U8() % 5 == 0 ? 0 : 1 + in.U8() % 40;
+  // Room for 0 to 40 offsets, or a maximum near 2^64 with room for as many occurrences as the
+  // workspace can hold: nothing past the occurrences found may be written.
+  const unsigned char ucMax = in.U8();
+  const ull ullMax = ucMax % 5 == 0 ? 0 : ucMax % 8 == 1 ? HugeValue(in) : 1 + in.U8() % 40;
   const bool bOffsetsNull = in.U8() % 16 == 0;
   const bool bSecond = in.Bit();  // the bytes or indexes array is given
   Out outFound = GenOut(in, i, true, 8);
@@ -166,7 +169,7 @@ void OpFindEach(Input& in, int i, Operation op) {
   }
 
   constexpr ull kUntouched = 0xA5A5A5A5A5A5A5A5ull;
-  const size_t uRoom = static_cast<size_t>(ullMax) + 2;
+  const size_t uRoom = static_cast<size_t>(ullMax < S ? ullMax : S) + 2;
   std::vector<ull> offsets(uRoom, kUntouched), indexes(uRoom, kUntouched);
   std::vector<unsigned char> bytes(uRoom, 0xA5);
   ull* const pullOffsets = bOffsetsNull ? nullptr : offsets.data();
