@@ -8,13 +8,15 @@
 # GNU ld for s390x (lld does not link s390x); for the Windows builds clang, lld and the LLVM tools, the mingw-w64
 # headers and runtime with the posix-threads MinGW GCC (for libstdc++ and libgcc) of both
 # widths, GoogleTest's sources, and Wine (64-bit, and 32-bit from the i386 architecture);
-# for the fuzz programs, clang's libFuzzer and sanitizer runtimes.
+# for the fuzz programs, clang's libFuzzer and sanitizer runtimes; for the Debian packages,
+# dpkg-dev and file (CPack's DEB generator takes the dependencies from dpkg-shlibdeps) and
+# lintian.
 # Needs root for apt-get; does nothing when everything is already there.
 # Usage: scripts/install_deps.sh [--linux-only]   (--linux-only: what a Linux build needs)
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev
-          libcli11-dev python3)
+          libcli11-dev python3 dpkg-dev file lintian)
 [ "${1:-}" = "--linux-only" ] || packages+=(
   g++-multilib qemu-user-static
   libc6-dev-arm64-cross libstdc++-12-dev-arm64-cross binutils-aarch64-linux-gnu
