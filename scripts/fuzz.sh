@@ -71,12 +71,14 @@ if [ -n "$coverage" ]; then
     done
     llvm-profdata merge -o "$build/profiles/$level.profdata" "$build"/profiles/$level-*.profraw
     echo "fuzz coverage of src/ at $level: $(line_coverage "$build/profiles/$level.profdata")"
-    llvm-cov report -show-functions "${programs[@]}" -instr-profile="$build/profiles/$level.profdata" \
-      $sources include/k_memory.h >"$build/profiles/$level-functions.txt"
+    llvm-cov report -show-functions "${programs[@]}" \
+      -instr-profile="$build/profiles/$level.profdata" $sources include/k_memory.h \
+      >"$build/profiles/$level-functions.txt"
     reports+=("$level=$build/profiles/$level-functions.txt")
   done
   llvm-profdata merge -o "$build/profiles/all.profdata" "$build"/profiles/*-*.profraw
-  echo "fuzz coverage of src/ at every level ($levels): $(line_coverage "$build/profiles/all.profdata")"
+  all=$build/profiles/all.profdata
+  echo "fuzz coverage of src/ at every level ($levels): $(line_coverage "$all")"
   # The same without the kernel sources of the x86 levels this machine lacks, which never run here.
   absent=()
   for level in avx2 avx512; do
@@ -84,7 +86,7 @@ if [ -n "$coverage" ]; then
   done
   if [ ${#absent[@]} -gt 0 ]; then
     sources=$(grep -v "${absent[@]}" <<<"$sources")
-    echo "  without the kernels of the levels this machine lacks: $(line_coverage "$build/profiles/all.profdata")"
+    echo "  without the kernels of the levels this machine lacks: $(line_coverage "$all")"
   fi
   echo "the header's members, and the levels at which the corpora enter them:"
   python3 scripts/fuzz_members.py include/k_memory.h "${reports[@]}"

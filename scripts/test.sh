@@ -175,7 +175,10 @@ check_dll_link() {
   [ -f "$libstdcxx" ] && [ ${#objects[@]} -gt 0 ] ||
     { echo "check_dll_link: no libstdc++.a or no library objects for $build" >&2; return 1; }
   # External functions ("T", "W") that each side defines, and those both define.
-  shared=$(comm -12     <(llvm-nm --defined-only "${objects[@]}" 2>/dev/null | awk 'NF == 3 && $2 ~ /^[TW]$/ {print $3}' | sort -u)     <(llvm-nm --defined-only "$libstdcxx" 2>/dev/null | awk 'NF == 3 && $2 ~ /^[TW]$/ {print $3}' | sort -u))
+  defined_functions() {
+    llvm-nm --defined-only "$@" 2>/dev/null | awk 'NF == 3 && $2 ~ /^[TW]$/ {print $3}' | sort -u
+  }
+  shared=$(comm -12 <(defined_functions "${objects[@]}") <(defined_functions "$libstdcxx"))
   if [ -n "$shared" ]; then
     echo "check_dll_link: the library's objects in $build define functions that libstdc++.a" \
       "defines too (one copy is dropped at the link, and on i686 the two copies pop different" \

@@ -3,9 +3,12 @@
 // contracts say. Arguments take every shape a careless or hostile caller can give: patterns, sets
 // and lists that lie in the object's own workspace (or another object's), SizeToEnd, sizes and
 // offsets near 2^64, lists with invalid, inert and duplicate records, out-parameters inside the
-// workspace, ranges long enough to cross the library's inner thresholds. A few operations are
-// checked as properties too: a repeated insertion undone by the matching suppression, swaps
-// applied twice, a move and its opposite, a substitution's count against the count member's.
+// workspace, ranges long enough to cross the library's inner thresholds, lists shaped for each
+// start filter. Some operations are checked as properties too: a repeated insertion undone by
+// the matching suppression, swaps applied twice, a move and its opposite, a substitution's
+// count against the count member's, a reverse find against the last each-occurrence entry, the
+// First forms against the full ones, Set then Get in both orders, a dump to a receiver against
+// the channel's text, moves and swaps of objects under a heap that refuses every request.
 //
 // Built with KMEMORY_FUZZ_HEAP_REFUSALS=1, each call may have its Nth heap request refused
 // (heap_hook.h); a call that fails that way must leave the object exactly as it was, or as the
