@@ -79,15 +79,15 @@ if [ -n "$coverage" ]; then
   llvm-profdata merge -o "$build/profiles/all.profdata" "$build"/profiles/*-*.profraw
   all=$build/profiles/all.profdata
   echo "fuzz coverage of src/ at every level ($levels): $(line_coverage "$all")"
-  # The same without the kernel sources of the x86 levels this machine lacks, which never run here.
-  absent=()
+  # The same without what these programs cannot reach: the C interface (src/c_interface, which
+  # they do not call) and the kernel sources of the x86 levels this machine lacks.
+  absent=(-e "^src/c_interface/")
   for level in avx2 avx512; do
     [[ " $levels " == *" $level "* ]] || absent+=(-e "_$level.cpp")
   done
-  if [ ${#absent[@]} -gt 0 ]; then
-    sources=$(grep -v "${absent[@]}" <<<"$sources")
-    echo "  without the kernels of the levels this machine lacks: $(line_coverage "$all")"
-  fi
+  sources=$(grep -v "${absent[@]}" <<<"$sources")
+  echo "  without the C interface and the kernels of the levels this machine lacks:" \
+    "$(line_coverage "$all")"
   echo "the header's members, and the levels at which the corpora enter them:"
   python3 scripts/fuzz_members.py include/k_memory.h "${reports[@]}"
   exit
