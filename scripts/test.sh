@@ -54,6 +54,12 @@ cmake --build --preset debug -j "$jobs"
 ctest --preset debug -j "$jobs"
 ctest_lower_levels debug
 
+# The Python module (python/kmemory) over the Debug build's shared library, with Debian's
+# python3 and pytest.
+echo "== Python module: its pytest suites over the Debug library"
+KMEMORY_LIBRARY="$PWD/build/debug/libk_memory.so" PYTHONDONTWRITEBYTECODE=1 \
+  /usr/bin/python3 -m pytest -q -p no:cacheprovider python/tests
+
 echo "== ThreadSanitizer: the debug receiver changed while threads trace; kmem's threaded find and count"
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs"
