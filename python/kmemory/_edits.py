@@ -79,22 +79,27 @@ class Edits:
         the replacements, and put in place of the old range by one resize of the gap and one
         copy."""
         most = _maximum(count)
-        found = self.matches(patterns, start, end, limit=most)
-        if not found:
-            return 0
+        offset, size = span(start, end)
         stop = len(self) if end is None else end
-        window = self.tobytes(start, stop)
+        window = self._view(start, stop)
         replacements = [bytes([byte(r)]) if isinstance(r, int) else bytes(r)
                         for r in replacements]
+        lengths = [memoryview(p).nbytes for p in patterns]
         pieces = []
         kept = 0
-        for offset, length, which in found:
-            pieces.append(window[kept:offset - start])
-            pieces.append(replacements[which])
-            kept = offset - start + length
+        for offsets, whiches in self._each(patterns, start, end, most):
+            for found, which in zip(offsets, whiches):
+                pieces.append(window[kept:found - offset])
+                pieces.append(replacements[which])
+                kept = found - offset + lengths[which]
+        if not pieces:
+            return 0
+        done = len(pieces) // 2
         pieces.append(window[kept:])
-        self._splice(start, stop, b"".join(pieces))
-        return len(found)
+        rebuilt = b"".join(pieces)   # read from the library's block before it changes
+        del pieces, window
+        self._splice(offset, stop, rebuilt)
+        return done
 
     def remove(self, pattern, count=-1, start=0, end=None):
         """Removes the occurrences of pattern that count() counts: every one, or the first

@@ -68,6 +68,8 @@ _PROTOTYPES = {
     "KMemory_ObjectStatusGet": (_I, [_R]),
     "KMemory_OffsetStatusSizeGet": (_I, [_R, _U, _U]),
     "KMemory_SizeGet": (_U, [_R]),
+    "KMemory_SizeFromOffsetGet": (_I, [_R, _PU, _U]),
+    "KMemory_PointerVoidGet": (_V, [_R, _U]),
     "KMemory_ObjectEqual": (_I, [_R, _R]),
     "KMemory_ByteCopy": (_I, [_R, _B, _U]),
     "KMemory_BlockCopy": (_I, [_R, _V, _U, _U]),

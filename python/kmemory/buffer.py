@@ -63,14 +63,23 @@ class Buffer(Scans, Edits):
 
     def tobytes(self, start=0, end=None):
         """A copy of the bytes of [start, end)."""
+        return bytes(self._view(start, end))
+
+    def _view(self, start=0, end=None):
+        """A memoryview of the library's own bytes of [start, end), with the checks of a range
+        read (OffsetLimitError for one not in the buffer). Valid only until the next call that
+        resizes the buffer: the module's own short-lived reads use it, never a caller."""
         offset, size = span(start, end)
         if size == SIZE_TO_END:
-            if offset > len(self):
-                raise error_for(OffsetLimitError.code)
-            size = len(self) - offset
-        out = ctypes.create_string_buffer(size)
-        check(C.KMemory_BlockCopyTo(self._rec, out, offset, size))
-        return out.raw
+            rest = ctypes.c_uint64()
+            check(C.KMemory_SizeFromOffsetGet(self._rec, rest, offset))
+            size = rest.value
+        if size == 0:
+            return memoryview(b"")
+        if C.KMemory_OffsetStatusSizeGet(self._rec, offset, size) != 1:   # Inside
+            raise error_for(OffsetLimitError.code)
+        block = (ctypes.c_ubyte * size).from_address(C.KMemory_PointerVoidGet(self._rec, offset))
+        return memoryview(block).cast("B")
 
     def __getitem__(self, index):
         """An int for one index (negative from the end), bytes for a slice, as bytes does."""
@@ -89,7 +98,7 @@ class Buffer(Scans, Edits):
         if isinstance(other, Buffer):
             return bool(C.KMemory_ObjectEqual(self._rec, other._rec))
         try:
-            return self.tobytes() == memoryview(other).cast("B")
+            return self._view() == memoryview(other).cast("B")
         except TypeError:
             return NotImplemented
 

@@ -142,3 +142,25 @@ def test_library_found_beside_the_package_or_named(tmp_path):
     beside = run_python(probe, None, tmp_path)
     assert beside.returncode == 0, beside.stderr
     assert beside.stdout.split() == ["2", str(copy / os.path.basename(kmemory.library_path))]
+
+
+def test_buffer_as_a_python_value():
+    data = b"0123456789"
+    buf = kmemory.Buffer(bytearray(data))
+    assert len(buf) == 10 and buf == data and buf == memoryview(data) and buf != b"x"
+    assert (buf[0], buf[-1], buf[2:5], buf[8:], buf[::3], buf[5:2]) == (
+        data[0], data[-1], data[2:5], data[8:], data[::3], data[5:2])
+    with pytest.raises(IndexError):
+        buf[10]
+    assert buf.tobytes(3, 6) == data[3:6] and buf.tobytes(10) == b""
+    with pytest.raises(kmemory.OffsetLimitError):
+        buf.tobytes(11)
+    with pytest.raises(kmemory.OffsetLimitError):
+        buf.tobytes(4, 11)
+    other = buf.copy()
+    other.append(b"!")
+    assert other == data + b"!" and buf == data and other != buf
+    with kmemory.Buffer(b"abc") as scoped:
+        assert scoped.find(b"c") == 2
+    assert len(scoped) == 0 and bytes(scoped) == b""
+    assert len(kmemory.Buffer()) == 0 and kmemory.Buffer(b"") == b""
