@@ -7,7 +7,7 @@ import operator
 
 from ._arguments import Pins, byte, span, u64
 from ._library import C
-from ._patterns import BYTE, BLOCK, LIST, SET, Pattern
+from ._patterns import BLOCK, BYTE, SET, Pattern
 from .errors import check
 
 
@@ -49,7 +49,8 @@ class Edits:
             if most is None and new_size == 1 and p.kind in (BYTE, SET):
                 new_byte = ctypes.string_at(new_address, 1)[0]
                 if p.kind == BYTE:
-                    code = C.KMemory_ByteSubstitute(self._rec, done, new_byte, p.value, offset, size)
+                    code = C.KMemory_ByteSubstitute(self._rec, done, new_byte, p.value, offset,
+                                                    size)
                 else:
                     code = C.KMemory_BytesSubstitute(self._rec, done, new_byte, p.address, p.size,
                                                      offset, size)

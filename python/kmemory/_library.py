@@ -47,6 +47,9 @@ class BlockRecord(ctypes.Structure):
                 ("pucBlockStart", c_void_p), ("lBlockStatus", c_int32)]
 
 
+# The statuses the module tests: ObjectStatus_Free, OffsetStatus_Inside and OffsetStatus_End.
+OBJECT_FREE, OFFSET_INSIDE, OFFSET_END = 1, 1, 2
+
 # A dump's messages, and the debug channel's, reach Python through this type of callback.
 Receiver = ctypes.CFUNCTYPE(None, c_char_p, c_void_p)
 

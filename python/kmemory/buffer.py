@@ -5,7 +5,8 @@ import operator
 
 from ._arguments import SIZE_TO_END, Pins, byte, span, u64
 from ._edits import Edits
-from ._library import C, VALUE_KINDS, Receiver, Record
+from ._library import (C, OBJECT_FREE, OFFSET_END, OFFSET_INSIDE, VALUE_KINDS, Receiver,
+                       Record)
 from ._scans import Scans
 from .errors import AllocationError, OffsetLimitError, check, error_for
 
@@ -22,17 +23,18 @@ class Buffer(Scans, Edits):
     of kmemory.errors). bytes(buffer) copies the bytes out."""
 
     def __init__(self, data=b""):
-        self._rec = Record()
+        self._rec = None
+        rec = Record()
         if isinstance(data, int):
             size = u64(data, "size")
-            C.KMemory_InitSizeByte(self._rec, size, 0)
+            C.KMemory_InitSizeByte(rec, size, 0)
         else:
             with Pins() as pins:
                 address, size = pins.pin(data)
-                C.KMemory_InitBlock(self._rec, address, size)
-        if C.KMemory_SizeGet(self._rec) != size or C.KMemory_ObjectStatusGet(self._rec) == 1:
-            C.KMemory_Destroy(self._rec)
-            self._rec = None
+                C.KMemory_InitBlock(rec, address, size)
+        self._rec = rec
+        # A refused block leaves the object free.
+        if C.KMemory_ObjectStatusGet(rec) == OBJECT_FREE:
             raise error_for(AllocationError.code)
 
     # ---------------------------------------------------------------------------------------
@@ -76,7 +78,7 @@ class Buffer(Scans, Edits):
             size = rest.value
         if size == 0:
             return memoryview(b"")
-        if C.KMemory_OffsetStatusSizeGet(self._rec, offset, size) != 1:   # Inside
+        if C.KMemory_OffsetStatusSizeGet(self._rec, offset, size) != OFFSET_INSIDE:
             raise error_for(OffsetLimitError.code)
         block = (ctypes.c_ubyte * size).from_address(C.KMemory_PointerVoidGet(self._rec, offset))
         return memoryview(block).cast("B")
@@ -113,8 +115,8 @@ class Buffer(Scans, Edits):
         other = Buffer.__new__(Buffer)
         other._rec = Record()
         C.KMemory_InitCopy(other._rec, self._rec)
-        if C.KMemory_SizeGet(other._rec) != len(self):
-            raise error_for(AllocationError.code)
+        if C.KMemory_ObjectStatusGet(other._rec) != C.KMemory_ObjectStatusGet(self._rec):
+            raise error_for(AllocationError.code)     # a refused block leaves the copy free
         return other
 
     # ---------------------------------------------------------------------------------------
@@ -232,8 +234,8 @@ class Buffer(Scans, Edits):
         # is then nothing to exchange, once the range is known to lie in the buffer.
         whole = len(self) - offset if size == SIZE_TO_END and offset <= len(self) else size
         if unit != 0 and whole // unit < 2:
-            if C.KMemory_OffsetStatusSizeGet(self._rec, offset, whole) not in (1, 2) or (
-                    whole != 0 and offset == len(self)):
+            if C.KMemory_OffsetStatusSizeGet(self._rec, offset, whole) not in (
+                    OFFSET_INSIDE, OFFSET_END) or (whole != 0 and offset == len(self)):
                 raise error_for(OffsetLimitError.code)
             return
         check(function(self._rec, unit, offset, size))
@@ -261,6 +263,8 @@ class Buffer(Scans, Edits):
                                                                     2 ** (bits - 1) - 1)
             if not low <= value <= high:
                 raise OverflowError(f"{value} does not fit in {kind}")
+        else:
+            value = float(value)
         check(getattr(C, f"KMemory_Value{part}Set")(self._rec, value, u64(offset, "offset"),
                                                      self._order(byteorder)))
 

@@ -94,7 +94,8 @@ def test_random_reverse_and_swap_adjacent_match_slices():
         mirror, pairs = bytearray(data), bytearray(data)
         for i in range(units // 2):
             low, high = start + i * unit, stop - (i + 1) * unit
-            mirror[low:low + unit], mirror[high:high + unit] = data[high:high + unit], data[low:low + unit]
+            mirror[low:low + unit] = data[high:high + unit]
+            mirror[high:high + unit] = data[low:low + unit]
             low, high = start + 2 * i * unit, start + (2 * i + 1) * unit
             pairs[low:high], pairs[high:high + unit] = data[high:high + unit], data[low:high]
         buf.reverse(unit, start, stop)

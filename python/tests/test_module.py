@@ -2,7 +2,6 @@
 
 import math
 import os
-import re
 import shutil
 import struct
 import subprocess
@@ -64,11 +63,13 @@ def test_dump_shows_the_bytes():
     lines = text.splitlines()
     assert lines[0] == "### Object KMemory 'sample' Trace #"
     assert "workspace size='21' byte(s)" in text
-    assert "# Array data from offset '0x00000000' to offset '0x00000014', length=21 byte(s)." in lines
+    assert ("# Array data from offset '0x00000000' to offset '0x00000014', length=21 byte(s)."
+            in lines)
     rows = [line for line in lines if line.startswith("# Offset start ")]
     assert [row.split()[3] for row in rows] == ["0x00000000", "0x00000010"]
-    hexa = "".join(re.findall(r"\b([0-9A-F]{2})\b", " ".join(row.split("[")[0][26:] for row in rows)))
-    assert bytes.fromhex(hexa) == data
+    # The hex column: after "# Offset start 0x........ ", before the text column's "[".
+    hexa = " ".join(row[len("# Offset start 0x00000000 "):].split("[")[0] for row in rows)
+    assert bytes.fromhex(hexa.replace(".", "")) == data
     assert rows[0].endswith("[.. !\"#$%&'()*+,-]") and rows[1].endswith("[./01é]")
     assert lines[-2:] == ["### End #", ""]
 
