@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 #include <string.h>
 
+#include <random>
+
 #include <string>
 #include <vector>
 
@@ -80,6 +82,26 @@ void BM_SmallFindBlocks(benchmark::State& state) {
     return ki::FindBlocks(p, u, records.data(), records.size(), &ullIdx);
   });
 }
+// A list of 64 random 8-byte lower-case patterns (absent from the text): more prefixes than the
+// nibble masks serve, first bytes that most positions pass.
+void BM_SmallFindBlocks64(benchmark::State& state) {
+  static std::vector<std::string> blocks = [] {
+    std::mt19937 random(777);
+    std::vector<std::string> list;
+    for (int k = 0; k < 64; ++k) {
+      std::string block;
+      for (int i = 0; i < 8; ++i) block += static_cast<char>('a' + random() % 26);
+      list.push_back(block);
+    }
+    return list;
+  }();
+  std::vector<KMemory::SC_BLOCK> records;
+  for (const std::string& block : blocks) records.push_back({block.data(), block.size()});
+  Measure(state, [&records](const unsigned char* p, size_t u) {
+    unsigned long long ullIdx = 0;
+    return ki::FindBlocks(p, u, records.data(), records.size(), &ullIdx);
+  });
+}
 void BM_SmallCountBlocks(benchmark::State& state) {
   std::vector<KMemory::SC_BLOCK> records = List();
   records[0] = {"ab", 2};
@@ -97,6 +119,7 @@ BENCHMARK(BM_SmallCountBytes) KMEMORY_SMALL_SIZES;
 BENCHMARK(BM_SmallFindBlock) KMEMORY_SMALL_SIZES;
 BENCHMARK(BM_SmallCountBlock) KMEMORY_SMALL_SIZES;
 BENCHMARK(BM_SmallFindBlocks) KMEMORY_SMALL_SIZES;
+BENCHMARK(BM_SmallFindBlocks64) KMEMORY_SMALL_SIZES;
 BENCHMARK(BM_SmallCountBlocks) KMEMORY_SMALL_SIZES;
 
 }  // namespace

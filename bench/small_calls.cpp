@@ -52,6 +52,20 @@ int main(int argc, char** argv) {
   Records absent8 = RecordsOf({"qzvxjkwb", "hellobcd", "worldxyz", "kittenss", "xyzzypqr",
                                "plughabc", "foobarqq", "quuxquux"});
   Records present8 = RecordsOf({"ab", "abc", "abcd", "ze", "zeb", "qq", "mno", "mnopq"});
+  // 64 random lowercase patterns of 8 bytes, and of 2 to 24: more prefixes than the nibble
+  // masks serve.
+  std::vector<std::string> patterns64, mixed64;
+  for (int k = 0; k < 128; ++k) {
+    std::string pattern;
+    for (int i = 0; i < (k < 64 ? 8 : 2 + k % 23); ++i) {
+      uState = uState * 1103515245u + 12345u;
+      pattern += static_cast<char>('a' + (uState >> 16) % 26);
+    }
+    (k < 64 ? patterns64 : mixed64).push_back(pattern);
+  }
+  Records absent64, mixed64Records;
+  for (const std::string& pattern : patterns64) absent64.push_back({pattern.data(), 8});
+  for (const std::string& pattern : mixed64) mixed64Records.push_back({pattern.data(), pattern.size()});
 
   unsigned long long ullSum = 0, ullValue = 0, ullOther = 0;
   unsigned char ucFound = 0;
@@ -89,6 +103,18 @@ int main(int argc, char** argv) {
          Records& records = *static_cast<Records*>(pList);
          return k.BlocksFind(p, pOther, records.data(), records.size(), 0, n);
        }},
+      {"BlocksFind64",
+       [](const KMemory& k, unsigned long long n, const void*, void* pList, unsigned long long* p,
+          unsigned long long* pOther, unsigned char*) {
+         Records& records = *static_cast<Records*>(pList);
+         return k.BlocksFind(p, pOther, records.data(), records.size(), 0, n);
+       }},
+      {"BlocksFind64Mixed",
+       [](const KMemory& k, unsigned long long n, const void*, void* pList, unsigned long long* p,
+          unsigned long long* pOther, unsigned char*) {
+         Records& records = *static_cast<Records*>(pList);
+         return k.BlocksFind(p, pOther, records.data(), records.size(), 0, n);
+       }},
       {"BlocksCountGet8",
        [](const KMemory& k, unsigned long long n, const void*, void* pList, unsigned long long* p,
           unsigned long long* pOther, unsigned char*) {
@@ -100,7 +126,10 @@ int main(int argc, char** argv) {
     if (member != m.pszName) continue;
     const bool bPresent = member == "BlocksCountGet8";
     const void* pSet = member == "BytesFind64" ? static_cast<const void*>(&set64) : pszSet4;
-    void* pList = bPresent ? &present8 : &absent8;
+    void* pList = bPresent                           ? static_cast<void*>(&present8)
+                  : member == "BlocksFind64"         ? &absent64
+                  : member == "BlocksFind64Mixed"    ? &mixed64Records
+                                                     : &absent8;
     for (long l = 0; l < lCalls; ++l) {
       ullSum += static_cast<unsigned long long>(
           m.fCall(kMem, ullSize, pSet, pList, &ullValue, &ullOther, &ucFound));

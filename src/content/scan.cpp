@@ -19,8 +19,14 @@ namespace kmemory_internal {
 
 namespace {
 
-// List searches of ranges shorter than this go without the prefix filters.
+// List searches of ranges shorter than this go without the prefix filters (the first bytes'
+// set and pairs alone).
 constexpr unsigned long long kBlocksFiltersFrom = 64;
+// Below this, with a small table of the prefix hash, and without the split hash: their 8 KiB
+// tables cost more to clear than they save over a short range.
+constexpr unsigned long long kBlocksFullHashFrom = 512;
+// Without the sampled hash below this.
+constexpr unsigned long long kBlocksSampledFrom = 4096;
 // And without the wide nibble masks below this.
 constexpr unsigned long long kBlocksWideFrom = 2048;
 
@@ -193,9 +199,8 @@ bool BlocksMatchAtIndexed(const unsigned char* p, const unsigned char* pEnd,
                           unsigned long long* pullWinner) {
   const unsigned long long ullRoom = static_cast<unsigned long long>(pEnd - p);
   unsigned long long ullWinnerSize = 0;
-  const unsigned uEnd = starts.auFirstFrom[p[0] + 1];
-  for (unsigned k = starts.auFirstFrom[p[0]]; k < uEnd; ++k) {
-    BlockMatchTake(p, ullRoom, pBlocks, starts.auByFirst[k], &ullWinnerSize, pullWinner);
+  for (unsigned k = starts.auFirstHead[p[0]]; k != 0; k = starts.auNextSame[k - 1]) {
+    BlockMatchTake(p, ullRoom, pBlocks, k - 1, &ullWinnerSize, pullWinner);
   }
   return ullWinnerSize != 0;
 }
@@ -253,16 +258,17 @@ bool NibbleMasksBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBl
   return true;
 }
 
-// The prefix hash of the records' first L bytes.
+// The prefix hash of the records' first L bytes, in a table of 2^lBits bits.
 template <int L>
 void PrefixHashBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
-                     BlocksStarts* pStarts) {
+                     BlocksStarts* pStarts, int lBits) {
   pStarts->bPrefixHash = true;
   pStarts->lPrefixBytes = L;
-  memset(pStarts->aucPrefixHash, 0, sizeof pStarts->aucPrefixHash);
+  pStarts->lPrefixHashBits = lBits;
+  memset(pStarts->aucPrefixHash, 0, (size_t{1} << lBits) / 8);
   for (unsigned long long i = 0; i < ullBlocksCount; ++i) {
     if (pBlocks[i].ullBlockSize == 0) continue;
-    const uint32_t uBit = PrefixHash(PrefixKey(PatternOf(pBlocks[i]), L));
+    const uint32_t uBit = PrefixHash(PrefixKey(PatternOf(pBlocks[i]), L), lBits);
     pStarts->aucPrefixHash[uBit >> 3] |= static_cast<unsigned char>(1u << (uBit & 7));
   }
 }
@@ -277,7 +283,7 @@ void SplitHashBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBloc
     const unsigned long long ullBlockSize = pBlocks[i].ullBlockSize;
     const unsigned char* pPattern = PatternOf(pBlocks[i]);
     if (ullBlockSize >= static_cast<unsigned long long>(kSplitLongBytes)) {
-      const uint32_t uBit = PrefixHash(PrefixKey(pPattern, kSplitLongBytes));
+      const uint32_t uBit = PrefixHash(PrefixKey(pPattern, kSplitLongBytes), kPrefixHashBits);
       pStarts->aucPrefixHash[uBit >> 3] |= static_cast<unsigned char>(1u << (uBit & 7));
     } else if (ullBlockSize >= 2) {
       const uint32_t uBit = PairKey(pPattern);
@@ -301,7 +307,7 @@ void SampledHashBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBl
     if (pBlocks[i].ullBlockSize == 0) continue;
     const unsigned char* pPattern = PatternOf(pBlocks[i]);
     for (unsigned long long o = 0; o < ullStep; ++o) {
-      const uint32_t uBit = PrefixHash(PrefixKey(pPattern + o, 4));
+      const uint32_t uBit = PrefixHash(PrefixKey(pPattern + o, 4), kPrefixHashBits);
       pStarts->aucSampledHash[uBit >> 3] |= static_cast<unsigned char>(1u << (uBit & 7));
     }
   }
@@ -337,21 +343,17 @@ void NibbleWideBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlo
   pStarts->lNibbleWideBytes = kNibbleBytesMax;
 }
 
-// The non-inert records by first byte (see BlocksStarts::bFirstIndex).
+// The non-inert records by first byte (see BlocksStarts::bFirstIndex), chained from the last
+// record back so that each chain runs in increasing order.
 void FirstIndexBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
                      BlocksStarts* pStarts) {
   if (ullBlocksCount > kFirstIndexMax) return;
-  uint16_t* const puFrom = pStarts->auFirstFrom;
-  memset(puFrom, 0, sizeof pStarts->auFirstFrom);
-  for (unsigned long long i = 0; i < ullBlocksCount; ++i) {
-    if (pBlocks[i].ullBlockSize != 0) ++puFrom[PatternOf(pBlocks[i])[0] + 1];
-  }
-  for (int v = 1; v <= 256; ++v) puFrom[v] = static_cast<uint16_t>(puFrom[v] + puFrom[v - 1]);
-  uint16_t auNext[256];
-  memcpy(auNext, puFrom, sizeof auNext);
-  for (unsigned long long i = 0; i < ullBlocksCount; ++i) {
+  ZeroBytes<sizeof pStarts->auFirstHead>(reinterpret_cast<unsigned char*>(pStarts->auFirstHead));
+  for (unsigned long long i = ullBlocksCount; i-- > 0;) {
     if (pBlocks[i].ullBlockSize == 0) continue;
-    pStarts->auByFirst[auNext[PatternOf(pBlocks[i])[0]]++] = static_cast<uint16_t>(i);
+    uint16_t& uHead = pStarts->auFirstHead[PatternOf(pBlocks[i])[0]];
+    pStarts->auNextSame[i] = uHead;
+    uHead = static_cast<uint16_t>(i + 1);
   }
   pStarts->bFirstIndex = true;
 }
@@ -361,12 +363,9 @@ void FirstIndexBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlo
 // shortest record is shorter than the hash's key while others are not. REQUIRES: the flags
 // and lengths of the filters are cleared.
 void BlocksPrefixesBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
-                         BlocksStarts* pStarts, bool bWideMasks) {
+                         BlocksStarts* pStarts, unsigned long long ullScanSize) {
   const unsigned long long ullShortest = pStarts->ullShortest;
   if (ullShortest == 0) return;
-  if (ullBlocksCount > static_cast<unsigned long long>(kNibblePrefixesMax)) {
-    FirstIndexBuild(pBlocks, ullBlocksCount, pStarts);
-  }
   bool bMasks = false;
   switch (ullShortest < kNibbleBytesMax ? ullShortest : kNibbleBytesMax) {
     case 1:
@@ -381,7 +380,8 @@ void BlocksPrefixesBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ul
       break;
   }
   if (bMasks) {
-    if (bWideMasks && ullShortest < static_cast<unsigned long long>(kNibbleBytesMax) &&
+    if (ullScanSize >= kBlocksWideFrom &&
+        ullShortest < static_cast<unsigned long long>(kNibbleBytesMax) &&
         ullBlocksCount <= static_cast<unsigned long long>(kNibblePrefixesMax)) {
       NibbleWideBuild(pBlocks, ullBlocksCount, pStarts);
     }
@@ -389,10 +389,15 @@ void BlocksPrefixesBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ul
   }
   // The split hash is read by the start filters of the levels that share the vector
   // algorithms (sse4.2, avx2, neon); the generic and AVX-512 filters read the prefix hash, which
-  // the split one replaces, so at those levels a list keeps the prefix hash.
+  // the split one replaces, so at those levels a list keeps the prefix hash. The AVX-512 filter
+  // reads a table of kPrefixHashBits bits; the others read the bits that the starts give, so
+  // that a short search clears a table of 512 bytes instead of 8 KiB, and goes without the
+  // split hash (two tables of 8 KiB) and the sampled hash.
   const int lLevel = KernelsGet().lLevel;
+  const bool bShort = ullScanSize < kBlocksFullHashFrom && lLevel != KernelLevel_Avx512;
+  const int lBits = bShort ? kPrefixHashBitsShort : kPrefixHashBits;
   const bool bSplitRead = lLevel != KernelLevel_Generic && lLevel != KernelLevel_Avx512;
-  if (bSplitRead && ullShortest < static_cast<unsigned long long>(kSplitLongBytes)) {
+  if (bSplitRead && !bShort && ullShortest < static_cast<unsigned long long>(kSplitLongBytes)) {
     for (unsigned long long i = 0; i < ullBlocksCount; ++i) {
       if (pBlocks[i].ullBlockSize >= static_cast<unsigned long long>(kSplitLongBytes)) {
         return SplitHashBuild(pBlocks, ullBlocksCount, pStarts);
@@ -401,14 +406,16 @@ void BlocksPrefixesBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ul
   }
   switch (ullShortest < 4 ? ullShortest : 4) {
     case 1:
-      return PrefixHashBuild<1>(pBlocks, ullBlocksCount, pStarts);
+      return PrefixHashBuild<1>(pBlocks, ullBlocksCount, pStarts, lBits);
     case 2:
-      return PrefixHashBuild<2>(pBlocks, ullBlocksCount, pStarts);
+      return PrefixHashBuild<2>(pBlocks, ullBlocksCount, pStarts, lBits);
     case 3:
-      return PrefixHashBuild<3>(pBlocks, ullBlocksCount, pStarts);
+      return PrefixHashBuild<3>(pBlocks, ullBlocksCount, pStarts, lBits);
     default:
-      PrefixHashBuild<4>(pBlocks, ullBlocksCount, pStarts);
-      if (ullShortest > 4) SampledHashBuild(pBlocks, ullBlocksCount, pStarts);
+      PrefixHashBuild<4>(pBlocks, ullBlocksCount, pStarts, lBits);
+      if (ullShortest > 4 && ullScanSize >= kBlocksSampledFrom) {
+        SampledHashBuild(pBlocks, ullBlocksCount, pStarts);
+      }
       return;
   }
 }
@@ -443,7 +450,7 @@ void ByteSetBuild(const unsigned char* pBytes, unsigned long long ullBytesCount,
 }
 
 void BlocksStartsBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
-                       BlocksStarts* pStarts, bool bPrefixFilters, bool bWideMasks) {
+                       BlocksStarts* pStarts, unsigned long long ullScanSize) {
   ByteSetClear(&pStarts->first);
   ZeroBytes<sizeof pStarts->aucSingle>(pStarts->aucSingle);
   ZeroBytes<sizeof pStarts->aucPairs>(pStarts->aucPairs);
@@ -486,7 +493,16 @@ void BlocksStartsBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullB
   pStarts->bFirstIndex = false;
   pStarts->lNibbleBytes = 0;
   pStarts->lPrefixBytes = 0;
-  if (bPrefixFilters) BlocksPrefixesBuild(pBlocks, ullBlocksCount, pStarts, bWideMasks);
+  pStarts->lPrefixHashBits = kPrefixHashBits;
+  if (ullScanSize == 0 || ullShortest == 0) return;
+  // A long list is compared after the filter by first byte, whatever the range: the index costs
+  // a 512-byte clear and a pass over the records.
+  if (ullBlocksCount > static_cast<unsigned long long>(kNibblePrefixesMax)) {
+    FirstIndexBuild(pBlocks, ullBlocksCount, pStarts);
+  }
+  if (ullScanSize >= kBlocksFiltersFrom) {
+    BlocksPrefixesBuild(pBlocks, ullBlocksCount, pStarts, ullScanSize);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -497,8 +513,7 @@ const unsigned char* FindBlocks(const unsigned char* pStart, unsigned long long 
                                 KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
                                 unsigned long long* pullBlockIdxFound) {
   BlocksStarts starts;
-  BlocksStartsBuild(pBlocks, ullBlocksCount, &starts, ullSize >= kBlocksFiltersFrom,
-                    ullSize >= kBlocksWideFrom);
+  BlocksStartsBuild(pBlocks, ullBlocksCount, &starts, ullSize);
   return FindBlocks(pStart, ullSize, pBlocks, ullBlocksCount, starts, pullBlockIdxFound);
 }
 
@@ -572,8 +587,7 @@ unsigned long long CountBlocks(const unsigned char* pStart, unsigned long long u
                                KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
                                unsigned long long* pullBlockWeightAccrued) {
   BlocksStarts starts;
-  BlocksStartsBuild(pBlocks, ullBlocksCount, &starts, ullSize >= kBlocksFiltersFrom,
-                    ullSize >= kBlocksWideFrom);
+  BlocksStartsBuild(pBlocks, ullBlocksCount, &starts, ullSize);
   return CountBlocks(pStart, ullSize, pBlocks, ullBlocksCount, starts, pullBlockWeightAccrued);
 }
 
@@ -650,8 +664,7 @@ unsigned long long FindBlocksEach(const unsigned char* pStart, unsigned long lon
                                   unsigned long long* pullOffsets,
                                   unsigned long long* pullBlockIdxs) {
   BlocksStarts starts;
-  BlocksStartsBuild(pBlocks, ullBlocksCount, &starts, ullSize >= kBlocksFiltersFrom,
-                    ullSize >= kBlocksWideFrom);
+  BlocksStartsBuild(pBlocks, ullBlocksCount, &starts, ullSize);
   unsigned long long ullFound = 0;
   BlocksEach(KernelsGet().scan, pStart, ullSize, pBlocks, ullBlocksCount, starts, ullCountMax,
              [&](const unsigned char* pFound, unsigned long long ullIdx) {

@@ -59,12 +59,14 @@ inline bool BlocksValid(const KMemory::SC_BLOCK* pBlocks, unsigned long long ull
 // BlocksStarts, what a list search prepares before it scans, lives with the kernels that use
 // it (kernels/blocks_starts.h).
 
-// Fills *pStarts from the list. REQUIRES: BlocksValid(pBlocks, ullBlocksCount).
-// bPrefixFilters false leaves out the nibble masks and the prefix hash, for a search of a few
-// bytes, whose cost building them would pass; bWideMasks adds the wide nibble masks, which pay
-// only over longer searches.
+// Fills *pStarts from the list, for scans of ullScanSize bytes: the filters whose building
+// costs more than they save over that many are left out (the nibble masks and the hashes under
+// 64 bytes, the split hash and the prefix hash's whole table under 512 bytes, the wide nibble
+// masks under 2 KiB, the sampled hash under 4 KiB), and 0 leaves out all but the first bytes'
+// set and pairs (for a scan that reads no other).
+// REQUIRES: BlocksValid(pBlocks, ullBlocksCount).
 void BlocksStartsBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
-                       BlocksStarts* pStarts, bool bPrefixFilters = true, bool bWideMasks = true);
+                       BlocksStarts* pStarts, unsigned long long ullScanSize = ~0ull);
 
 // ---------------------------------------------------------------------------------------------
 // Finds

@@ -91,7 +91,7 @@ int KMemory::BlocksFindLast(unsigned long long* pullOffsetFound,
   // The list's work fields are written from here on only; no check can fail after this.
   ki::BlocksStarts starts;
   // The reverse search goes by the first bytes' set and pairs alone, without prefix filters.
-  ki::BlocksStartsBuild(pBlocks, ullBlocksCount, &starts, false);
+  ki::BlocksStartsBuild(pBlocks, ullBlocksCount, &starts, 0);
   unsigned long long ullBlockIdxFound = 0;
   const unsigned char* pFound =
       ki::FindBlocksLast(m_pBuffer + range.ullOffset, range.ullSize, pBlocks, ullBlocksCount,

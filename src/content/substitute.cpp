@@ -234,7 +234,7 @@ int BlocksReplace(KMemory& kMem, unsigned long long* pullCount,
 
   // The list's work fields are written from here on; its starts serve both passes.
   BlocksStarts starts;
-  BlocksStartsBuild(pBlocks, ullBlocksCount, &starts);
+  BlocksStartsBuild(pBlocks, ullBlocksCount, &starts, range.ullSize);
   unsigned long long ullBlockWeightAccrued = 0;
   const unsigned long long ullCount =
       CountBlocks(kMem.PointerUCharGet(range.ullOffset), range.ullSize, pBlocks, ullBlocksCount,

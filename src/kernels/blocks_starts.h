@@ -16,8 +16,10 @@ namespace kmemory_internal {
 // widely that most positions pass).
 constexpr int kNibbleBytesMax = 3;
 constexpr int kNibblePrefixesMax = 16;
-// The hash of the first bytes of the records (at most 4) indexes a table of this many bits.
+// The hash of the first bytes of the records (at most 4) indexes a table of at most this many
+// bits; a short search clears and reads a table of kPrefixHashBitsShort bits.
 constexpr int kPrefixHashBits = 16;
+constexpr int kPrefixHashBitsShort = 12;
 
 // Built once per operation on the caller's stack, so that repeated searches of one list
 // (counting, substitution) do not redo it. Every filter here only says where no record begins:
@@ -44,16 +46,19 @@ struct BlocksStarts {
   unsigned char aucNibbleHigh[kNibbleBytesMax][16];
 
   // Valid when bPrefixHash (a list with more distinct prefixes than the masks serve): bit
-  // PrefixHash(key) of aucPrefixHash is set for the key (PrefixKey) of every record's first
-  // lPrefixBytes bytes (the shortest record's length, at most 4). Starts built for a short
-  // search have neither filter; the kernels then go by the first bytes' set and pairs.
+  // PrefixHash(key, lPrefixHashBits) of aucPrefixHash is set for the key (PrefixKey) of every
+  // record's first lPrefixBytes bytes (the shortest record's length, at most 4); the table's
+  // first 2^lPrefixHashBits bits are in use. Starts built for a short search have neither
+  // filter; the kernels then go by the first bytes' set and pairs.
   bool bPrefixHash;
   int lPrefixBytes;
+  int lPrefixHashBits;
   unsigned char aucPrefixHash[(1u << kPrefixHashBits) / 8];
 
   // The split hash, valid when bSplitHash (a list of many prefixes whose shortest record is
   // shorter than kSplitLongBytes while some are longer; bPrefixHash is then false): the records
-  // of kSplitLongBytes bytes or more set the bit PrefixHash(PrefixKey(record, kSplitLongBytes))
+  // of kSplitLongBytes bytes or more set the bit PrefixHash(PrefixKey(record, kSplitLongBytes),
+  // kPrefixHashBits)
   // in aucPrefixHash, those of two or three bytes set the bit of their first two bytes
   // (PairKey) in aucShortPairs, and those of one byte are in aucSingle. A position may begin a
   // record only when one of the three has its bit, each tested only where the range holds
@@ -62,7 +67,8 @@ struct BlocksStarts {
   unsigned char aucShortPairs[(1u << 16) / 8];
 
   // The sampled hash, valid when bSampledHash (built along with the prefix hash when every
-  // record has at least lSampleStep + 3 bytes): bit PrefixHash(PrefixKey(record + o, 4)) of
+  // record has at least lSampleStep + 3 bytes): bit PrefixHash(PrefixKey(record + o, 4),
+  // kPrefixHashBits) of
   // aucSampledHash is set for every record and every o below lSampleStep. A record that
   // begins at s then sets the bit of the four bytes at one of any lSampleStep consecutive
   // positions from s on, so that a scan may test every lSampleStep-th position alone.
@@ -80,13 +86,14 @@ struct BlocksStarts {
   int lSampleStep;
   unsigned char aucSampledHash[(1u << kPrefixHashBits) / 8];
 
-  // The non-inert records by first byte, for the compare after the filter: the indexes of
-  // those that begin with the byte v are auByFirst[auFirstFrom[v]] to
-  // auByFirst[auFirstFrom[v + 1] - 1], in increasing order. Valid when bFirstIndex (built with
-  // the prefix filters, for lists of kFirstIndexMax records at most).
+  // The non-inert records by first byte, for the compare after the filter, as chains: the
+  // first record that begins with the byte v is auFirstHead[v] - 1, the one after record i
+  // that begins with the same byte auNextSame[i] - 1, in increasing order (0 ends a chain).
+  // Valid when bFirstIndex (built with the prefix filters, for lists of kFirstIndexMax records
+  // at most).
   bool bFirstIndex;
-  uint16_t auFirstFrom[257];
-  uint16_t auByFirst[256];
+  uint16_t auFirstHead[256];
+  uint16_t auNextSame[256];
 };
 
 constexpr int kSplitLongBytes = 4;
@@ -105,13 +112,13 @@ inline uint32_t PrefixKey(const unsigned char* p, int lBytes) {
   return uKey;
 }
 
-// The bit of a key in BlocksStarts::aucPrefixHash.
-inline uint32_t PrefixHash(uint32_t uKey) {
-  return static_cast<uint32_t>(uKey * 0x9E3779B1u) >> (32 - kPrefixHashBits);
+// The bit of a key in a hash table of 2^lBits bits.
+inline uint32_t PrefixHash(uint32_t uKey, int lBits) {
+  return static_cast<uint32_t>(uKey * 0x9E3779B1u) >> (32 - lBits);
 }
 
 inline bool PrefixHashHas(const BlocksStarts& starts, uint32_t uKey) {
-  const uint32_t uBit = PrefixHash(uKey);
+  const uint32_t uBit = PrefixHash(uKey, starts.lPrefixHashBits);
   return (starts.aucPrefixHash[uBit >> 3] >> (uBit & 7)) & 1;
 }
 

@@ -43,10 +43,11 @@ inline __m256i GatherBits(const unsigned char* pTable, __m256i vBits) {
   return _mm256_srlv_epi32(vWords, _mm256_and_si256(vBits, _mm256_set1_epi32(31)));
 }
 
-inline __m256i HashOf(__m256i vKeys) {
-  return _mm256_srli_epi32(
+// PrefixHash of each key, for a table of 2^lBits bits.
+inline __m256i HashOf(__m256i vKeys, int lBits) {
+  return _mm256_srl_epi32(
       _mm256_mullo_epi32(vKeys, _mm256_set1_epi32(static_cast<int>(0x9E3779B1u))),
-      32 - kPrefixHashBits);
+      _mm_cvtsi32_si128(32 - lBits));
 }
 
 inline unsigned LanesSet(__m256i vBits) {
@@ -70,7 +71,7 @@ const unsigned char* FindBlocksStartAvx2(const unsigned char* pStart, size_t uSi
     const HashKeys keys(starts.lPrefixBytes);
     for (; i + 8 <= uPositions && i + 16 <= uSize; i += 8) {
       const __m256i vKeys = _mm256_and_si256(keys.WordsAt(pStart + i), keys.vKeyMask);
-      const unsigned uHits = LanesSet(GatherBits(starts.aucPrefixHash, HashOf(vKeys)));
+      const unsigned uHits = LanesSet(GatherBits(starts.aucPrefixHash, HashOf(vKeys, starts.lPrefixHashBits)));
       if (uHits != 0) return pStart + i + static_cast<unsigned>(__builtin_ctz(uHits));
     }
     return FindBlocksStartByHash(pStart + i, uSize - i, starts);
@@ -81,7 +82,7 @@ const unsigned char* FindBlocksStartAvx2(const unsigned char* pStart, size_t uSi
   const __m256i vByte = _mm256_set1_epi32(0xFF);
   for (; i + 8 <= uPositions && i + 16 <= uSize; i += 8) {
     const __m256i vWords = keys.WordsAt(pStart + i);
-    const __m256i vLong = GatherBits(starts.aucPrefixHash, HashOf(vWords));
+    const __m256i vLong = GatherBits(starts.aucPrefixHash, HashOf(vWords, kPrefixHashBits));
     // The pair's key (PairKey) is the low half of the word; a one-byte record is looked up in
     // aucSingle through the dword that begins at its byte (the last ones read on into
     // aucPairs, inside the same object, and keep only the first byte).

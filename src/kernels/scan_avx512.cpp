@@ -685,6 +685,7 @@ KMEMORY_TARGET_AVX512 inline __mmask16 PrefixHashMaskAvx512(const unsigned char*
         _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)));
     zKeys = _mm512_or_si512(zKeys, _mm512_slli_epi32(z, 8 * k));
   }
+  // The starts of this level always have the whole table (kPrefixHashBits bits).
   const __m512i zHash =
       _mm512_srli_epi32(_mm512_mullo_epi32(zKeys, _mm512_set1_epi32(static_cast<int>(0x9E3779B1u))),
                         32 - kPrefixHashBits);

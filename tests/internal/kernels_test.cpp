@@ -105,9 +105,9 @@ void ExpectWorkFieldsEqual(const std::vector<KMemory::SC_BLOCK>& a,
 // the same answers and work fields.
 void ExpectListAgrees(const ki::Kernels& kernels, const ki::Kernels& generic,
                       const unsigned char* p, size_t uSize, std::vector<KMemory::SC_BLOCK>& records,
-                      bool bFilters) {
+                      unsigned long long ullScanSize) {
   ki::BlocksStarts starts;
-  ki::BlocksStartsBuild(records.data(), records.size(), &starts, bFilters);
+  ki::BlocksStartsBuild(records.data(), records.size(), &starts, ullScanSize);
   std::vector<KMemory::SC_BLOCK> model = records;
   size_t uModelIdx = 0;
   const unsigned char* pModel = ModelFindBlocks(p, uSize, model, &uModelIdx);
@@ -145,8 +145,10 @@ void ExpectListSearchesAgree(const ki::Kernels& kernels, const ki::Kernels& gene
                              const unsigned char* p, size_t uSize, std::mt19937& rng) {
   std::vector<std::vector<unsigned char>> store;
   std::vector<KMemory::SC_BLOCK> records = RandomList(p, uSize, rng, &store);
-  // Starts built for a short search lack the prefix filters; the kernels must do without.
-  ExpectListAgrees(kernels, generic, p, uSize, records, rng() % 4 != 0);
+  // Starts built for a shorter search lack some filters (all under 64 bytes, the split hash and
+  // the whole hash table under 512 bytes); the kernels must do without.
+  const unsigned long long aullScanSizes[] = {0, 63, 64, 512, ~0ull};
+  ExpectListAgrees(kernels, generic, p, uSize, records, aullScanSizes[rng() % 5]);
 }
 
 // The last position of [p, p + uSize) at which bHit holds, by brute force.
@@ -718,7 +720,7 @@ TEST(Kernels, LongMixedListsAgreeWithBruteForce) {
         records[k].ullBlockSize = byte(rng) % 20 == 0 ? 0 : bytes.size();
       }
       SCOPED_TRACE("round " + std::to_string(lRound));
-      ExpectListAgrees(kernels, generic, p, uSize, records, true);
+      ExpectListAgrees(kernels, generic, p, uSize, records, ~0ull);
       if (HasFailure()) return;
     }
   }

@@ -166,9 +166,12 @@ TEST(Scan, PreparedTablesMatchTheirDefinitionsOnRandomLists) {
       for (auto& uc : patterns[i]) uc = aucLetters[random.Below(uAlphabet)];
       records[i] = {uSize == 0 && random.Below(2) ? nullptr : patterns[i].data(), uSize};
     }
-    const bool bFilters = random.Below(4) != 0;
+    // The starts for a scan of each size that changes which filters are built.
+    const unsigned long long aullScanSizes[] = {0, 16, 64, 511, 512, 2048, 4096, ~0ull};
+    const unsigned long long ullScanSize = aullScanSizes[random.Below(8)];
+    const bool bFilters = ullScanSize >= 64;
     ki::BlocksStarts starts;
-    ki::BlocksStartsBuild(records.data(), records.size(), &starts, bFilters);
+    ki::BlocksStartsBuild(records.data(), records.size(), &starts, ullScanSize);
     unsigned long long ullShortest = 0;
     bool abFirst[256] = {}, abSingle[256] = {};
     for (const Bytes& pattern : patterns) {
@@ -197,6 +200,22 @@ TEST(Scan, PreparedTablesMatchTheirDefinitionsOnRandomLists) {
       aucPairs[uPair >> 3] = static_cast<unsigned char>(aucPairs[uPair >> 3] | (1u << (uPair & 7)));
     }
     ASSERT_EQ(memcmp(starts.aucPairs, aucPairs, sizeof aucPairs), 0);
+    // Lists of more than 16 records are indexed by first byte, in increasing order, for any
+    // scan but the one that reads the first bytes alone.
+    ASSERT_EQ(starts.bFirstIndex, ullScanSize != 0 && ullShortest != 0 && uRecords > 16);
+    if (starts.bFirstIndex) {
+      for (int v = 0; v < 256; ++v) {
+        std::vector<unsigned> chain, expected;
+        for (unsigned k = starts.auFirstHead[v]; k != 0; k = starts.auNextSame[k - 1]) {
+          chain.push_back(k - 1);
+          ASSERT_LE(chain.size(), uRecords) << v;
+        }
+        for (size_t i = 0; i < uRecords; ++i) {
+          if (!patterns[i].empty() && patterns[i][0] == v) expected.push_back(static_cast<unsigned>(i));
+        }
+        ASSERT_EQ(chain, expected) << v;
+      }
+    }
     if (!bFilters || ullShortest == 0) {
       ASSERT_FALSE(starts.bNibbleMasks);
       ASSERT_FALSE(starts.bPrefixHash);
@@ -217,38 +236,32 @@ TEST(Scan, PreparedTablesMatchTheirDefinitionsOnRandomLists) {
     // than its long key while another is not, at the levels whose start filter reads it.
     size_t uLongest = 0;
     for (const Bytes& pattern : patterns) uLongest = std::max(uLongest, pattern.size());
+    // Below 512 bytes the prefix hash has a small table and serves in place of the split hash, but
+    // at the AVX-512 level, whose filter reads the whole table.
     const int lLevel = ki::KernelsGet().lLevel;
     const bool bSplitRead = lLevel != ki::KernelLevel_Generic && lLevel != ki::KernelLevel_Avx512;
-    const bool bSplit = bSplitRead && prefixes.size() > 16 && ullShortest < ki::kSplitLongBytes &&
+    const bool bShort = ullScanSize < 512 && lLevel != ki::KernelLevel_Avx512;
+    const bool bSplit = bSplitRead && !bShort && prefixes.size() > 16 &&
+                        ullShortest < ki::kSplitLongBytes &&
                         uLongest >= static_cast<size_t>(ki::kSplitLongBytes);
     ASSERT_EQ(starts.bNibbleMasks, prefixes.size() <= 16);
     ASSERT_EQ(starts.bPrefixHash, prefixes.size() > 16 && !bSplit);
     ASSERT_EQ(starts.bSplitHash, bSplit);
-    // Lists of more than 16 records are indexed by first byte, in increasing order.
-    ASSERT_EQ(starts.bFirstIndex, uRecords > 16);
-    if (starts.bFirstIndex) {
-      std::vector<unsigned short> byFirst;
-      for (int v = 0; v < 256; ++v) {
-        ASSERT_EQ(starts.auFirstFrom[v], byFirst.size()) << v;
-        for (size_t i = 0; i < uRecords; ++i) {
-          if (!patterns[i].empty() && patterns[i][0] == v) {
-            byFirst.push_back(static_cast<unsigned short>(i));
-          }
-        }
-      }
-      ASSERT_EQ(starts.auFirstFrom[256], byFirst.size());
-      for (size_t k = 0; k < byFirst.size(); ++k) ASSERT_EQ(starts.auByFirst[k], byFirst[k]) << k;
+    if (starts.bPrefixHash) {
+      ASSERT_EQ(starts.lPrefixHashBits, bShort ? ki::kPrefixHashBitsShort : ki::kPrefixHashBits);
     }
-    // The sampled hash comes with the prefix hash when the shortest record passes four bytes.
-    ASSERT_EQ(starts.bSampledHash, starts.bPrefixHash && ullShortest > 4);
+    // The sampled hash comes with the prefix hash when the shortest record passes four bytes,
+    // over a scan of 4 KiB or more.
+    ASSERT_EQ(starts.bSampledHash, starts.bPrefixHash && ullShortest > 4 && ullScanSize >= 4096);
     if (starts.bSampledHash) {
       ASSERT_GE(starts.lSampleStep, 2);
       ASSERT_LE(static_cast<unsigned long long>(starts.lSampleStep) + 3, ullShortest);
     }
     // The wide masks come with the masks of a short list whose shortest record is shorter
-    // than three bytes and whose longest passes them; a record passes them whatever follows.
-    ASSERT_EQ(starts.bNibbleWide,
-              starts.bNibbleMasks && uRecords <= 16 && ullShortest < 3 && uLongest > 3);
+    // than three bytes and whose longest passes them, over a scan of 2 KiB or more; a record
+    // passes them whatever follows.
+    ASSERT_EQ(starts.bNibbleWide, starts.bNibbleMasks && uRecords <= 16 && ullShortest < 3 &&
+                                      uLongest > 3 && ullScanSize >= 2048);
     for (const Bytes& pattern : patterns) {
       if (pattern.empty() || !starts.bNibbleWide) continue;
       for (int v = 0; v < 256; v += 85) {
@@ -265,7 +278,7 @@ TEST(Scan, PreparedTablesMatchTheirDefinitionsOnRandomLists) {
     for (const Bytes& pattern : patterns) {
       if (pattern.empty()) continue;
       for (int o = 0; starts.bSampledHash && o < starts.lSampleStep; ++o) {
-        const uint32_t uBit = ki::PrefixHash(ki::PrefixKey(pattern.data() + o, 4));
+        const uint32_t uBit = ki::PrefixHash(ki::PrefixKey(pattern.data() + o, 4), ki::kPrefixHashBits);
         ASSERT_TRUE((starts.aucSampledHash[uBit >> 3] >> (uBit & 7)) & 1) << o;
       }
       if (starts.bSplitHash) {

@@ -52,7 +52,7 @@ inline unsigned SplitHashPassLong(const BlocksStarts& starts, const unsigned cha
   uint32_t uWord;
   memcpy(&uWord, p, sizeof uWord);
   uWord = PrefixKey(reinterpret_cast<const unsigned char*>(&uWord), kSplitLongBytes);
-  const uint32_t uPair = uWord & 0xFFFF, uHash = PrefixHash(uWord);
+  const uint32_t uPair = uWord & 0xFFFF, uHash = PrefixHash(uWord, kPrefixHashBits);
   const unsigned uShort = (starts.aucShortPairs[uPair >> 3] >> (uPair & 7)) & 1;
   const unsigned uLong = (starts.aucPrefixHash[uHash >> 3] >> (uHash & 7)) & 1;
   return uShort | uLong | (bSingles ? starts.aucSingle[p[0]] : 0u);
@@ -90,7 +90,8 @@ inline const unsigned char* FindBySplitHash(const unsigned char* p, size_t uSize
 inline unsigned SampledHashHas(const BlocksStarts& starts, const unsigned char* p) {
   uint32_t uWord;
   memcpy(&uWord, p, sizeof uWord);
-  const uint32_t uHash = PrefixHash(PrefixKey(reinterpret_cast<const unsigned char*>(&uWord), 4));
+  const uint32_t uHash =
+      PrefixHash(PrefixKey(reinterpret_cast<const unsigned char*>(&uWord), 4), kPrefixHashBits);
   return (starts.aucSampledHash[uHash >> 3] >> (uHash & 7)) & 1;
 }
 
