@@ -1,6 +1,7 @@
 """Replacements, removals, insertions and cuts, once and every N, against Python's bytes."""
 
 import random
+import re
 
 import pytest
 
@@ -223,9 +224,13 @@ def test_random_edits_match_bytes_and_re():
             assert bytes(buf) == head + regex.sub(b"", window, limit) + tail, case
 
         members = set(rng.sample(b"abc", rng.randrange(1, 3)))
-        buf = kmemory.Buffer(data)
-        buf.remove(members, -1, start, stop)
-        assert bytes(buf) == head + bytes(b for b in window if b not in members) + tail, case
+        in_set = re.compile(b"[" + bytes(sorted(members)) + b"]")
+        for replacement in (b"", new):
+            expect, expect_n = in_set.subn(replacement, window, limit) if count else (window, 0)
+            buf = kmemory.Buffer(data)
+            n = (buf.replace(members, replacement, count, start, stop) if replacement
+                 else buf.remove(members, count, start, stop))
+            assert (bytes(buf), n) == (head + expect + tail, expect_n), case
 
         interval = rng.randrange(1, 6)
         space = bytes(rng.choice(b"-+") for _ in range(rng.randrange(1, 3)))

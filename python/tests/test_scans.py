@@ -170,6 +170,8 @@ def test_random_finds_and_counts_match_the_models():
             if not non_overlapping or hit >= non_overlapping[-1] + len(pattern):
                 non_overlapping.append(hit)
         assert buf.find_all(pattern, start, end) == non_overlapping, case
+        limit = rng.randrange(0, 4)
+        assert buf.find_all(pattern, start, end, limit) == non_overlapping[:limit], case
 
         in_set = [start + i for i, b in enumerate(window) if b in members]
         assert buf.find_all(members, start, end) == in_set, case
