@@ -1,20 +1,26 @@
-# Install rules: the library with its soname links, the header, a CMake package that gives the
-# target k_memory::k_memory to find_package(k_memory CONFIG), and a pkg-config file.
+# Install rules: the library with its soname links, the headers, a CMake package that gives the
+# target k_memory::k_memory to find_package(k_memory CONFIG), and a pkg-config file. Each rule
+# names its component, which the Debian packages follow (cmake/packaging.cmake): runtime (the
+# shared library and its soname link) and dev (all the rest; kmem adds its own, kmem).
 
 include(CMakePackageConfigHelpers)
 
 set(KMEMORY_CMAKE_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/k_memory")
 
 install(TARGETS k_memory EXPORT k_memoryTargets
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
 )
-install(FILES include/k_memory.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+# Every public header, so that a header added to include/ is installed without a change here.
+install(DIRECTORY include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev
+  FILES_MATCHING PATTERN "*.h"
+)
 
 install(EXPORT k_memoryTargets
   NAMESPACE k_memory::
   DESTINATION ${KMEMORY_CMAKE_INSTALL_DIR}
+  COMPONENT dev
 )
 configure_package_config_file(cmake/k_memoryConfig.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/k_memoryConfig.cmake
@@ -28,6 +34,7 @@ install(FILES
   ${CMAKE_CURRENT_BINARY_DIR}/k_memoryConfig.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/k_memoryConfigVersion.cmake
   DESTINATION ${KMEMORY_CMAKE_INSTALL_DIR}
+  COMPONENT dev
 )
 
 # pkg-config: the public definitions travel in Cflags, as they do with the CMake target. The
@@ -50,7 +57,8 @@ install(CODE "
   file(READ \"${CMAKE_CURRENT_BINARY_DIR}/k_memory.pc.tmpl\" KMEMORY_PC)
   string(REPLACE \"@KMEMORY_INSTALL_PREFIX@\" \"\${CMAKE_INSTALL_PREFIX}\" KMEMORY_PC \"\${KMEMORY_PC}\")
   file(WRITE \"${CMAKE_CURRENT_BINARY_DIR}/k_memory.pc\" \"\${KMEMORY_PC}\")
-")
+" COMPONENT dev)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/k_memory.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+  COMPONENT dev
 )

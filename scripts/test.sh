@@ -91,6 +91,11 @@ done
 echo "== Install and consumer builds"
 scripts/test_package.sh build/debug
 
+# The Debian packages: built by CPack from a Release build, linted, installed (as root),
+# used by consumers and kmem, and removed again, also when a step fails.
+echo "== Debian packages: cpack, lintian, install, consumers, removal"
+scripts/test_deb.sh
+
 echo "== Release, static, ASCII build: the public suites, a workspace past 4 GiB, refused allocations"
 cmake --preset variant-asr
 cmake --build --preset variant-asr -j "$jobs" --target k_memory_tests k_memory_alloc_tests

@@ -9,6 +9,7 @@
 #define KMEMORY_EDIT_LEVEL_VECTOR VectorAvx2
 #define KMEMORY_EDIT_LEVEL_FILL EditKernelsAvx2Fill
 #include "kernels/level_begin.h"
+#include "kernels/vector/vector_sse42.h"
 #include "kernels/vector/vector_avx2.h"
 #include "kernels/edit_level.h"
 #endif  // KMEMORY_X86

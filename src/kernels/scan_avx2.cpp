@@ -10,6 +10,7 @@
 #define KMEMORY_LEVEL_NAMESPACE avx2
 #define KMEMORY_LEVEL_TARGET "avx2,bmi,bmi2,popcnt"
 #include "kernels/level_begin.h"
+#include "kernels/vector/vector_sse42.h"
 #include "kernels/vector/vector_avx2.h"
 #include "kernels/algorithms/scan_byte.h"
 #include "kernels/algorithms/scan_set.h"

@@ -10,7 +10,8 @@ int main() {
   KMemory kMem(5, pattern, sizeof pattern);
   if (kMem.SizeGet() != 5 || kMem[4] != 'a') return 1;
   if (kMem.SizeSet(KMemory::SizeToEnd) != KMemory::ErrorCode_Allocation) return 1;
-  printf("k_memory consumer: %llu bytes, %c%c%c%c%c\n", kMem.SizeGet(), kMem[0], kMem[1], kMem[2],
-         kMem[3], kMem[4]);
+  // The variant that was linked in, which the package tests check.
+  printf("k_memory consumer: %llu bytes, %c%c%c%c%c, %s library\n", kMem.SizeGet(), kMem[0],
+         kMem[1], kMem[2], kMem[3], kMem[4], kMem.VersionStaticGet() ? "static" : "shared");
   return 0;
 }

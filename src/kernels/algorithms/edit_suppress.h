@@ -24,32 +24,16 @@ struct CompactControls {
 };
 constexpr CompactControls kCompactControls;
 
-// For each count c of the kept bytes of a lane's first half, the shuffle that closes the gap
-// between them and those of its second half (which begin at 8): aauc[c][j] is j below c, then
-// j - c + 8.
-struct GapControls {
-  unsigned char aauc[9][16];
-  constexpr GapControls() : aauc() {
-    for (unsigned c = 0; c <= 8; ++c) {
-      for (unsigned j = 0; j < 16; ++j) {
-        aauc[c][j] = static_cast<unsigned char>(j < c ? j : j - c + 8 < 16 ? j - c + 8 : 0x80);
-      }
-    }
-  }
-};
-constexpr GapControls kGapControls;
-
 // The kept bytes of a 16-byte lane (bit j of uKeep16 for its byte j) stored at pWrite, the
-// cursor moved past them: each half's kept bytes gathered at its front by one shuffle, the
-// gap between the two closed by another, and the 16 bytes stored at once. The store reaches
-// at most to the end of the lane it came from.
+// cursor moved past them: each half's kept bytes gathered at its front by one shuffle, then
+// the first half stored at pWrite and the second right after its kept bytes. The stores reach
+// at most to the end of the lane's half that they came from.
 template <typename V>
 inline unsigned char* CompactLane(unsigned char* pWrite, typename V::Lane x, unsigned uKeep16) {
   const unsigned uLow = uKeep16 & 0xFF, uHigh = (uKeep16 >> 8) & 0xFF;
   const typename V::Lane halves = V::LaneShuffle(
       x, V::LaneLoadHalves(kCompactControls.aauc[0][uLow], kCompactControls.aauc[1][uHigh]));
-  const unsigned uLowKept = static_cast<unsigned>(__builtin_popcount(uLow));
-  V::LaneStore(pWrite, V::LaneShuffle(halves, V::LaneLoad(kGapControls.aauc[uLowKept])));
+  V::LaneStoreHalves(pWrite, pWrite + __builtin_popcount(uLow), halves);
   return pWrite + __builtin_popcount(uKeep16 & 0xFFFF);
 }
 

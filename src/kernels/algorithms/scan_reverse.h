@@ -36,6 +36,11 @@ const unsigned char* FindInSetLastWith(const unsigned char* pStart, size_t uSize
   if (set.lMembers == 0 || uSize == 0) return nullptr;
   if (set.lMembers == 1) return FindByteLastWith<V>(pStart, uSize, set.aucFew[0]);
   if (uSize < V::kBytes || !SetScansByVector(set)) {
+    if constexpr (V::kHasHalf) {
+      if (uSize >= V::Half::kBytes && SetScansByVector(set)) {
+        return FindInSetLastWith<typename V::Half>(pStart, uSize, set);
+      }
+    }
     return FindInSetLastGeneric(pStart, uSize, set);
   }
   return ScanSet<V>(set, MarkedScan<V, MarkedScan_Last>{pStart, uSize});

@@ -5,7 +5,8 @@
 // A set of 2 or 3 values is compared with each of them (two or three compares and an or per
 // vector); a larger one with the tables that ByteSet::aucNibbleRows holds, by byte shuffles;
 // a larger one built without those tables with each of its values while it has at most
-// kByteSetFew, else by the generic kernels' table.
+// kByteSetFew, else by the generic kernels' table. A range shorter than one vector goes by
+// the level's half-width vectors where it has them (V::Half), else by the generic kernels.
 
 #ifndef K_MEMORY_SRC_KERNELS_ALGORITHMS_SCAN_SET_H_
 #define K_MEMORY_SRC_KERNELS_ALGORITHMS_SCAN_SET_H_
@@ -131,7 +132,14 @@ const unsigned char* FindInSetWith(const unsigned char* pStart, size_t uSize, co
   if (set.lMembers == 1) {
     return static_cast<const unsigned char*>(memchr(pStart, set.aucFew[0], uSize));
   }
-  if (uSize < V::kBytes || !SetScansByVector(set)) return FindInSetGeneric(pStart, uSize, set);
+  if (uSize < V::kBytes || !SetScansByVector(set)) {
+    if constexpr (V::kHasHalf) {
+      if (uSize >= V::Half::kBytes && SetScansByVector(set)) {
+        return FindInSetWith<typename V::Half>(pStart, uSize, set);
+      }
+    }
+    return FindInSetGeneric(pStart, uSize, set);
+  }
   return ScanSet<V>(set, MarkedScan<V, MarkedScan_First>{pStart, uSize});
 }
 
@@ -140,7 +148,14 @@ size_t CountInSetWith(const unsigned char* pStart, size_t uSize, const ByteSet& 
   if (set.lMembers == 0) return 0;
   if (set.lMembers == 256) return uSize;
   if (set.lMembers == 1) return CountByteWith<V>(pStart, uSize, set.aucFew[0]);
-  if (uSize < V::kBytes || !SetScansByVector(set)) return CountInSetGeneric(pStart, uSize, set);
+  if (uSize < V::kBytes || !SetScansByVector(set)) {
+    if constexpr (V::kHasHalf) {
+      if (uSize >= V::Half::kBytes && SetScansByVector(set)) {
+        return CountInSetWith<typename V::Half>(pStart, uSize, set);
+      }
+    }
+    return CountInSetGeneric(pStart, uSize, set);
+  }
   return ScanSet<V>(set, MarkedScan<V, MarkedScan_Count>{pStart, uSize});
 }
 

@@ -1,6 +1,6 @@
 // The vector type of the AVX2 level: 32 bytes, compares that give 0xFF bytes, vpshufb for
 // 16-entry look-ups within each 16-byte lane, vpblendvb, vptest. Included by the level's files
-// inside their region (level_begin.h). Implementation details of k_memory.
+// inside their region (level_begin.h), after vector_sse42.h. Implementation details of k_memory.
 
 #ifndef K_MEMORY_SRC_KERNELS_VECTOR_VECTOR_AVX2_H_
 #define K_MEMORY_SRC_KERNELS_VECTOR_VECTOR_AVX2_H_
@@ -10,6 +10,10 @@ struct VectorAvx2 {
   using Hits = __m256i;  // 0xFF in each byte a compare marked, 0 elsewhere
   using Mask = PositionMask<uint32_t, 1>;
   static constexpr size_t kBytes = 32;
+  // A range of 16 to 31 bytes goes by the 16-byte vectors (vector_sse42.h, included before
+  // this header), compiled for this level.
+  static constexpr bool kHasHalf = true;
+  using Half = VectorSse42;
 
   static Reg Load(const unsigned char* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -134,6 +138,11 @@ struct VectorAvx2 {
   }
   static void LaneStore(unsigned char* p, Lane x) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), x);
+  }
+  // The lane's first 8 bytes stored at pLow, then its last 8 at pHigh.
+  static void LaneStoreHalves(unsigned char* pLow, unsigned char* pHigh, Lane x) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(pLow), x);
+    _mm_storeh_pd(reinterpret_cast<double*>(pHigh), _mm_castsi128_pd(x));
   }
   // The 8 bytes at pLow in the lane's first 8 bytes, the 8 at pHigh in its last 8.
   static Lane LaneLoadHalves(const unsigned char* pLow, const unsigned char* pHigh) {

@@ -12,6 +12,9 @@ struct VectorNeon {
   using Hits = uint8x16_t;  // 0xFF in each byte a compare marked, 0 elsewhere
   using Mask = PositionMask<uint64_t, 4>;
   static constexpr size_t kBytes = 16;
+  // No narrower vectors: a shorter range goes by the generic level.
+  static constexpr bool kHasHalf = false;
+  using Half = void;
 
   static Reg Load(const unsigned char* p) { return vld1q_u8(p); }
   static Reg LoadAligned(const unsigned char* p) { return vld1q_u8(p); }
@@ -113,6 +116,11 @@ struct VectorNeon {
   }
   static Lane LaneLoad(const unsigned char* p) { return vld1q_u8(p); }
   static void LaneStore(unsigned char* p, Lane x) { vst1q_u8(p, x); }
+  // The lane's first 8 bytes stored at pLow, then its last 8 at pHigh.
+  static void LaneStoreHalves(unsigned char* pLow, unsigned char* pHigh, Lane x) {
+    vst1_u8(pLow, vget_low_u8(x));
+    vst1_u8(pHigh, vget_high_u8(x));
+  }
   // The 8 bytes at pLow in the lane's first 8 bytes, the 8 at pHigh in its last 8.
   static Lane LaneLoadHalves(const unsigned char* pLow, const unsigned char* pHigh) {
     return vcombine_u8(vld1_u8(pLow), vld1_u8(pHigh));

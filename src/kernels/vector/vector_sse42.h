@@ -11,6 +11,9 @@ struct VectorSse42 {
   using Hits = __m128i;  // 0xFF in each byte a compare marked, 0 elsewhere
   using Mask = PositionMask<uint32_t, 1>;
   static constexpr size_t kBytes = 16;
+  // No narrower vectors: a shorter range goes by the generic level.
+  static constexpr bool kHasHalf = false;
+  using Half = void;
 
   static Reg Load(const unsigned char* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -120,6 +123,11 @@ struct VectorSse42 {
   }
   static Lane LaneLoad(const unsigned char* p) { return Load(p); }
   static void LaneStore(unsigned char* p, Lane x) { Store(p, x); }
+  // The lane's first 8 bytes stored at pLow, then its last 8 at pHigh.
+  static void LaneStoreHalves(unsigned char* pLow, unsigned char* pHigh, Lane x) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(pLow), x);
+    _mm_storeh_pd(reinterpret_cast<double*>(pHigh), _mm_castsi128_pd(x));
+  }
   // The 8 bytes at pLow in the lane's first 8 bytes, the 8 at pHigh in its last 8.
   static Lane LaneLoadHalves(const unsigned char* pLow, const unsigned char* pHigh) {
     return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pLow)),
