@@ -160,6 +160,11 @@ check_dll() {
                 ValueDoubleSet BlockAdopt ObjectCompare TraceExToW; do
     grep -q "7KMemory[0-9]*${member}E" <<<"$objdump" || fail "$name does not export KMemory::$member"
   done
+  # The C interface, under the undecorated names that an MSVC program's import library uses.
+  local c_name
+  for c_name in KMemory_Init KMemory_BlocksFindLast KMemory_ValueDoubleSet KMemory_TraceExToA; do
+    grep -q " ${c_name}\$" <<<"$objdump" || fail "$name does not export the C function $c_name"
+  done
   grep -q "VERSIONINFO (ID 16)" <<<"$resources" || fail "$name carries no version block"
   grep -q "Language: (ID 1036)" <<<"$resources" || fail "the version block of $name is not French"
   grep -q "Has Debug Info: true" <<<"$pdb" || fail "${name%.dll}.pdb holds no debugging symbols"
@@ -217,3 +222,9 @@ cmake --preset windows-udd64
 cmake --build --preset windows-udd64 -j "$jobs"
 check_dll build/windows-udd64/bin/k_memory_udd64.dll COFF-x86-64
 wine_tests windows-udd64 "$(command -v wine64 || echo /usr/lib/wine/wine64)"
+
+# The C interface from MSVC-ABI programs: a freestanding C program built by clang for
+# i686-pc-windows-msvc and x86_64-pc-windows-msvc, linked by lld-link against each DLL's import
+# library and kernel32 alone, is a CTest test of each Windows build
+# (CInterface.MsvcAbiConsumer, tests/c_interface/msvc_consumer.cmake), run by wine_tests above
+# in the same Wine prefix as the suites.

@@ -62,6 +62,14 @@ echo "-- consumer through pkg-config"
 g++ -std=c++17 tests/package/consumer.cpp $(pkgconfig --cflags --libs) -o "$work/pkgconfig-consumer"
 run_consumer "$variant" env ${ld_path:+"LD_LIBRARY_PATH=$ld_path"} "$work/pkgconfig-consumer"
 
+if [ "$variant" = shared ]; then
+  echo "-- C program through pkg-config (the C interface's example, as C99)"
+  # shellcheck disable=SC2046
+  gcc -std=c99 -Wall -Wextra -Wpedantic -Werror examples/c_tour.c $(pkgconfig --cflags --libs) \
+    -o "$work/pkgconfig-c-consumer"
+  env ${ld_path:+"LD_LIBRARY_PATH=$ld_path"} "$work/pkgconfig-c-consumer"
+fi
+
 if [ -f "$libdir/libk_memory.so" ] && [ -f "$libdir/libk_memory.a" ]; then
   echo "-- consumer linked with the static library beside the shared one"
   # shellcheck disable=SC2046

@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include <functional>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,6 +25,11 @@ using kmemory_test::BytesOf;
 using kmemory_test::DebugCapture;
 
 constexpr unsigned long long kEnd = KMemory::SizeToEnd;
+
+// The object that KMemory_Init* constructed in a record.
+const KMemory& ObjectIn(const KMemoryRecord& kMemRecord) {
+  return *std::launder(reinterpret_cast<const KMemory*>(&kMemRecord));
+}
 constexpr unsigned long long kUnwritten = 0x5A5A5A5A5A5A5A5Aull;
 constexpr size_t kArray = 8;
 
@@ -384,7 +390,7 @@ TEST(CInterface, RandomSequencesKeepTheObjectsEqual) {
 TEST(CInterface, TheRecordHoldsTheObjectItself) {
   KMemoryRecord kMemRecord;
   KMemory_InitBlock(&kMemRecord, "abc", 3);
-  const KMemory& kMem = *reinterpret_cast<const KMemory*>(&kMemRecord);
+  const KMemory& kMem = ObjectIn(kMemRecord);
   EXPECT_EQ(static_cast<const void*>(&kMem), static_cast<const void*>(&kMemRecord));
   EXPECT_EQ(kMem.PointerGet(), KMemory_PointerGet(&kMemRecord));
   EXPECT_EQ(BytesOf(kMem), kmemory_test::BytesOfText("abc"));
@@ -408,7 +414,7 @@ TEST(CInterface, TheRecordHoldsTheObjectItself) {
 TEST(CInterface, TypedPointersAreTheMembers) {
   KMemoryRecord kMemRecord;
   KMemory_InitSizeByte(&kMemRecord, 64, 0);
-  const KMemory& kMem = *reinterpret_cast<const KMemory*>(&kMemRecord);
+  const KMemory& kMem = ObjectIn(kMemRecord);
   for (unsigned long long i : {0ull, 1ull, 3ull, 7ull}) {
     SCOPED_TRACE(i);
     EXPECT_EQ(KMemory_PointerVoidGet(&kMemRecord, i), kMem.PointerVoidGet(i));
@@ -467,7 +473,7 @@ TEST(CInterface, ObjectsAsAWholeAsTheClass) {
         row.fnC(&r, &rOther);
         EXPECT_EQ(KMemory_ObjectStatusGet(&r), kMem.ObjectStatusGet());
         EXPECT_EQ(KMemory_SizeGet(&r), kMem.SizeGet());
-        EXPECT_EQ(BytesOf(*reinterpret_cast<const KMemory*>(&r)), BytesOf(kMem));
+        EXPECT_EQ(BytesOf(ObjectIn(r)), BytesOf(kMem));
         KMemory_Destroy(&r);
         KMemory_Destroy(&rOther);
       }
@@ -497,7 +503,7 @@ TEST(CInterface, ObjectsAsAWholeAsTheClass) {
 TEST(CInterface, TracesSendTheMembersMessages) {
   KMemoryRecord kMemRecord;
   KMemory_InitBlock(&kMemRecord, "Hello\x01\xE9", 7);
-  const KMemory& kMem = *reinterpret_cast<const KMemory*>(&kMemRecord);
+  const KMemory& kMem = ObjectIn(kMemRecord);
   struct Row {
     const char* pszName;
     std::function<void()> fnClass, fnC;
