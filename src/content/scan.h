@@ -45,7 +45,9 @@ void ByteSetBuild(const unsigned char* pBytes, unsigned long long ullBytesCount,
 // Whether a scan of ullSize bytes for a set of ullBytesCount values gains from the vector
 // tables: never at the generic level, whose kernels do not read them; elsewhere once the scan
 // is long enough to repay them, as they cost about what a byte-by-byte scan of a few dozen
-// bytes does (a few values are compared with each byte, as fast as the tables at first).
+// bytes does (a few values are compared with each byte, as fast as the tables at first). The
+// set scans of the sse4.2, avx2 and neon levels compare with two or three values whatever the
+// range, so such a set has no tables there; the AVX-512 ones read the tables for any set.
 inline bool ByteSetTablesPay(unsigned long long ullSize, unsigned long long ullBytesCount);
 
 // ---------------------------------------------------------------------------------------------
@@ -278,7 +280,9 @@ inline bool ByteSetTablesPay(unsigned long long ullSize, unsigned long long ullB
   if (ullSize < (ullBytesCount <= static_cast<unsigned long long>(kByteSetFew) ? 256 : 32)) {
     return false;
   }
-  return KernelsGet().lLevel != KernelLevel_Generic;
+  const int lLevel = KernelsGet().lLevel;
+  if (ullBytesCount <= 3) return lLevel == KernelLevel_Avx512;
+  return lLevel != KernelLevel_Generic;
 }
 
 inline bool BlocksValid(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount) {

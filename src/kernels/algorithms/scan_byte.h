@@ -208,7 +208,12 @@ struct OneOf {
     for (int k = 1; k < N; ++k) hits = V::HitsOr(hits, V::Eq(v, aNeedles[k]));
     return hits;
   }
-  typename V::Reg MarksAt(const unsigned char* p) const { return HitsIn(V::Load(p)); }
+  // One load for the N compares: the compilers would fold it into each compare, N loads.
+  typename V::Reg MarksAt(const unsigned char* p) const {
+    typename V::Reg v = V::Load(p);
+    if constexpr (N > 1) V::InRegister(v);
+    return HitsIn(v);
+  }
   typename V::Hits HitsAt(const unsigned char* p) const { return MarksAt(p); }
   static typename V::Hits HitsOf(typename V::Reg marks) { return marks; }
 };

@@ -36,6 +36,8 @@ struct VectorAvx2 {
   static void StreamFence() { _mm_sfence(); }
 
   static Reg Splat(unsigned char uc) { return _mm256_set1_epi8(static_cast<char>(uc)); }
+  // Keeps v in a register: the compiler may not fold its load into the instructions that use it.
+  static void InRegister(Reg& v) { __asm__("" : "+x"(v)); }
   static Reg Zero() { return _mm256_setzero_si256(); }
   // The 16 bytes at p in each 16-byte lane.
   static Reg Broadcast16(const unsigned char* p) {

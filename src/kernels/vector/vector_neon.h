@@ -25,6 +25,8 @@ struct VectorNeon {
   static void StreamFence() {}
 
   static Reg Splat(unsigned char uc) { return vdupq_n_u8(uc); }
+  // Keeps v in a register (NEON's compares take no memory operand: nothing to prevent).
+  static void InRegister(Reg&) {}
   static Reg Zero() { return vdupq_n_u8(0); }
   static Reg Broadcast16(const unsigned char* p) { return vld1q_u8(p); }
 

@@ -36,6 +36,8 @@ struct VectorSse42 {
   static void StreamFence() { _mm_sfence(); }
 
   static Reg Splat(unsigned char uc) { return _mm_set1_epi8(static_cast<char>(uc)); }
+  // Keeps v in a register: the compiler may not fold its load into the instructions that use it.
+  static void InRegister(Reg& v) { __asm__("" : "+x"(v)); }
   static Reg Zero() { return _mm_setzero_si128(); }
   // The 16 bytes at p in each 16-byte lane (here the one lane).
   static Reg Broadcast16(const unsigned char* p) { return Load(p); }
