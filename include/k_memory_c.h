@@ -187,14 +187,12 @@ KMEMORY_C_API void KMEMORY_C_CALL KMemory_InitSize(KMemoryRecord* pkMem, uint64_
 KMEMORY_C_API void KMEMORY_C_CALL KMemory_InitSizeByte(KMemoryRecord* pkMem, uint64_t ullSize,
                                                        unsigned char ucByte);
 KMEMORY_C_API void KMEMORY_C_CALL KMemory_InitSizeBlock(KMemoryRecord* pkMem, uint64_t ullSize,
-                                                        const void* pBlock,
-                                                        uint64_t ullBlockSize);
+                                                        const void* pBlock, uint64_t ullBlockSize);
 KMEMORY_C_API void KMEMORY_C_CALL KMemory_InitBlock(KMemoryRecord* pkMem, const void* pBlock,
                                                     uint64_t ullBlockSize);
 KMEMORY_C_API void KMEMORY_C_CALL KMemory_InitCopy(KMemoryRecord* pkMem,
                                                    const KMemoryRecord* pkMemOther);
-KMEMORY_C_API void KMEMORY_C_CALL KMemory_InitMove(KMemoryRecord* pkMem,
-                                                   KMemoryRecord* pkMemOther);
+KMEMORY_C_API void KMEMORY_C_CALL KMemory_InitMove(KMemoryRecord* pkMem, KMemoryRecord* pkMemOther);
 /* Ends the object as the destructor does: frees its block. The record may be set up again. */
 KMEMORY_C_API void KMEMORY_C_CALL KMemory_Destroy(KMemoryRecord* pkMem);
 
@@ -242,20 +240,20 @@ KMEMORY_C_API char* KMEMORY_C_CALL KMemory_PointerCharGet(const KMemoryRecord* p
                                                           uint64_t ullIndex);
 KMEMORY_C_API unsigned char* KMEMORY_C_CALL KMemory_PointerUCharGet(const KMemoryRecord* pkMem,
                                                                     uint64_t ullIndex);
-KMEMORY_C_API KMemory_WideUnit* KMEMORY_C_CALL
-KMemory_PointerWCharGet(const KMemoryRecord* pkMem, uint64_t ullIndex);
+KMEMORY_C_API KMemory_WideUnit* KMEMORY_C_CALL KMemory_PointerWCharGet(const KMemoryRecord* pkMem,
+                                                                       uint64_t ullIndex);
 KMEMORY_C_API short* KMEMORY_C_CALL KMemory_PointerShortGet(const KMemoryRecord* pkMem,
                                                             uint64_t ullIndex);
-KMEMORY_C_API unsigned short* KMEMORY_C_CALL
-KMemory_PointerUShortGet(const KMemoryRecord* pkMem, uint64_t ullIndex);
+KMEMORY_C_API unsigned short* KMEMORY_C_CALL KMemory_PointerUShortGet(const KMemoryRecord* pkMem,
+                                                                      uint64_t ullIndex);
 KMEMORY_C_API int* KMEMORY_C_CALL KMemory_PointerIntGet(const KMemoryRecord* pkMem,
                                                         uint64_t ullIndex);
 KMEMORY_C_API unsigned int* KMEMORY_C_CALL KMemory_PointerUIntGet(const KMemoryRecord* pkMem,
                                                                   uint64_t ullIndex);
-KMEMORY_C_API KMemory_LongUnit* KMEMORY_C_CALL
-KMemory_PointerLongGet(const KMemoryRecord* pkMem, uint64_t ullIndex);
-KMEMORY_C_API KMemory_ULongUnit* KMEMORY_C_CALL
-KMemory_PointerULongGet(const KMemoryRecord* pkMem, uint64_t ullIndex);
+KMEMORY_C_API KMemory_LongUnit* KMEMORY_C_CALL KMemory_PointerLongGet(const KMemoryRecord* pkMem,
+                                                                      uint64_t ullIndex);
+KMEMORY_C_API KMemory_ULongUnit* KMEMORY_C_CALL KMemory_PointerULongGet(const KMemoryRecord* pkMem,
+                                                                        uint64_t ullIndex);
 KMEMORY_C_API long long* KMEMORY_C_CALL KMemory_PointerLongLongGet(const KMemoryRecord* pkMem,
                                                                    uint64_t ullIndex);
 KMEMORY_C_API unsigned long long* KMEMORY_C_CALL
@@ -268,22 +266,19 @@ KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_ValueInt8Get(const KMemoryRecord* p
                                                           int8_t* pcValue, uint64_t ullOffset,
                                                           int32_t lByteOrder);
 KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_ValueUInt16Get(const KMemoryRecord* pkMem,
-                                                            uint16_t* pusValue,
-                                                            uint64_t ullOffset,
+                                                            uint16_t* pusValue, uint64_t ullOffset,
                                                             int32_t lByteOrder);
 KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_ValueInt16Get(const KMemoryRecord* pkMem,
                                                            int16_t* psValue, uint64_t ullOffset,
                                                            int32_t lByteOrder);
 KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_ValueUInt32Get(const KMemoryRecord* pkMem,
-                                                            uint32_t* pulValue,
-                                                            uint64_t ullOffset,
+                                                            uint32_t* pulValue, uint64_t ullOffset,
                                                             int32_t lByteOrder);
 KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_ValueInt32Get(const KMemoryRecord* pkMem,
                                                            int32_t* plValue, uint64_t ullOffset,
                                                            int32_t lByteOrder);
 KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_ValueUInt64Get(const KMemoryRecord* pkMem,
-                                                            uint64_t* pullValue,
-                                                            uint64_t ullOffset,
+                                                            uint64_t* pullValue, uint64_t ullOffset,
                                                             int32_t lByteOrder);
 KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_ValueInt64Get(const KMemoryRecord* pkMem,
                                                            int64_t* pllValue, uint64_t ullOffset,
@@ -295,38 +290,25 @@ KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_ValueDoubleGet(const KMemoryRecord*
                                                             double* pdValue, uint64_t ullOffset,
                                                             int32_t lByteOrder);
 KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_ValueUInt8Set(KMemoryRecord* pkMem, uint8_t ucValue,
-                                                           uint64_t ullOffset,
-                                                           int32_t lByteOrder);
+                                                           uint64_t ullOffset, int32_t lByteOrder);
 KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_ValueInt8Set(KMemoryRecord* pkMem, int8_t cValue,
-                                                          uint64_t ullOffset,
-                                                          int32_t lByteOrder);
-KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_ValueUInt16Set(KMemoryRecord* pkMem,
-                                                            uint16_t usValue,
-                                                            uint64_t ullOffset,
-                                                            int32_t lByteOrder);
+                                                          uint64_t ullOffset, int32_t lByteOrder);
+KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_ValueUInt16Set(KMemoryRecord* pkMem, uint16_t usValue,
+                                                            uint64_t ullOffset, int32_t lByteOrder);
 KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_ValueInt16Set(KMemoryRecord* pkMem, int16_t sValue,
-                                                           uint64_t ullOffset,
-                                                           int32_t lByteOrder);
-KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_ValueUInt32Set(KMemoryRecord* pkMem,
-                                                            uint32_t ulValue,
-                                                            uint64_t ullOffset,
-                                                            int32_t lByteOrder);
+                                                           uint64_t ullOffset, int32_t lByteOrder);
+KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_ValueUInt32Set(KMemoryRecord* pkMem, uint32_t ulValue,
+                                                            uint64_t ullOffset, int32_t lByteOrder);
 KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_ValueInt32Set(KMemoryRecord* pkMem, int32_t lValue,
-                                                           uint64_t ullOffset,
-                                                           int32_t lByteOrder);
-KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_ValueUInt64Set(KMemoryRecord* pkMem,
-                                                            uint64_t ullValue,
-                                                            uint64_t ullOffset,
-                                                            int32_t lByteOrder);
+                                                           uint64_t ullOffset, int32_t lByteOrder);
+KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_ValueUInt64Set(KMemoryRecord* pkMem, uint64_t ullValue,
+                                                            uint64_t ullOffset, int32_t lByteOrder);
 KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_ValueInt64Set(KMemoryRecord* pkMem, int64_t llValue,
-                                                           uint64_t ullOffset,
-                                                           int32_t lByteOrder);
+                                                           uint64_t ullOffset, int32_t lByteOrder);
 KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_ValueFloatSet(KMemoryRecord* pkMem, float fValue,
-                                                           uint64_t ullOffset,
-                                                           int32_t lByteOrder);
+                                                           uint64_t ullOffset, int32_t lByteOrder);
 KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_ValueDoubleSet(KMemoryRecord* pkMem, double dValue,
-                                                            uint64_t ullOffset,
-                                                            int32_t lByteOrder);
+                                                            uint64_t ullOffset, int32_t lByteOrder);
 
 /* ---------------------------------------------------------------------------------------------
  * Objects as a whole: assignment, appending, moves, comparison, blocks handed over
@@ -361,8 +343,7 @@ KMEMORY_C_API void* KMEMORY_C_CALL KMemory_BlockRelease(KMemoryRecord* pkMem, ui
 KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_ByteCopy(KMemoryRecord* pkMem, unsigned char ucByte,
                                                       uint64_t ullOffset);
 KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_BlockCopy(KMemoryRecord* pkMem, const void* pBlock,
-                                                       uint64_t ullBlockSize,
-                                                       uint64_t ullOffset);
+                                                       uint64_t ullBlockSize, uint64_t ullOffset);
 KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_ByteCopyExact(KMemoryRecord* pkMem,
                                                            unsigned char ucByte);
 KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_BlockCopyExact(KMemoryRecord* pkMem,
@@ -375,8 +356,8 @@ KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_ZeroFill(KMemoryRecord* pkMem);
 KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_ByteFill(KMemoryRecord* pkMem, unsigned char ucByte,
                                                       uint64_t ullOffset, uint64_t ullSize);
 KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_BlockFill(KMemoryRecord* pkMem, const void* pBlock,
-                                                       uint64_t ullBlockSize,
-                                                       uint64_t ullOffset, uint64_t ullSize);
+                                                       uint64_t ullBlockSize, uint64_t ullOffset,
+                                                       uint64_t ullSize);
 
 /* ---------------------------------------------------------------------------------------------
  * Search: first, last and each occurrence of a byte, a set, a pattern or a list
@@ -389,78 +370,60 @@ KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_ByteFind(const KMemoryRecord* pkMem
 KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_BytesFind(const KMemoryRecord* pkMem,
                                                        uint64_t* pullOffsetFound,
                                                        unsigned char* pucByteFound,
-                                                       const void* pBytes,
-                                                       uint64_t ullBytesCount,
+                                                       const void* pBytes, uint64_t ullBytesCount,
                                                        uint64_t ullOffset, uint64_t ullSize);
 KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_BlockFind(const KMemoryRecord* pkMem,
                                                        uint64_t* pullOffsetFound,
-                                                       const void* pBlock,
-                                                       uint64_t ullBlockSize,
+                                                       const void* pBlock, uint64_t ullBlockSize,
                                                        uint64_t ullOffset, uint64_t ullSize);
-KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_BlocksFind(const KMemoryRecord* pkMem,
-                                                        uint64_t* pullOffsetFound,
-                                                        uint64_t* pullBlockIdxFound,
-                                                        KMemory_SC_BLOCK* pBlocks,
-                                                        uint64_t ullBlocksCount,
-                                                        uint64_t ullOffset, uint64_t ullSize);
+KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_BlocksFind(
+    const KMemoryRecord* pkMem, uint64_t* pullOffsetFound, uint64_t* pullBlockIdxFound,
+    KMemory_SC_BLOCK* pBlocks, uint64_t ullBlocksCount, uint64_t ullOffset, uint64_t ullSize);
 KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_ByteFindLast(const KMemoryRecord* pkMem,
                                                           uint64_t* pullOffsetFound,
-                                                          unsigned char ucByte,
-                                                          uint64_t ullOffset, uint64_t ullSize);
-KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_BytesFindLast(const KMemoryRecord* pkMem,
-                                                           uint64_t* pullOffsetFound,
-                                                           unsigned char* pucByteFound,
-                                                           const void* pBytes,
-                                                           uint64_t ullBytesCount,
-                                                           uint64_t ullOffset, uint64_t ullSize);
+                                                          unsigned char ucByte, uint64_t ullOffset,
+                                                          uint64_t ullSize);
+KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_BytesFindLast(
+    const KMemoryRecord* pkMem, uint64_t* pullOffsetFound, unsigned char* pucByteFound,
+    const void* pBytes, uint64_t ullBytesCount, uint64_t ullOffset, uint64_t ullSize);
 KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_BlockFindLast(const KMemoryRecord* pkMem,
                                                            uint64_t* pullOffsetFound,
                                                            const void* pBlock,
                                                            uint64_t ullBlockSize,
                                                            uint64_t ullOffset, uint64_t ullSize);
-KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_BlocksFindLast(const KMemoryRecord* pkMem,
-                                                            uint64_t* pullOffsetFound,
-                                                            uint64_t* pullBlockIdxFound,
-                                                            KMemory_SC_BLOCK* pBlocks,
-                                                            uint64_t ullBlocksCount,
-                                                            uint64_t ullOffset,
-                                                            uint64_t ullSize);
+KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_BlocksFindLast(
+    const KMemoryRecord* pkMem, uint64_t* pullOffsetFound, uint64_t* pullBlockIdxFound,
+    KMemory_SC_BLOCK* pBlocks, uint64_t ullBlocksCount, uint64_t ullOffset, uint64_t ullSize);
 KMEMORY_C_API int32_t KMEMORY_C_CALL
 KMemory_BytesFindEach(const KMemoryRecord* pkMem, uint64_t* pullFound, uint64_t* pullOffsets,
                       unsigned char* pucBytesFound, uint64_t ullOffsetsMax, const void* pBytes,
                       uint64_t ullBytesCount, uint64_t ullOffset, uint64_t ullSize);
-KMEMORY_C_API int32_t KMEMORY_C_CALL
-KMemory_BlockFindEach(const KMemoryRecord* pkMem, uint64_t* pullFound, uint64_t* pullOffsets,
-                      uint64_t ullOffsetsMax, const void* pBlock, uint64_t ullBlockSize,
-                      uint64_t ullOffset, uint64_t ullSize);
-KMEMORY_C_API int32_t KMEMORY_C_CALL
-KMemory_BlocksFindEach(const KMemoryRecord* pkMem, uint64_t* pullFound, uint64_t* pullOffsets,
-                       uint64_t* pullBlockIdxsFound, uint64_t ullOffsetsMax,
-                       KMemory_SC_BLOCK* pBlocks, uint64_t ullBlocksCount, uint64_t ullOffset,
-                       uint64_t ullSize);
+KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_BlockFindEach(
+    const KMemoryRecord* pkMem, uint64_t* pullFound, uint64_t* pullOffsets, uint64_t ullOffsetsMax,
+    const void* pBlock, uint64_t ullBlockSize, uint64_t ullOffset, uint64_t ullSize);
+KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_BlocksFindEach(
+    const KMemoryRecord* pkMem, uint64_t* pullFound, uint64_t* pullOffsets,
+    uint64_t* pullBlockIdxsFound, uint64_t ullOffsetsMax, KMemory_SC_BLOCK* pBlocks,
+    uint64_t ullBlocksCount, uint64_t ullOffset, uint64_t ullSize);
 
 /* ---------------------------------------------------------------------------------------------
  * Counting
  * ------------------------------------------------------------------------------------------- */
 
 KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_ByteCountGet(const KMemoryRecord* pkMem,
-                                                          uint64_t* pullCount,
-                                                          unsigned char ucByte,
+                                                          uint64_t* pullCount, unsigned char ucByte,
                                                           uint64_t ullOffset, uint64_t ullSize);
 KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_BytesCountGet(const KMemoryRecord* pkMem,
-                                                           uint64_t* pullCount,
-                                                           const void* pBytes,
+                                                           uint64_t* pullCount, const void* pBytes,
                                                            uint64_t ullBytesCount,
                                                            uint64_t ullOffset, uint64_t ullSize);
 KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_BlockCountGet(const KMemoryRecord* pkMem,
-                                                           uint64_t* pullCount,
-                                                           const void* pBlock,
+                                                           uint64_t* pullCount, const void* pBlock,
                                                            uint64_t ullBlockSize,
                                                            uint64_t ullOffset, uint64_t ullSize);
-KMEMORY_C_API int32_t KMEMORY_C_CALL
-KMemory_BlocksCountGet(const KMemoryRecord* pkMem, uint64_t* pullCount,
-                       uint64_t* pullBlockWeightAccrued, KMemory_SC_BLOCK* pBlocks,
-                       uint64_t ullBlocksCount, uint64_t ullOffset, uint64_t ullSize);
+KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_BlocksCountGet(
+    const KMemoryRecord* pkMem, uint64_t* pullCount, uint64_t* pullBlockWeightAccrued,
+    KMemory_SC_BLOCK* pBlocks, uint64_t ullBlocksCount, uint64_t ullOffset, uint64_t ullSize);
 
 /* ---------------------------------------------------------------------------------------------
  * Substitution
@@ -470,61 +433,50 @@ KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_ByteSubstitute(KMemoryRecord* pkMem
                                                             uint64_t* pullCount,
                                                             unsigned char ucByteNew,
                                                             unsigned char ucByte,
-                                                            uint64_t ullOffset,
-                                                            uint64_t ullSize);
-KMEMORY_C_API int32_t KMEMORY_C_CALL
-KMemory_BytesSubstitute(KMemoryRecord* pkMem, uint64_t* pullCount, unsigned char ucByteNew,
-                        const void* pBytes, uint64_t ullBytesCount, uint64_t ullOffset,
-                        uint64_t ullSize);
-KMEMORY_C_API int32_t KMEMORY_C_CALL
-KMemory_BlockSubstitute(KMemoryRecord* pkMem, uint64_t* pullCount, const void* pBlockNew,
-                        uint64_t ullBlockNewSize, const void* pBlock, uint64_t ullBlockSize,
-                        uint64_t ullOffset, uint64_t ullSize);
-KMEMORY_C_API int32_t KMEMORY_C_CALL
-KMemory_BlocksSubstitute(KMemoryRecord* pkMem, uint64_t* pullCount, const void* pBlockNew,
-                         uint64_t ullBlockNewSize, KMemory_SC_BLOCK* pBlocks,
-                         uint64_t ullBlocksCount, uint64_t ullOffset, uint64_t ullSize);
+                                                            uint64_t ullOffset, uint64_t ullSize);
+KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_BytesSubstitute(
+    KMemoryRecord* pkMem, uint64_t* pullCount, unsigned char ucByteNew, const void* pBytes,
+    uint64_t ullBytesCount, uint64_t ullOffset, uint64_t ullSize);
+KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_BlockSubstitute(
+    KMemoryRecord* pkMem, uint64_t* pullCount, const void* pBlockNew, uint64_t ullBlockNewSize,
+    const void* pBlock, uint64_t ullBlockSize, uint64_t ullOffset, uint64_t ullSize);
+KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_BlocksSubstitute(
+    KMemoryRecord* pkMem, uint64_t* pullCount, const void* pBlockNew, uint64_t ullBlockNewSize,
+    KMemory_SC_BLOCK* pBlocks, uint64_t ullBlocksCount, uint64_t ullOffset, uint64_t ullSize);
 KMEMORY_C_API int32_t KMEMORY_C_CALL
 KMemory_BlockSubstituteFirst(KMemoryRecord* pkMem, uint64_t* pullCount, uint64_t ullCountMax,
                              const void* pBlockNew, uint64_t ullBlockNewSize, const void* pBlock,
                              uint64_t ullBlockSize, uint64_t ullOffset, uint64_t ullSize);
-KMEMORY_C_API int32_t KMEMORY_C_CALL
-KMemory_BlocksSubstituteFirst(KMemoryRecord* pkMem, uint64_t* pullCount, uint64_t ullCountMax,
-                              const void* pBlockNew, uint64_t ullBlockNewSize,
-                              KMemory_SC_BLOCK* pBlocks, uint64_t ullBlocksCount,
-                              uint64_t ullOffset, uint64_t ullSize);
+KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_BlocksSubstituteFirst(
+    KMemoryRecord* pkMem, uint64_t* pullCount, uint64_t ullCountMax, const void* pBlockNew,
+    uint64_t ullBlockNewSize, KMemory_SC_BLOCK* pBlocks, uint64_t ullBlocksCount,
+    uint64_t ullOffset, uint64_t ullSize);
 
 /* ---------------------------------------------------------------------------------------------
  * Content suppression
  * ------------------------------------------------------------------------------------------- */
 
-KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_ByteSuppress(KMemoryRecord* pkMem,
-                                                          uint64_t* pullCount,
-                                                          unsigned char ucByte,
-                                                          uint64_t ullOffset, uint64_t ullSize);
+KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_ByteSuppress(KMemoryRecord* pkMem, uint64_t* pullCount,
+                                                          unsigned char ucByte, uint64_t ullOffset,
+                                                          uint64_t ullSize);
 KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_BytesSuppress(KMemoryRecord* pkMem,
-                                                           uint64_t* pullCount,
-                                                           const void* pBytes,
+                                                           uint64_t* pullCount, const void* pBytes,
                                                            uint64_t ullBytesCount,
                                                            uint64_t ullOffset, uint64_t ullSize);
 KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_BlockSuppress(KMemoryRecord* pkMem,
-                                                           uint64_t* pullCount,
-                                                           const void* pBlock,
+                                                           uint64_t* pullCount, const void* pBlock,
                                                            uint64_t ullBlockSize,
                                                            uint64_t ullOffset, uint64_t ullSize);
-KMEMORY_C_API int32_t KMEMORY_C_CALL
-KMemory_BlocksSuppress(KMemoryRecord* pkMem, uint64_t* pullCount,
-                       uint64_t* pullBlockWeightAccrued, KMemory_SC_BLOCK* pBlocks,
-                       uint64_t ullBlocksCount, uint64_t ullOffset, uint64_t ullSize);
-KMEMORY_C_API int32_t KMEMORY_C_CALL
-KMemory_BlockSuppressFirst(KMemoryRecord* pkMem, uint64_t* pullCount, uint64_t ullCountMax,
-                           const void* pBlock, uint64_t ullBlockSize, uint64_t ullOffset,
-                           uint64_t ullSize);
-KMEMORY_C_API int32_t KMEMORY_C_CALL
-KMemory_BlocksSuppressFirst(KMemoryRecord* pkMem, uint64_t* pullCount,
-                            uint64_t* pullBlockWeightAccrued, uint64_t ullCountMax,
-                            KMemory_SC_BLOCK* pBlocks, uint64_t ullBlocksCount,
-                            uint64_t ullOffset, uint64_t ullSize);
+KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_BlocksSuppress(
+    KMemoryRecord* pkMem, uint64_t* pullCount, uint64_t* pullBlockWeightAccrued,
+    KMemory_SC_BLOCK* pBlocks, uint64_t ullBlocksCount, uint64_t ullOffset, uint64_t ullSize);
+KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_BlockSuppressFirst(
+    KMemoryRecord* pkMem, uint64_t* pullCount, uint64_t ullCountMax, const void* pBlock,
+    uint64_t ullBlockSize, uint64_t ullOffset, uint64_t ullSize);
+KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_BlocksSuppressFirst(
+    KMemoryRecord* pkMem, uint64_t* pullCount, uint64_t* pullBlockWeightAccrued,
+    uint64_t ullCountMax, KMemory_SC_BLOCK* pBlocks, uint64_t ullBlocksCount, uint64_t ullOffset,
+    uint64_t ullSize);
 
 /* ---------------------------------------------------------------------------------------------
  * Insertion and concatenation, once and every N bytes
@@ -532,64 +484,53 @@ KMemory_BlocksSuppressFirst(KMemoryRecord* pkMem, uint64_t* pullCount,
 
 KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_SpaceInsert(KMemoryRecord* pkMem, uint64_t ullSize,
                                                          uint64_t ullOffset);
-KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_SpaceInsertByte(KMemoryRecord* pkMem,
-                                                             uint64_t ullSize,
+KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_SpaceInsertByte(KMemoryRecord* pkMem, uint64_t ullSize,
                                                              uint64_t ullOffset,
                                                              unsigned char ucByte);
 KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_SpaceInsertBlock(KMemoryRecord* pkMem,
-                                                              uint64_t ullSize,
-                                                              uint64_t ullOffset,
+                                                              uint64_t ullSize, uint64_t ullOffset,
                                                               const void* pBlock,
                                                               uint64_t ullBlockSize);
-KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_ByteInsert(KMemoryRecord* pkMem,
-                                                        unsigned char ucByte,
+KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_ByteInsert(KMemoryRecord* pkMem, unsigned char ucByte,
                                                         uint64_t ullOffset);
-KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_BlockInsert(KMemoryRecord* pkMem,
-                                                         const void* pBlock,
-                                                         uint64_t ullBlockSize,
-                                                         uint64_t ullOffset);
+KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_BlockInsert(KMemoryRecord* pkMem, const void* pBlock,
+                                                         uint64_t ullBlockSize, uint64_t ullOffset);
 KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_SpaceCat(KMemoryRecord* pkMem, uint64_t ullSize);
 KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_SpaceCatByte(KMemoryRecord* pkMem, uint64_t ullSize,
                                                           unsigned char ucByte);
-KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_SpaceCatBlock(KMemoryRecord* pkMem,
-                                                           uint64_t ullSize,
+KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_SpaceCatBlock(KMemoryRecord* pkMem, uint64_t ullSize,
                                                            const void* pBlock,
                                                            uint64_t ullBlockSize);
 KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_ByteCat(KMemoryRecord* pkMem, unsigned char ucByte);
 KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_BlockCat(KMemoryRecord* pkMem, const void* pBlock,
                                                       uint64_t ullBlockSize);
 
-KMEMORY_C_API int32_t KMEMORY_C_CALL
-KMemory_SpaceInsertEach(KMemoryRecord* pkMem, uint64_t* pullCount, uint64_t ullSpaceSize,
-                        uint64_t ullInterval, int32_t bSpaceFirst, uint64_t ullOffset,
-                        uint64_t ullSize);
-KMEMORY_C_API int32_t KMEMORY_C_CALL
-KMemory_SpaceInsertEachByte(KMemoryRecord* pkMem, uint64_t* pullCount, uint64_t ullSpaceSize,
-                            uint64_t ullInterval, int32_t bSpaceFirst, unsigned char ucByte,
-                            uint64_t ullOffset, uint64_t ullSize);
+KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_SpaceInsertEach(
+    KMemoryRecord* pkMem, uint64_t* pullCount, uint64_t ullSpaceSize, uint64_t ullInterval,
+    int32_t bSpaceFirst, uint64_t ullOffset, uint64_t ullSize);
+KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_SpaceInsertEachByte(
+    KMemoryRecord* pkMem, uint64_t* pullCount, uint64_t ullSpaceSize, uint64_t ullInterval,
+    int32_t bSpaceFirst, unsigned char ucByte, uint64_t ullOffset, uint64_t ullSize);
 KMEMORY_C_API int32_t KMEMORY_C_CALL
 KMemory_SpaceInsertEachBlock(KMemoryRecord* pkMem, uint64_t* pullCount, uint64_t ullSpaceSize,
                              uint64_t ullInterval, int32_t bSpaceFirst, const void* pBlock,
                              uint64_t ullBlockSize, uint64_t ullOffset, uint64_t ullSize);
-KMEMORY_C_API int32_t KMEMORY_C_CALL
-KMemory_ByteInsertEach(KMemoryRecord* pkMem, uint64_t* pullCount, unsigned char ucByte,
-                       uint64_t ullInterval, int32_t bSpaceFirst, uint64_t ullOffset,
-                       uint64_t ullSize);
-KMEMORY_C_API int32_t KMEMORY_C_CALL
-KMemory_BlockInsertEach(KMemoryRecord* pkMem, uint64_t* pullCount, const void* pBlock,
-                        uint64_t ullBlockSize, uint64_t ullInterval, int32_t bSpaceFirst,
-                        uint64_t ullOffset, uint64_t ullSize);
+KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_ByteInsertEach(
+    KMemoryRecord* pkMem, uint64_t* pullCount, unsigned char ucByte, uint64_t ullInterval,
+    int32_t bSpaceFirst, uint64_t ullOffset, uint64_t ullSize);
+KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_BlockInsertEach(
+    KMemoryRecord* pkMem, uint64_t* pullCount, const void* pBlock, uint64_t ullBlockSize,
+    uint64_t ullInterval, int32_t bSpaceFirst, uint64_t ullOffset, uint64_t ullSize);
 
 /* ---------------------------------------------------------------------------------------------
  * Cutting, once and every N bytes; move; swap and mirror
  * ------------------------------------------------------------------------------------------- */
 
-KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_SpaceSuppress(KMemoryRecord* pkMem,
-                                                           uint64_t ullOffset, uint64_t ullSize);
-KMEMORY_C_API int32_t KMEMORY_C_CALL
-KMemory_SpaceSuppressEach(KMemoryRecord* pkMem, uint64_t* pullCount, uint64_t ullSpaceSize,
-                          uint64_t ullInterval, int32_t bSpaceFirst, uint64_t ullOffset,
-                          uint64_t ullSize);
+KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_SpaceSuppress(KMemoryRecord* pkMem, uint64_t ullOffset,
+                                                           uint64_t ullSize);
+KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_SpaceSuppressEach(
+    KMemoryRecord* pkMem, uint64_t* pullCount, uint64_t ullSpaceSize, uint64_t ullInterval,
+    int32_t bSpaceFirst, uint64_t ullOffset, uint64_t ullSize);
 KMEMORY_C_API int32_t KMEMORY_C_CALL KMemory_SpaceMove(KMemoryRecord* pkMem, uint64_t ullSize,
                                                        uint64_t ullDestinationOffset,
                                                        uint64_t ullSourceOffset);
@@ -623,9 +564,8 @@ KMEMORY_C_API void KMEMORY_C_CALL KMemory_TraceW(const KMemoryRecord* pkMem,
                                                  const wchar_t* pszName);
 KMEMORY_C_API void KMEMORY_C_CALL KMemory_Trace(const KMemoryRecord* pkMem,
                                                 const KMemory_CharUnit* pszName);
-KMEMORY_C_API void KMEMORY_C_CALL KMemory_TraceExA(const KMemoryRecord* pkMem,
-                                                   const char* pszName, uint64_t ullOffset,
-                                                   uint64_t ullSize);
+KMEMORY_C_API void KMEMORY_C_CALL KMemory_TraceExA(const KMemoryRecord* pkMem, const char* pszName,
+                                                   uint64_t ullOffset, uint64_t ullSize);
 KMEMORY_C_API void KMEMORY_C_CALL KMemory_TraceExW(const KMemoryRecord* pkMem,
                                                    const wchar_t* pszName, uint64_t ullOffset,
                                                    uint64_t ullSize);
@@ -641,8 +581,7 @@ KMEMORY_C_API void KMEMORY_C_CALL KMemory_TraceExToW(const KMemoryRecord* pkMem,
                                                      void* pContext, const wchar_t* pszName,
                                                      uint64_t ullOffset, uint64_t ullSize);
 KMEMORY_C_API void KMEMORY_C_CALL KMemory_TraceExTo(const KMemoryRecord* pkMem,
-                                                    KMemory_TraceReceiver pReceiver,
-                                                    void* pContext,
+                                                    KMemory_TraceReceiver pReceiver, void* pContext,
                                                     const KMemory_CharUnit* pszName,
                                                     uint64_t ullOffset, uint64_t ullSize);
 

@@ -13,10 +13,14 @@ find_program(KMEMORY_LLD_LINK NAMES lld-link lld-link-14 REQUIRED)
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(kmemory_msvc_triple i686-pc-windows-msvc)
+  # stdcall by default, as MSVC's /Gz: the calls into the DLL are right only because the
+  # header declares them cdecl.
+  set(kmemory_msvc_compile_options -mrtd)
   # MinGW's import objects carry no SEH table, which lld-link otherwise demands on 32 bits.
   set(kmemory_msvc_link_options /safeseh:no)
 else()
   set(kmemory_msvc_triple x86_64-pc-windows-msvc)
+  set(kmemory_msvc_compile_options)
   set(kmemory_msvc_link_options)
 endif()
 
@@ -28,7 +32,7 @@ foreach(source msvc_consumer_main c_checks)
   set(object ${kmemory_msvc_dir}/${source}.obj)
   add_custom_command(
     OUTPUT ${object}
-    COMMAND ${CMAKE_C_COMPILER} --target=${kmemory_msvc_triple} -ffreestanding
+    COMMAND ${CMAKE_C_COMPILER} --target=${kmemory_msvc_triple} ${kmemory_msvc_compile_options} -ffreestanding
             -fno-stack-protector -O2 -std=c99 -Wall -Wextra -Wpedantic -Werror
             -DKMEMORY_UNICODE=$<BOOL:${KMEMORY_UNICODE}>
             -I${PROJECT_SOURCE_DIR}/include -I${CMAKE_CURRENT_SOURCE_DIR}

@@ -15,15 +15,16 @@ KERNEL32_API int __stdcall WriteFile(void* pFile, const void* pBuffer, unsigned 
 KERNEL32_API __declspec(noreturn) void __stdcall ExitProcess(unsigned int uExitCode);
 #define STD_OUTPUT_HANDLE ((unsigned long)-11)
 
-/* What the compiler may call on its own for copies and clears of aggregates, and the marker the
- * MSVC ABI wants from any program that uses floating point. */
-void* memcpy(void* pDestination, const void* pSource, size_t nBytes) {
+/* What the compiler may call on its own for copies and clears of aggregates (cdecl, whatever
+ * this program's default convention), and the marker the MSVC ABI wants from any program that
+ * uses floating point. */
+void* __cdecl memcpy(void* pDestination, const void* pSource, size_t nBytes) {
   volatile unsigned char* puc = (volatile unsigned char*)pDestination;
   const unsigned char* pucSource = (const unsigned char*)pSource;
   while (nBytes-- > 0) *puc++ = *pucSource++;
   return pDestination;
 }
-void* memset(void* pDestination, int lByte, size_t nBytes) {
+void* __cdecl memset(void* pDestination, int lByte, size_t nBytes) {
   volatile unsigned char* puc = (volatile unsigned char*)pDestination;
   while (nBytes-- > 0) *puc++ = (unsigned char)lByte;
   return pDestination;
