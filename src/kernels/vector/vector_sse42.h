@@ -128,7 +128,7 @@ struct VectorSse42 {
   // The lane's first 8 bytes stored at pLow, then its last 8 at pHigh.
   static void LaneStoreHalves(unsigned char* pLow, unsigned char* pHigh, Lane x) {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(pLow), x);
-    _mm_storeh_pd(reinterpret_cast<double*>(pHigh), _mm_castsi128_pd(x));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(pHigh), _mm_unpackhi_epi64(x, x));
   }
   // The 8 bytes at pLow in the lane's first 8 bytes, the 8 at pHigh in its last 8.
   static Lane LaneLoadHalves(const unsigned char* pLow, const unsigned char* pHigh) {
