@@ -54,6 +54,12 @@ cmake --build --preset debug -j "$jobs"
 ctest --preset debug -j "$jobs"
 ctest_lower_levels debug
 
+# The Python module (python/kmemory) over the Debug build's shared library, with Debian's
+# python3 and pytest.
+echo "== Python module: its pytest suites over the Debug library"
+KMEMORY_LIBRARY="$PWD/build/debug/libk_memory.so" PYTHONDONTWRITEBYTECODE=1 \
+  /usr/bin/python3 -m pytest -q -p no:cacheprovider python/tests
+
 echo "== ThreadSanitizer: the debug receiver changed while threads trace; kmem's threaded find and count"
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs"
@@ -64,6 +70,25 @@ cmake --preset sanitize
 cmake --build --preset sanitize -j "$jobs"
 ctest --preset sanitize -j "$jobs"
 ctest_lower_levels sanitize
+
+# The Python module's suites over the sanitized library: Python is not built with the
+# sanitizers, so their runtimes are preloaded (Python's own allocations are not leak-checked,
+# and the suites' refused huge allocations must come back as null). A sanitizer's report goes
+# to standard error, which pytest holds while a test runs: on a failure the suites run again
+# without capture, up to the first failure, to show it.
+echo "== Python module: its pytest suites over the AddressSanitizer and UBSan library"
+sanitized_python=(env LD_PRELOAD="$(ldd build/sanitize/libk_memory.so |
+                                    awk '/lib(asan|ubsan)\.so/ {print $3}' | xargs)"
+  ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 PYTHONDONTWRITEBYTECODE=1
+  KMEMORY_LIBRARY="$PWD/build/sanitize/libk_memory.so" /usr/bin/python3 -m pytest -q
+  -p no:cacheprovider python/tests)
+if ! "${sanitized_python[@]}"; then
+  "${sanitized_python[@]}" -x -s >build/sanitize/python-tests.log 2>&1 || true
+  grep -m1 -A24 -E 'runtime error|ERROR: AddressSanitizer' build/sanitize/python-tests.log ||
+    tail -n 40 build/sanitize/python-tests.log
+  exit 1
+fi
 
 # The same seeded inputs at the highest kernel level, then at each lower one.
 echo "== Fuzz programs: a bounded, seeded run of each, at every kernel level"
