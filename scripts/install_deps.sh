@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing k_memory need, when any is missing:
-# the Linux toolchain, GoogleTest and Python (the kmem tool's tests); for the
-# 32-bit Linux build g++-multilib, and qemu's user-mode emulator for machines that cannot run
-# 32-bit x86 programs; for the aarch64 Linux build (clang and lld, see below) the arm64 cross
+# the Linux toolchain, GoogleTest and Python (the kmem tool's tests) with pytest (the Python
+# module's suites); for the 32-bit Linux build g++-multilib, and qemu's user-mode emulator for
+# machines that cannot run 32-bit x86 programs; for the aarch64 Linux build (clang and lld, see below) the arm64 cross
 # C and C++ libraries (not Debian's aarch64 cross GCC, which conflicts with g++-multilib), its
 # suites run under qemu; for the big-endian s390x Linux build the s390x cross libraries and
 # GNU ld for s390x (lld does not link s390x); for the Windows builds clang, lld and the LLVM tools, the mingw-w64
@@ -16,7 +16,7 @@
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev
-          python3 dpkg-dev file lintian)
+          python3 python3-pytest dpkg-dev file lintian)
 [ "${1:-}" = "--linux-only" ] || packages+=(
   g++-multilib qemu-user-static
   libc6-dev-arm64-cross libstdc++-12-dev-arm64-cross binutils-aarch64-linux-gnu

@@ -54,6 +54,12 @@ cmake --build --preset debug -j "$jobs"
 ctest --preset debug -j "$jobs"
 ctest_lower_levels debug
 
+# The Python module (python/kmemory) over the Debug build's shared library, with Debian's
+# python3 and pytest.
+echo "== Python module: its pytest suites over the Debug library"
+KMEMORY_LIBRARY="$PWD/build/debug/libk_memory.so" PYTHONDONTWRITEBYTECODE=1 \
+  /usr/bin/python3 -m pytest -q -p no:cacheprovider python/tests
+
 echo "== ThreadSanitizer: the debug receiver changed while threads trace; kmem's threaded find and count"
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs"
@@ -65,12 +71,36 @@ cmake --build --preset sanitize -j "$jobs"
 ctest --preset sanitize -j "$jobs"
 ctest_lower_levels sanitize
 
+# The Python module's suites over the sanitized library: Python is not built with the
+# sanitizers, so their runtimes are preloaded (Python's own allocations are not leak-checked,
+# and the suites' refused huge allocations must come back as null). A sanitizer's report goes
+# to standard error, which pytest holds while a test runs: on a failure the suites run again
+# without capture, up to the first failure, to show it.
+echo "== Python module: its pytest suites over the AddressSanitizer and UBSan library"
+sanitized_python=(env LD_PRELOAD="$(ldd build/sanitize/libk_memory.so |
+                                    awk '/lib(asan|ubsan)\.so/ {print $3}' | xargs)"
+  ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 PYTHONDONTWRITEBYTECODE=1
+  KMEMORY_LIBRARY="$PWD/build/sanitize/libk_memory.so" /usr/bin/python3 -m pytest -q
+  -p no:cacheprovider python/tests)
+if ! "${sanitized_python[@]}"; then
+  "${sanitized_python[@]}" -x -s >build/sanitize/python-tests.log 2>&1 || true
+  grep -m1 -A24 -E 'runtime error|ERROR: AddressSanitizer' build/sanitize/python-tests.log ||
+    tail -n 40 build/sanitize/python-tests.log
+  exit 1
+fi
+
 # The same seeded inputs at the highest kernel level, then at each lower one.
 echo "== Fuzz programs: a bounded, seeded run of each, at every kernel level"
 scripts/fuzz.sh --runs "${KMEMORY_FUZZ_RUNS:-2000}"
 for level in $(lower_cpu_levels); do
   KMEMORY_CPU=$level scripts/fuzz.sh --runs "${KMEMORY_FUZZ_RUNS:-2000}"
 done
+
+# The committed seeds replayed in a coverage build at every kernel level: the line coverage of
+# src/ per level and together, and every public member of the header entered at each level.
+echo "== Fuzz seeds: coverage of src/ per kernel level, and every member of the header entered"
+scripts/fuzz.sh --coverage
 
 echo "== Install and consumer builds"
 scripts/test_package.sh build/debug
@@ -159,6 +189,36 @@ check_dll() {
   echo "check_dll: $name is a $format DLL with its version block, PDB and import library"
 }
 
+# Checks the static link of a 32-bit Windows DLL: no function that the library's own objects
+# (compiled by clang) define is also defined by the MinGW libstdc++.a (compiled by GCC). On
+# i686 the two compilers pass an empty class by value differently (GCC gives it a 4-byte stack
+# slot, clang none), and member functions there pop their own arguments, so a template both
+# instantiate, such as basic_string::_M_construct<const char*>(..., forward_iterator_tag), ends
+# with ret $8 in one copy and ret $12 in the other. The link keeps one copy, and every caller
+# compiled for the other returns with its stack pointer 4 bytes off. The DLL is safe only while
+# its code instantiates no such template; this check fails as soon as one appears.
+check_dll_link() {
+  local build=$1 triple=$2 gcc_dir libstdcxx objects shared
+  gcc_dir=$(ls -d /usr/lib/gcc/"$triple"/*-posix | sort -V | tail -n 1)
+  libstdcxx=$gcc_dir/libstdc++.a
+  mapfile -t objects < <(find "$build"/CMakeFiles/k_memory*.dir -name '*.obj' | sort)
+  [ -f "$libstdcxx" ] && [ ${#objects[@]} -gt 0 ] ||
+    { echo "check_dll_link: no libstdc++.a or no library objects for $build" >&2; return 1; }
+  # External functions ("T", "W") that each side defines, and those both define.
+  defined_functions() {
+    llvm-nm --defined-only "$@" 2>/dev/null | awk 'NF == 3 && $2 ~ /^[TW]$/ {print $3}' | sort -u
+  }
+  shared=$(comm -12 <(defined_functions "${objects[@]}") <(defined_functions "$libstdcxx"))
+  if [ -n "$shared" ]; then
+    echo "check_dll_link: the library's objects in $build define functions that libstdc++.a" \
+      "defines too (one copy is dropped at the link, and on i686 the two copies pop different" \
+      "argument sizes):" >&2
+    llvm-cxxfilt -_ <<<"$shared" | sed 's/^/  /' >&2
+    return 1
+  fi
+  echo "check_dll_link: the ${#objects[@]} objects of $build share no function with $libstdcxx"
+}
+
 # Runs a Windows build's suites under Wine, in a Wine prefix of the build's own, set up first
 # without any dialog. One Wine server, with the prefix's background processes (services.exe and
 # the like), stays up for the whole run: a test program that started while the server of the
@@ -185,6 +245,7 @@ echo "== Windows 32-bit Unicode Debug DLL (k_memory_udd32.dll)"
 cmake --preset windows-udd32
 cmake --build --preset windows-udd32 -j "$jobs"
 check_dll build/windows-udd32/bin/k_memory_udd32.dll COFF-i386
+check_dll_link build/windows-udd32 i686-w64-mingw32
 # Wine's loader for 32-bit programs is itself a 32-bit Linux program.
 if ! wine --version >/dev/null 2>&1; then
   wine32_problem="this machine cannot execute 32-bit x86 code, so Wine's 32-bit loader cannot start"

@@ -138,6 +138,51 @@ TEST(OrderedValues, BadArgumentsAndPresetOnFailure) {
   EXPECT_EQ(ulValue, 0x11111111u);
 }
 
+// A Get whose out-parameter lies on the bytes it reads stores their value as they stood before
+// the call, in both orders, however the two overlap: the out-parameter sits at the aligned slot
+// at byte N and the value is read from every offset 0 .. 2N - 1 around it.
+template <typename T>
+void CheckGetIntoItsOwnBytes(int (KMemory::*pGet)(T*, unsigned long long, int) const) {
+  constexpr size_t N = sizeof(T);
+  for (int lOrder : {kLittle, kBig}) {
+    for (size_t uOffset = 0; uOffset < 2 * N; ++uOffset) {
+      SCOPED_TRACE(testing::Message() << N << "-byte Get, order " << lOrder << ", from "
+                                      << uOffset << ", into byte " << N);
+      KMemory kMem(4 * N, static_cast<unsigned char>(0));
+      for (size_t k = 0; k < kMem.size(); ++k) kMem[k] = static_cast<unsigned char>(0xB1 + 7 * k);
+      // The value as a Get into storage of the caller's reads it from a copy.
+      const KMemory kCopy(kMem);
+      T want;
+      ASSERT_EQ((kCopy.*pGet)(&want, uOffset, lOrder), KMemory::ErrorCode_None);
+      Bytes expected = BytesOf(kMem);
+      memcpy(expected.data() + N, &want, N);
+      ASSERT_EQ((kMem.*pGet)(reinterpret_cast<T*>(kMem.data() + N), uOffset, lOrder),
+                KMemory::ErrorCode_None);
+      EXPECT_EQ(BytesOf(kMem), expected);
+    }
+  }
+}
+
+TEST(OrderedValues, GetIntoItsOwnBytesStoresTheirValue) {
+  CheckGetIntoItsOwnBytes<uint8_t>(&KMemory::ValueUInt8Get);
+  CheckGetIntoItsOwnBytes<int8_t>(&KMemory::ValueInt8Get);
+  CheckGetIntoItsOwnBytes<uint16_t>(&KMemory::ValueUInt16Get);
+  CheckGetIntoItsOwnBytes<int16_t>(&KMemory::ValueInt16Get);
+  CheckGetIntoItsOwnBytes<uint32_t>(&KMemory::ValueUInt32Get);
+  CheckGetIntoItsOwnBytes<int32_t>(&KMemory::ValueInt32Get);
+  CheckGetIntoItsOwnBytes<uint64_t>(&KMemory::ValueUInt64Get);
+  CheckGetIntoItsOwnBytes<int64_t>(&KMemory::ValueInt64Get);
+  CheckGetIntoItsOwnBytes<float>(&KMemory::ValueFloatGet);
+  CheckGetIntoItsOwnBytes<double>(&KMemory::ValueDoubleGet);
+  // The case as first seen: a fill of 0xBE read into the first four bytes.
+  KMemory kMem(16, static_cast<unsigned char>(0xBE));
+  uint32_t* pulOut = reinterpret_cast<uint32_t*>(kMem.data());
+  for (int lOrder : {kLittle, kBig}) {
+    EXPECT_EQ(kMem.ValueUInt32Get(pulOut, 0, lOrder), KMemory::ErrorCode_None);
+    EXPECT_EQ(*pulOut, 0xBEBEBEBEu);
+  }
+}
+
 // Bytes put in through one order and read through the other come back reversed.
 // A signaling NaN's bits come back from the Gets exactly as they are held: nothing passes
 // the value through a floating-point register, which on 32-bit x86 without SSE (the x87 unit)

@@ -19,6 +19,7 @@ using kmemory_test::kMissed;
 using kmemory_test::Load;
 using kmemory_test::MarkWorkFields;
 using kmemory_test::MatchesAt;
+using kmemory_test::ModelFindBlocksLast;
 using kmemory_test::RecordsOf;
 using kmemory_test::WorkFieldsMarked;
 using Records = std::vector<KMemory::SC_BLOCK>;
@@ -37,22 +38,6 @@ size_t ModelFindLast(const Bytes& text, size_t uBegin, size_t uEnd, const Bytes&
 size_t ModelFindBlockLast(const Bytes& text, size_t uBegin, size_t uEnd, const Bytes& block) {
   for (size_t p = uEnd; p > uBegin; --p) {
     if (MatchesAt(text, p - 1, uEnd, block)) return p - 1;
-  }
-  return kMissed;
-}
-
-size_t ModelFindBlocksLast(const Bytes& text, size_t uBegin, size_t uEnd,
-                           const std::vector<Bytes>& blocks, size_t* puIdx) {
-  for (size_t p = uEnd; p > uBegin; --p) {
-    size_t uBest = kMissed;
-    for (size_t i = 0; i < blocks.size(); ++i) {
-      if (blocks[i].empty() || !MatchesAt(text, p - 1, uEnd, blocks[i])) continue;
-      if (uBest == kMissed || blocks[i].size() > blocks[uBest].size()) uBest = i;
-    }
-    if (uBest != kMissed) {
-      *puIdx = uBest;
-      return p - 1;
-    }
   }
   return kMissed;
 }

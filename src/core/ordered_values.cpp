@@ -58,18 +58,23 @@ static_assert(sizeof(float) == 4 && sizeof(double) == 8, "float and double are 3
 
 namespace kmemory_internal {
 
-// The shared steps of every Get: preset, checks, then the decode. U is the unsigned integer of
-// T's width.
+// The shared steps of every Get: checks, then the decode, then one store. U is the unsigned
+// integer of T's width. The value is decoded before *pValue is written, so an out-parameter that
+// lies on the bytes read still receives their value; a failure stores 0.
 template <typename T, typename U>
 int OrderedValueGet(const KMemory& kMem, T* pValue, unsigned long long ullOffset, int lByteOrder) {
   if (pValue == nullptr) return KMemory::ErrorCode_Parameter;
-  *pValue = T();
-  if (!ByteOrderValid(lByteOrder)) return KMemory::ErrorCode_Parameter;
-  if (kMem.OffsetStatusSizeGet(ullOffset, sizeof(T)) != KMemory::OffsetStatus_Inside) {
-    return KMemory::ErrorCode_OffsetLimit;
+  int lResult = KMemory::ErrorCode_None;
+  U bits = 0;
+  if (!ByteOrderValid(lByteOrder)) {
+    lResult = KMemory::ErrorCode_Parameter;
+  } else if (kMem.OffsetStatusSizeGet(ullOffset, sizeof(T)) != KMemory::OffsetStatus_Inside) {
+    lResult = KMemory::ErrorCode_OffsetLimit;
+  } else {
+    bits = BytesDecode<U>(kMem.data() + ullOffset, lByteOrder);
   }
-  BitsStore<T>(BytesDecode<U>(kMem.data() + ullOffset, lByteOrder), pValue);
-  return KMemory::ErrorCode_None;
+  BitsStore<T>(bits, pValue);
+  return lResult;
 }
 
 template <typename T, typename U>

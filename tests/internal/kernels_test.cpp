@@ -20,6 +20,7 @@
 #include "kernels/kernel_levels.h"
 #include "support/guarded_pages.h"
 #include "support/kernel_levels_to_test.h"
+#include "support/list_rule.h"
 
 namespace {
 
@@ -62,32 +63,23 @@ std::vector<KMemory::SC_BLOCK> RandomList(const unsigned char* p, size_t uSize, 
   return records;
 }
 
-// The list search by brute force: the lowest position where a non-inert record fits and
-// matches; there the longest, of equal lengths the lowest index; every record's work fields
-// reset, then those matching there Complete.
+// The list search by the one model of the list rule: the lowest position with a winner, whose
+// index goes to *puIdx; every record's work fields reset, then those matching there Complete.
 const unsigned char* ModelFindBlocks(const unsigned char* pStart, size_t uSize,
                                      std::vector<KMemory::SC_BLOCK>& records, size_t* puIdx) {
-  for (auto& r : records) {
-    r.ullBlockMatched = 0;
-    r.pucBlockStart = nullptr;
-    r.lBlockStatus = KMemory::BlockStatus_None;
+  const kmemory_test::Bytes text(pStart, pStart + uSize);
+  const std::vector<kmemory_test::Bytes> patterns =
+      kmemory_test::PatternsOf(records.data(), records.size());
+  const size_t uAt = kmemory_test::ModelFindBlocks(text, 0, uSize, patterns, puIdx);
+  for (size_t k = 0; k < records.size(); ++k) {
+    KMemory::SC_BLOCK& r = records[k];
+    const bool bMatched = uAt != kmemory_test::kMissed && !patterns[k].empty() &&
+                          kmemory_test::MatchesAt(text, uAt, uSize, patterns[k]);
+    r.ullBlockMatched = bMatched ? patterns[k].size() : 0;
+    r.pucBlockStart = bMatched ? pStart + uAt : nullptr;
+    r.lBlockStatus = bMatched ? KMemory::BlockStatus_Complete : KMemory::BlockStatus_None;
   }
-  for (size_t i = 0; i < uSize; ++i) {
-    bool bAny = false;
-    for (size_t k = 0; k < records.size(); ++k) {
-      KMemory::SC_BLOCK& r = records[k];
-      const size_t uLength = static_cast<size_t>(r.ullBlockSize);
-      if (uLength == 0 || uLength > uSize - i || memcmp(pStart + i, r.pBlock, uLength) != 0)
-        continue;
-      r.ullBlockMatched = uLength;
-      r.pucBlockStart = pStart + i;
-      r.lBlockStatus = KMemory::BlockStatus_Complete;
-      if (!bAny || uLength > records[*puIdx].ullBlockSize) *puIdx = k;
-      bAny = true;
-    }
-    if (bAny) return pStart + i;
-  }
-  return nullptr;
+  return uAt != kmemory_test::kMissed ? pStart + uAt : nullptr;
 }
 
 void ExpectWorkFieldsEqual(const std::vector<KMemory::SC_BLOCK>& a,

@@ -1,7 +1,8 @@
 // What the suites of the finds and counts share: brute-force models written from the
 // definitions rather than from the scans (each looks at every position of [uBegin, uEnd) of a
-// byte vector in turn; positions are indexes into the vector, kMissed marks a miss), the range
-// checks, short random inputs, and helpers for lists of SC_BLOCK records.
+// byte vector in turn; positions are indexes into the vector, kMissed marks a miss; the list
+// rule is support/list_rule.h's), the range checks, short random inputs, and helpers for lists
+// of SC_BLOCK records.
 
 #ifndef K_MEMORY_TESTS_SUPPORT_SCAN_MODEL_H_
 #define K_MEMORY_TESTS_SUPPORT_SCAN_MODEL_H_
@@ -14,20 +15,10 @@
 #include <vector>
 
 #include "k_memory.h"
+#include "support/list_rule.h"
 #include "support/test_support.h"
 
 namespace kmemory_test {
-
-constexpr size_t kMissed = static_cast<size_t>(-1);
-
-// True when the whole of pattern lies at uPos and ends at or before uEnd.
-inline bool MatchesAt(const Bytes& text, size_t uPos, size_t uEnd, const Bytes& pattern) {
-  if (pattern.size() > uEnd - uPos) return false;
-  for (size_t i = 0; i < pattern.size(); ++i) {
-    if (text[uPos + i] != pattern[i]) return false;
-  }
-  return true;
-}
 
 inline bool IsMember(const Bytes& set, unsigned char ucByte) {
   for (unsigned char ucMember : set) {
@@ -54,25 +45,6 @@ inline size_t ModelFindBytes(const Bytes& text, size_t uBegin, size_t uEnd, cons
 inline size_t ModelFindBlock(const Bytes& text, size_t uBegin, size_t uEnd, const Bytes& block) {
   for (size_t p = uBegin; p < uEnd; ++p) {
     if (MatchesAt(text, p, uEnd, block)) return p;
-  }
-  return kMissed;
-}
-
-// The three rules of a list search: the lowest position at which some non-empty pattern
-// matches wholly inside the range; there the longest pattern; of equal lengths the lowest
-// index. Stores the index in *puIdx when found.
-inline size_t ModelFindBlocks(const Bytes& text, size_t uBegin, size_t uEnd,
-                              const std::vector<Bytes>& blocks, size_t* puIdx) {
-  for (size_t p = uBegin; p < uEnd; ++p) {
-    size_t uBest = kMissed;
-    for (size_t i = 0; i < blocks.size(); ++i) {
-      if (blocks[i].empty() || !MatchesAt(text, p, uEnd, blocks[i])) continue;
-      if (uBest == kMissed || blocks[i].size() > blocks[uBest].size()) uBest = i;
-    }
-    if (uBest != kMissed) {
-      *puIdx = uBest;
-      return p;
-    }
   }
   return kMissed;
 }
