@@ -37,13 +37,29 @@ size_t SubstituteWith(unsigned char* pStart, size_t uSize, unsigned char ucByteN
       uCount += uHit;
     }
   }
-  for (; uSize - i >= 64; i += 64) {
-    typename V::Reg av[kPer];
-    typename V::Hits ah[kPer];
-    const uint64_t ullHits = MatchLoad64<V>(match, pStart + i, av, ah);
-    if (ullHits == 0) continue;
-    for (size_t k = 0; k < kPer; ++k) V::Store(pStart + i + k * kW, V::Select(ah[k], av[k], fresh));
-    uCount += static_cast<size_t>(__builtin_popcountll(ullHits));
+  // Runs of steps that count their hits in 8-bit lanes: a step adds at most kPer to a lane.
+  constexpr size_t kRunSteps = 255 / kPer;
+  while (uSize - i >= 64) {
+    const size_t uSteps = (uSize - i) / 64 < kRunSteps ? (uSize - i) / 64 : kRunSteps;
+    typename V::Reg lanes = V::Zero();
+    for (size_t s = 0; s < uSteps; ++s, i += 64) {
+      typename V::Reg av[kPer];
+      typename V::Hits ah[kPer];
+      av[0] = V::Load(pStart + i);
+      ah[0] = match.Hits(av[0]);
+      typename V::Hits any = ah[0];
+      for (size_t k = 1; k < kPer; ++k) {
+        av[k] = V::Load(pStart + i + k * kW);
+        ah[k] = match.Hits(av[k]);
+        any = V::HitsOr(any, ah[k]);
+      }
+      if (!V::MaskOf(any).Any()) continue;
+      for (size_t k = 0; k < kPer; ++k) {
+        lanes = V::CountAdd(lanes, ah[k]);
+        V::Store(pStart + i + k * kW, V::Select(ah[k], av[k], fresh));
+      }
+    }
+    uCount += V::CountSum(lanes);
   }
   for (; uSize - i >= kW; i += kW) {
     const typename V::Reg v = V::Load(pStart + i);
