@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <type_traits>
 
 #include "kernels/kernel_levels.h"
 #include "kernels/swar.h"
@@ -95,14 +96,22 @@ size_t SubstituteWith(unsigned char* pStart, size_t uSize, unsigned char ucByteN
     // Where the compiler has a vector unit by default, every run is rewritten by byte
     // compares and blends, its hits summed in a byte: a loop the compiler vectorizes whole,
     // and better than words (a test of the run first, to skip its stores, costs more than
-    // the stores).
-    for (; uSize - i >= kRun; i += kRun) {
+    // the stores). A run is 192 bytes, whose hits a byte still holds: the lanes the compiler
+    // counts them in are summed once a run. A hit of one value becomes the new byte by an xor
+    // with the two bytes' difference, one instruction fewer than a blend.
+    constexpr size_t kCountRun = 192;
+    for (; uSize - i >= kCountRun; i += kCountRun) {
       unsigned char* const p = pStart + i;
       unsigned char ucHits = 0;
-      for (size_t j = 0; j < kRun; ++j) {
+      for (size_t j = 0; j < kCountRun; ++j) {
         const unsigned char ucValue = p[j];
         const unsigned char ucHit = static_cast<unsigned char>(match.Has(ucValue));
-        p[j] = ucHit ? ucByteNew : ucValue;
+        if constexpr (std::is_same<Match, MatchOne>::value) {
+          const unsigned char ucFlip = static_cast<unsigned char>(match.ucByte ^ ucByteNew);
+          p[j] = static_cast<unsigned char>(ucValue ^ (ucFlip & (0u - ucHit)));
+        } else {
+          p[j] = ucHit ? ucByteNew : ucValue;
+        }
         ucHits = static_cast<unsigned char>(ucHits + ucHit);
       }
       uCount += ucHits;
