@@ -229,20 +229,74 @@ inline Word CompactWord(Word w, unsigned uHits) {
   return w;
 }
 
-// Nothing moves before the first hit. From there the word matchers take the range a word at a
-// time: a word without a hit moves down whole, with the words behind it up to the next hit
-// when there are some; a word with hits is compacted in a register and stored whole at the
-// write cursor, which then passes only its kept bytes (the store reaches no further than the
-// word just read, as the write cursor never passes the read one). The table sets mark runs in
-// one pass: a run without a hit moves down in one piece together with what follows it up to
-// the next hit; any other run is compacted without branches from a copy (which the writes
-// cannot reach): every byte is written at the write cursor, which passes only the kept ones.
+// Runs of kRun bytes with this many hits or more are compacted word by word without a
+// branch; sparser ones store their words without a hit as they are.
+constexpr unsigned kDenseRun = 8;
+
+// The kRun bytes at pRead, whose hits aucHit marks (1 for a hit, 0 for a kept byte), compacted
+// at pWrite, which does not pass pRead; returns the write cursor past the kept bytes. Each word
+// is compacted in a register and stored whole at the write cursor, which then passes only its
+// kept bytes: the store reaches no further than the word just read, so every word is read
+// before a store reaches it.
+inline unsigned char* CompactRun(unsigned char* pWrite, const unsigned char* pRead,
+                                 const unsigned char* aucHit, unsigned uHits) {
+  if (uHits >= kDenseRun) {
+    for (size_t k = 0; k < kRun; k += kWordBytes) {
+      const unsigned uWordHits = HitBits(swar::LoadInOrder(aucHit + k) << 7);
+      swar::StoreInOrder(pWrite, CompactWord(swar::LoadInOrder(pRead + k), uWordHits));
+      pWrite += kCompactTable.aucKept[uWordHits];
+    }
+    return pWrite;
+  }
+  for (size_t k = 0; k < kRun; k += kWordBytes) {
+    const Word wFlags = swar::LoadInOrder(aucHit + k);
+    const Word w = swar::LoadInOrder(pRead + k);
+    if (wFlags == 0) {
+      swar::StoreInOrder(pWrite, w);
+      pWrite += kWordBytes;
+      continue;
+    }
+    const unsigned uWordHits = HitBits(wFlags << 7);
+    swar::StoreInOrder(pWrite, CompactWord(w, uWordHits));
+    pWrite += kCompactTable.aucKept[uWordHits];
+  }
+  return pWrite;
+}
+
+// Nothing moves before the first hit. From there, runs of kRun bytes have their hits marked
+// and counted in one pass before any of their bytes moves (byte compares, which the compiler
+// vectorizes where it has a vector unit by default, or the table's look-ups): a run without
+// a hit moves down in one piece together with what follows it up to the next hit; any other
+// is compacted word by word (CompactRun). Elsewhere the word matchers take the range a word at
+// a time, as they do the bytes that runs leave: a word without a hit moves down whole, with
+// the words behind it up to the next hit when there are some; a word with hits is compacted.
+// The last bytes go one by one without branches.
 template <typename Match>
 size_t SuppressWith(unsigned char* pStart, size_t uSize, const Match& matchFrom) {
   const Match match = matchFrom;
   const unsigned char* const pEnd = pStart + uSize;
   const unsigned char* pRead = SkipToHit(pStart, pEnd, match);
   unsigned char* pWrite = pStart + (pRead - pStart);
+  if constexpr (!Match::kWords || swar::kCompilerVectors) {
+    unsigned char aucHit[kRun];
+    while (static_cast<size_t>(pEnd - pRead) >= kRun) {
+      unsigned char ucHits = 0;
+      for (size_t j = 0; j < kRun; ++j) {
+        aucHit[j] = static_cast<unsigned char>(match.Has(pRead[j]));
+        ucHits = static_cast<unsigned char>(ucHits + aucHit[j]);
+      }
+      if (ucHits == 0) {
+        const unsigned char* const pStop = SkipToHit(pRead + kRun, pEnd, match);
+        const size_t uKept = static_cast<size_t>(pStop - pRead);
+        memmove(pWrite, pRead, uKept);
+        pWrite += uKept;
+        pRead = pStop;
+        continue;
+      }
+      pWrite = CompactRun(pWrite, pRead, aucHit, ucHits);
+      pRead += kRun;
+    }
+  }
   if constexpr (Match::kWords) {
     while (static_cast<size_t>(pEnd - pRead) >= kWordBytes) {
       const Word w = swar::LoadInOrder(pRead);
@@ -267,36 +321,10 @@ size_t SuppressWith(unsigned char* pStart, size_t uSize, const Match& matchFrom)
       pWrite += uKept;
       pRead = pStop;
     }
-    for (; pRead != pEnd; ++pRead) {
-      *pWrite = *pRead;
-      pWrite += 1 - match.Has(*pRead);
-    }
-    return static_cast<size_t>(pEnd - pWrite);
   }
-  unsigned char aucRun[kRun];
-  unsigned char aucDrop[kRun];
-  while (pRead != pEnd) {
-    const size_t uLeft = static_cast<size_t>(pEnd - pRead);
-    const size_t uRun = uLeft < kRun ? uLeft : kRun;
-    memcpy(aucRun, pRead, uRun);
-    unsigned uAny = 0;
-    for (size_t i = 0; i < uRun; ++i) {
-      aucDrop[i] = static_cast<unsigned char>(match.Has(aucRun[i]));
-      uAny |= aucDrop[i];
-    }
-    if (uAny == 0) {
-      const unsigned char* pStop = SkipToHit(pRead + uRun, pEnd, match);
-      const size_t uKept = static_cast<size_t>(pStop - pRead);
-      memmove(pWrite, pRead, uKept);
-      pWrite += uKept;
-      pRead = pStop;
-      continue;
-    }
-    for (size_t i = 0; i < uRun; ++i) {
-      *pWrite = aucRun[i];
-      pWrite += 1 - aucDrop[i];
-    }
-    pRead += uRun;
+  for (; pRead != pEnd; ++pRead) {
+    *pWrite = *pRead;
+    pWrite += 1 - match.Has(*pRead);
   }
   return static_cast<size_t>(pEnd - pWrite);
 }
