@@ -173,41 +173,37 @@ inline const unsigned char* SkipToHit(const unsigned char* p, const unsigned cha
 // kept byte moves down by the number of hits before it, in three stages of 1, 2 and 4 bytes,
 // each taking the bytes whose distance has that bit: as the kept bytes keep their order and
 // the distances grow with position by at most the bytes between, no stage moves a byte onto
-// one that stays. awTake[s] masks the bytes that stage s moves, where they lie by then; wStay
-// the bytes that the first stage leaves in place (neither hits nor moved); ucKept how many
-// bytes are kept.
+// one that stays. awLand[s] masks the places where the bytes that stage s moves land; the
+// other places keep what they hold, so that the bytes above the kept ones are left over from
+// the word. uKept is how many bytes are kept.
 struct CompactStep {
-  Word wStay = 0;
-  Word awTake[3] = {0, 0, 0};
+  Word awLand[3] = {0, 0, 0};
+  size_t uKept = 0;
 };
 struct CompactTable {
   CompactStep aSteps[256];
-  unsigned char aucKept[256];
-  constexpr CompactTable() : aSteps(), aucKept() {
+  constexpr CompactTable() : aSteps() {
     for (unsigned uHits = 0; uHits < 256; ++uHits) {
       CompactStep& step = aSteps[uHits];
       unsigned auAt[8] = {};
       unsigned auMove[8] = {};
       unsigned uBefore = 0;
-      Word wDrop = 0;
       for (unsigned i = 0; i < 8; ++i) {
         auAt[i] = i;
         if ((uHits >> i) & 1) {
-          wDrop |= Word{0xFF} << (8 * i);
           ++uBefore;
         } else {
           auMove[i] = uBefore;
         }
       }
-      aucKept[uHits] = static_cast<unsigned char>(8 - uBefore);
+      step.uKept = 8 - uBefore;
       for (unsigned s = 0; s < 3; ++s) {
         for (unsigned i = 0; i < 8; ++i) {
           if (((uHits >> i) & 1) || !((auMove[i] >> s) & 1)) continue;
-          step.awTake[s] |= Word{0xFF} << (8 * auAt[i]);
           auAt[i] -= 1u << s;
+          step.awLand[s] |= Word{0xFF} << (8 * auAt[i]);
         }
       }
-      step.wStay = ~(wDrop | step.awTake[0]);
     }
   }
 };
@@ -220,12 +216,13 @@ inline unsigned HitBits(Word wMarks) {
 }
 
 // The word w, read in memory order, with the bytes that uHits (HitBits) marks dropped: the
-// kept bytes in its first bytes, zeros above them.
+// kept bytes in its first bytes, left-overs of the word above them. Each stage takes, at the
+// places where its bytes land, the word shifted down by its distance.
 inline Word CompactWord(Word w, unsigned uHits) {
   const CompactStep& step = kCompactTable.aSteps[uHits];
-  w = (w & step.wStay) | ((w & step.awTake[0]) >> 8);
-  w = (w & ~step.awTake[1]) | ((w & step.awTake[1]) >> 16);
-  w = (w & ~step.awTake[2]) | ((w & step.awTake[2]) >> 32);
+  w ^= (w ^ (w >> 8)) & step.awLand[0];
+  w ^= (w ^ (w >> 16)) & step.awLand[1];
+  w ^= (w ^ (w >> 32)) & step.awLand[2];
   return w;
 }
 
@@ -244,7 +241,7 @@ inline unsigned char* CompactRun(unsigned char* pWrite, const unsigned char* pRe
     for (size_t k = 0; k < kRun; k += kWordBytes) {
       const unsigned uWordHits = HitBits(swar::LoadInOrder(aucHit + k) << 7);
       swar::StoreInOrder(pWrite, CompactWord(swar::LoadInOrder(pRead + k), uWordHits));
-      pWrite += kCompactTable.aucKept[uWordHits];
+      pWrite += kCompactTable.aSteps[uWordHits].uKept;
     }
     return pWrite;
   }
@@ -258,7 +255,7 @@ inline unsigned char* CompactRun(unsigned char* pWrite, const unsigned char* pRe
     }
     const unsigned uWordHits = HitBits(wFlags << 7);
     swar::StoreInOrder(pWrite, CompactWord(w, uWordHits));
-    pWrite += kCompactTable.aucKept[uWordHits];
+    pWrite += kCompactTable.aSteps[uWordHits].uKept;
   }
   return pWrite;
 }
@@ -304,7 +301,7 @@ size_t SuppressWith(unsigned char* pStart, size_t uSize, const Match& matchFrom)
       if (wMarks != 0) {
         const unsigned uHits = HitBits(wMarks);
         swar::StoreInOrder(pWrite, CompactWord(w, uHits));
-        pWrite += kCompactTable.aucKept[uHits];
+        pWrite += kCompactTable.aSteps[uHits].uKept;
         pRead += kWordBytes;
         continue;
       }
