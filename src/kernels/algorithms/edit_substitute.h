@@ -5,8 +5,10 @@
 #ifndef K_MEMORY_SRC_KERNELS_ALGORITHMS_EDIT_SUBSTITUTE_H_
 #define K_MEMORY_SRC_KERNELS_ALGORITHMS_EDIT_SUBSTITUTE_H_
 
-// Compare and blend, 64 bytes a step (one branch for the step, which predicts well on dense
-// hits and on sparse ones alike); a step without a hit is not stored. A long range first goes
+// Compare and blend, 64 bytes a step (one branch for the step, on its hits joined in a
+// register, which predicts well on dense hits and on sparse ones alike); a step without a hit
+// is not stored. The hits are counted in 8-bit lanes, summed once a run of steps, so that no
+// step moves its hits to a general register but for the branch. A long range first goes
 // byte by byte up to a vector boundary, so that no load or store of the loop straddles cache
 // lines. The last bytes are taken by one more vector that ends at the range's end: the bytes
 // it covers twice are already substituted, so it writes them again unchanged (a hit there is
