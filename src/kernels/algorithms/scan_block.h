@@ -2,13 +2,13 @@
 // occurrence, and (scan_reverse.h) the last one. Included by the levels' files inside their
 // region, after scan_byte.h; includes nothing.
 //
-// Positions are candidates when they hold the pattern's first byte and, uBlock - 1 bytes
-// further, its last (BlockProbe); only those are compared in full, the pattern's inside with
-// word or vector loads and no call, so that the loops keep their vectors in registers. Runs of
-// kRun positions are tested a step; the last positions are taken by a step (or vectors) that
-// ends at the last position. Text on which too many candidates fail goes on with Two-Way, so
-// that no text costs more than linear time. A range with fewer positions than a vector goes
-// position by position.
+// Positions are candidates when they hold the pattern's bytes at its two probe offsets, the
+// first and last bytes unless two others are rarer in usual data (BlockProbe, ProbeOffsetsOf);
+// only those are compared in full, with word or vector loads and no call, so that the loops
+// keep their vectors in registers. Runs of kRun positions are tested a step; the last positions
+// are taken by a step (or vectors) that ends at the last position. Text on which too many
+// candidates fail goes on with Two-Way, so that no text costs more than linear time. A range
+// with fewer positions than a vector goes position by position.
 
 #ifndef K_MEMORY_SRC_KERNELS_ALGORITHMS_SCAN_BLOCK_H_
 #define K_MEMORY_SRC_KERNELS_ALGORITHMS_SCAN_BLOCK_H_
@@ -29,19 +29,34 @@ KMEMORY_SCAN_INLINE bool InsideEqual(const unsigned char* a, const unsigned char
   return !V::AnyNonZero(V::Xor(V::Load(a + n - V::kBytes), V::Load(b + n - V::kBytes)));
 }
 
-// Marks the candidates of a pattern of at least 2 bytes.
+// Marks the candidates of a pattern of at least 2 bytes: the positions that hold the pattern's
+// bytes at its two probe offsets (ProbeOffsetsOf), and compares them in full.
 template <typename V>
 struct BlockProbe {
-  typename V::Reg first, last;
-  size_t uLast;
+  typename V::Reg first, second;
+  size_t uFirst, uApart;
+  // What a candidate still compares: the inside when the probes are the ends, else all.
+  size_t uVerifyFrom, uVerifySize;
 
-  BlockProbe(const unsigned char* pBlock, size_t uBlock)
-      : first(V::Splat(pBlock[0])), last(V::Splat(pBlock[uBlock - 1])), uLast(uBlock - 1) {}
+  BlockProbe(const unsigned char* pBlock, size_t uBlock) {
+    const ProbeOffsets at = ProbeOffsetsOf(pBlock, uBlock);
+    first = V::Splat(pBlock[at.uFirst]);
+    second = V::Splat(pBlock[at.uSecond]);
+    uFirst = at.uFirst;
+    uApart = at.uSecond - at.uFirst;
+    uVerifyFrom = at.bEnds ? 1 : 0;
+    uVerifySize = at.bEnds ? uBlock - 2 : uBlock;
+  }
   typename V::Reg MarksAt(const unsigned char* p) const {
-    return V::HitsAnd(V::Eq(V::Load(p), first), V::Eq(V::Load(p + uLast), last));
+    return V::HitsAnd(V::Eq(V::Load(p + uFirst), first),
+                      V::Eq(V::Load(p + uFirst + uApart), second));
   }
   typename V::Hits HitsAt(const unsigned char* p) const { return MarksAt(p); }
   static typename V::Hits HitsOf(typename V::Reg marks) { return marks; }
+  // Whether the candidate at p, which holds the probe bytes, holds the pattern.
+  bool Matches(const unsigned char* p, const unsigned char* pBlock) const {
+    return InsideEqual<V>(p + uVerifyFrom, pBlock + uVerifyFrom, uVerifySize);
+  }
 };
 
 // Whether the pattern matches at position j, by its first, last and inside bytes.
@@ -56,12 +71,12 @@ inline bool BlockAt(const unsigned char* pStart, size_t j, const unsigned char* 
 // true with the first (last) match in *puAt; each failure adds the pattern's size to
 // *puFailedBytes.
 template <typename V, bool bFromTop, typename Mask>
-KMEMORY_SCAN_INLINE bool BlockMatchOf(const unsigned char* pStart, size_t i, Mask k,
-                                      const unsigned char* pBlock, size_t uBlock,
+KMEMORY_SCAN_INLINE bool BlockMatchOf(const BlockProbe<V>& probe, const unsigned char* pStart,
+                                      size_t i, Mask k, const unsigned char* pBlock, size_t uBlock,
                                       size_t* puFailedBytes, size_t* puAt) {
   while (k.Any()) {
     const size_t j = i + (bFromTop ? k.Last() : k.First());
-    if (InsideEqual<V>(pStart + j + 1, pBlock + 1, uBlock - 2)) {
+    if (probe.Matches(pStart + j, pBlock)) {
       *puAt = j;
       return true;
     }
@@ -91,7 +106,7 @@ const unsigned char* FindBlockWith(const unsigned char* pStart, size_t uSize,
   size_t uFailedBytes = 0, j = 0;
   size_t i = 0;
   if (uPositions >= kAlignFrom<V>) {
-    if (BlockMatchOf<V, false>(pStart, 0, VectorMaskOf<V>(probe, pStart), pBlock, uBlock,
+    if (BlockMatchOf<V, false>(probe, pStart, 0, VectorMaskOf<V>(probe, pStart), pBlock, uBlock,
                                &uFailedBytes, &j)) {
       return pStart + j;
     }
@@ -101,7 +116,8 @@ const unsigned char* FindBlockWith(const unsigned char* pStart, size_t uSize,
   for (; uPositions - i >= kRun; i += kRun) {
     PrefetchAhead(pStart + i);
     if (!RunMarked<V>(probe, pStart + i, &k)) continue;
-    if (BlockMatchOf<V, false>(pStart, i, k, pBlock, uBlock, &uFailedBytes, &j)) return pStart + j;
+    if (BlockMatchOf<V, false>(probe, pStart, i, k, pBlock, uBlock, &uFailedBytes, &j))
+      return pStart + j;
     if (TooManyFailures(uFailedBytes, i)) {
       return FindBlockTwoWay(pStart + i + kRun, uSize - i - kRun, pBlock, uBlock);
     }
@@ -110,7 +126,7 @@ const unsigned char* FindBlockWith(const unsigned char* pStart, size_t uSize,
   // earlier positions it takes held nothing).
   while (i < uPositions) {
     if (uPositions - i < V::kBytes) i = uPositions - V::kBytes;
-    if (BlockMatchOf<V, false>(pStart, i, VectorMaskOf<V>(probe, pStart + i), pBlock, uBlock,
+    if (BlockMatchOf<V, false>(probe, pStart, i, VectorMaskOf<V>(probe, pStart + i), pBlock, uBlock,
                                &uFailedBytes, &j)) {
       return pStart + j;
     }
@@ -130,14 +146,14 @@ inline void ClearBefore(Mask* pk, size_t uNext, size_t i) {
 // behind it, which drops the candidates that begin inside it; a failure adds the pattern's
 // size to *puFailedBytes. True when the uMax-th offset was stored.
 template <typename V, typename Mask>
-KMEMORY_SCAN_INLINE bool BlockEachVerify(const unsigned char* pStart, size_t i, Mask k,
-                                         const unsigned char* pBlock, size_t uBlock,
-                                         size_t* puOffsets, size_t* puFound, size_t uMax,
-                                         size_t* puNext, size_t* puFailedBytes) {
+KMEMORY_SCAN_INLINE bool BlockEachVerify(const BlockProbe<V>& probe, const unsigned char* pStart,
+                                         size_t i, Mask k, const unsigned char* pBlock,
+                                         size_t uBlock, size_t* puOffsets, size_t* puFound,
+                                         size_t uMax, size_t* puNext, size_t* puFailedBytes) {
   ClearBefore(&k, *puNext, i);
   while (k.Any()) {
     const size_t j = i + k.First();
-    if (InsideEqual<V>(pStart + j + 1, pBlock + 1, uBlock - 2)) {
+    if (probe.Matches(pStart + j, pBlock)) {
       puOffsets[(*puFound)++] = j;
       if (*puFound == uMax) return true;
       *puNext = j + uBlock;
@@ -220,8 +236,8 @@ size_t FindBlockEachWith(const unsigned char* pStart, size_t uSize, const unsign
   size_t uFound = 0, uNext = 0, uFailedBytes = 0;
   size_t i = 0;
   if (uPositions >= kAlignFrom<V>) {
-    if (BlockEachVerify<V>(pStart, 0, VectorMaskOf<V>(probe, pStart), pBlock, uBlock, puOffsets,
-                           &uFound, uMax, &uNext, &uFailedBytes)) {
+    if (BlockEachVerify<V>(probe, pStart, 0, VectorMaskOf<V>(probe, pStart), pBlock, uBlock,
+                           puOffsets, &uFound, uMax, &uNext, &uFailedBytes)) {
       return uFound;
     }
     if (uNext < V::kBytes) uNext = V::kBytes;  // the positions below were examined
@@ -235,7 +251,7 @@ size_t FindBlockEachWith(const unsigned char* pStart, size_t uSize, const unsign
     PrefetchAhead(pStart + i);
     k = RunMaskAt<V>(probe, pStart + i);
     if (k.Any()) {
-      if (BlockEachVerify<V>(pStart, i, k, pBlock, uBlock, puOffsets, &uFound, uMax, &uNext,
+      if (BlockEachVerify<V>(probe, pStart, i, k, pBlock, uBlock, puOffsets, &uFound, uMax, &uNext,
                              &uFailedBytes)) {
         return uFound;
       }
@@ -253,7 +269,7 @@ size_t FindBlockEachWith(const unsigned char* pStart, size_t uSize, const unsign
     i = uPositions - kRun;
     k = RunMaskAt<V>(probe, pStart + i);
     if (k.Any()) {
-      BlockEachVerify<V>(pStart, i, k, pBlock, uBlock, puOffsets, &uFound, uMax, &uNext,
+      BlockEachVerify<V>(probe, pStart, i, k, pBlock, uBlock, puOffsets, &uFound, uMax, &uNext,
                          &uFailedBytes);
     }
     return uFound;
@@ -263,8 +279,8 @@ size_t FindBlockEachWith(const unsigned char* pStart, size_t uSize, const unsign
       if (uNext < i) uNext = i;
       i = uPositions - V::kBytes;
     }
-    if (BlockEachVerify<V>(pStart, i, VectorMaskOf<V>(probe, pStart + i), pBlock, uBlock, puOffsets,
-                           &uFound, uMax, &uNext, &uFailedBytes)) {
+    if (BlockEachVerify<V>(probe, pStart, i, VectorMaskOf<V>(probe, pStart + i), pBlock, uBlock,
+                           puOffsets, &uFound, uMax, &uNext, &uFailedBytes)) {
       break;
     }
   }

@@ -63,8 +63,8 @@ const unsigned char* FindBlockLastWith(const unsigned char* pStart, size_t uSize
   size_t i = uPositions;  // the positions from i up hold no occurrence
   if (uPositions >= kAlignFrom<V>) {
     const size_t uLast = uPositions - V::kBytes;
-    if (BlockMatchOf<V, true>(pStart, uLast, VectorMaskOf<V>(probe, pStart + uLast), pBlock, uBlock,
-                              &uFailedBytes, &j)) {
+    if (BlockMatchOf<V, true>(probe, pStart, uLast, VectorMaskOf<V>(probe, pStart + uLast), pBlock,
+                              uBlock, &uFailedBytes, &j)) {
       return pStart + j;
     }
     i = AlignedBelow<V>(pStart, uPositions);
@@ -74,7 +74,8 @@ const unsigned char* FindBlockLastWith(const unsigned char* pStart, size_t uSize
     i -= kRun;
     PrefetchBehind(pStart + i);
     if (!RunMarked<V>(probe, pStart + i, &k)) continue;
-    if (BlockMatchOf<V, true>(pStart, i, k, pBlock, uBlock, &uFailedBytes, &j)) return pStart + j;
+    if (BlockMatchOf<V, true>(probe, pStart, i, k, pBlock, uBlock, &uFailedBytes, &j))
+      return pStart + j;
     // Too many failed candidates: Two-Way over the positions below i.
     if (TooManyFailures(uFailedBytes, uPositions - i)) {
       return FindBlockLastTwoWay(pStart, i + uBlock - 1, pBlock, uBlock);
@@ -82,7 +83,7 @@ const unsigned char* FindBlockLastWith(const unsigned char* pStart, size_t uSize
   }
   while (i > 0) {
     i = i >= V::kBytes ? i - V::kBytes : 0;
-    if (BlockMatchOf<V, true>(pStart, i, VectorMaskOf<V>(probe, pStart + i), pBlock, uBlock,
+    if (BlockMatchOf<V, true>(probe, pStart, i, VectorMaskOf<V>(probe, pStart + i), pBlock, uBlock,
                               &uFailedBytes, &j)) {
       return pStart + j;
     }
