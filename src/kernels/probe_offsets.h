@@ -54,30 +54,58 @@ struct ByteCommonnessTable {
 };
 inline constexpr ByteCommonnessTable kByteCommonness{};
 
-// The two offsets tested, uFirst < uSecond, in a pattern of uBlock >= 2 bytes. The first and
-// last bytes unless two others are rarer; bEnds when they are the first and last (the candidate
-// then needs only its inside compared).
+// The two offsets tested, uFirst < uSecond, in a pattern of uBlock >= 2 bytes searched for at
+// uPositions positions. The first and last bytes unless two others are rarer; bEnds when they
+// are the first and last (the candidate then needs only its inside compared). The pattern is
+// read only when the positions are many beside its length (kProbeSearchPositions per byte), so
+// that a short range does not pay for it.
 struct ProbeOffsets {
   size_t uFirst, uSecond;
   bool bEnds;
 };
 
-inline ProbeOffsets ProbeOffsetsOf(const unsigned char* pBlock, size_t uBlock) {
+constexpr size_t kProbeSearchPositions = 64;
+
+// ProbeOffsetsOf where the pattern is read: out of line, so that the callers' short ranges do
+// not carry its registers.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+inline ProbeOffsets ProbeOffsetsSearched(const unsigned char* pBlock, size_t uBlock) {
   const size_t uLast = uBlock - 1;
-  // The rarest offset, then the rarest of the others (the earliest on ties).
+  // The rarest offset and the rarest of the others, the earliest on ties, in one pass.
   const unsigned char* const pucRank = kByteCommonness.auc;
-  size_t uRare = 0;
-  for (size_t i = 1; i < uBlock; ++i) {
-    if (pucRank[pBlock[i]] < pucRank[pBlock[uRare]]) uRare = i;
+  size_t uRare = 0, uOther = 1;
+  unsigned uRareRank = pucRank[pBlock[0]], uOtherRank = pucRank[pBlock[1]];
+  if (uOtherRank < uRareRank) {
+    uRare = 1;
+    uOther = 0;
+    const unsigned u = uRareRank;
+    uRareRank = uOtherRank;
+    uOtherRank = u;
   }
-  size_t uOther = uRare == 0 ? 1 : 0;
-  for (size_t i = uOther + 1; i < uBlock; ++i) {
-    if (i != uRare && pucRank[pBlock[i]] < pucRank[pBlock[uOther]]) uOther = i;
+  for (size_t i = 2; i < uBlock; ++i) {
+    const unsigned uRank = pucRank[pBlock[i]];
+    if (uRank >= uOtherRank) continue;
+    if (uRank < uRareRank) {
+      uOther = uRare;
+      uOtherRank = uRareRank;
+      uRare = i;
+      uRareRank = uRank;
+    } else {
+      uOther = i;
+      uOtherRank = uRank;
+    }
   }
-  const unsigned uEndsCost = pucRank[pBlock[0]] + pucRank[pBlock[uLast]];
-  const unsigned uPairCost = pucRank[pBlock[uRare]] + pucRank[pBlock[uOther]];
-  if (uPairCost >= uEndsCost) return {0, uLast, true};
+  if (uRareRank + uOtherRank >= unsigned{pucRank[pBlock[0]]} + pucRank[pBlock[uLast]]) {
+    return {0, uLast, true};
+  }
   return uRare < uOther ? ProbeOffsets{uRare, uOther, false} : ProbeOffsets{uOther, uRare, false};
+}
+
+inline ProbeOffsets ProbeOffsetsOf(const unsigned char* pBlock, size_t uBlock, size_t uPositions) {
+  if (uBlock <= 2 || uPositions / kProbeSearchPositions < uBlock) return {0, uBlock - 1, true};
+  return ProbeOffsetsSearched(pBlock, uBlock);
 }
 
 }  // namespace kmemory_internal

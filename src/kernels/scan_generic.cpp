@@ -198,7 +198,7 @@ const unsigned char* FindBlockGeneric(const unsigned char* pStart, size_t uSize,
   // at its end: whole runs of positions are tested for that pair at once, and only the
   // positions that pass are compared in full. Text on which too many pass goes to Two-Way.
   // The runs test the two probe bytes (ProbeOffsetsOf) in place of the first and last.
-  const ProbeOffsets at = ProbeOffsetsOf(pBlock, uBlock);
+  const ProbeOffsets at = ProbeOffsetsOf(pBlock, uBlock, uSize - uBlock + 1);
   const unsigned char ucFirst = pBlock[at.uFirst];
   const unsigned char ucSecond = pBlock[at.uSecond];
   const size_t uFrom = at.bEnds ? 1 : 0;
@@ -246,7 +246,7 @@ size_t FindBlockEachGeneric(const unsigned char* pStart, size_t uSize, const uns
   // behind it.
   const unsigned char ucFirst = pBlock[0];
   const unsigned char ucLast = pBlock[uBlock - 1];
-  const ProbeOffsets at = ProbeOffsetsOf(pBlock, uBlock);
+  const ProbeOffsets at = ProbeOffsetsOf(pBlock, uBlock, uSize - uBlock + 1);
   const unsigned char ucProbe = pBlock[at.uFirst];
   const unsigned char ucSecond = pBlock[at.uSecond];
   const size_t uFrom = at.bEnds ? 1 : 0;

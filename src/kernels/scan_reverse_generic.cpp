@@ -98,7 +98,7 @@ const unsigned char* FindBlockLastGeneric(const unsigned char* pStart, size_t uS
   // The runs test the two probe bytes (ProbeOffsetsOf) in place of the first and last.
   const unsigned char ucFirst = pBlock[0];
   const unsigned char ucLast = pBlock[uBlock - 1];
-  const ProbeOffsets at = ProbeOffsetsOf(pBlock, uBlock);
+  const ProbeOffsets at = ProbeOffsetsOf(pBlock, uBlock, uSize - uBlock + 1);
   const unsigned char ucProbe = pBlock[at.uFirst];
   const unsigned char ucSecond = pBlock[at.uSecond];
   const size_t uFrom = at.bEnds ? 1 : 0;

@@ -30,34 +30,37 @@ KMEMORY_SCAN_INLINE bool InsideEqual(const unsigned char* a, const unsigned char
 }
 
 // Marks the candidates of a pattern of at least 2 bytes: the positions that hold the pattern's
-// bytes at its two probe offsets (ProbeOffsetsOf), and compares them in full.
-template <typename V>
+// bytes at its two probe offsets (ProbeOffsetsOf), and compares them in full. With kEnds the
+// probes are its first and last bytes, at offsets known to the loops, and a candidate compares
+// only its inside.
+template <typename V, bool kEnds>
 struct BlockProbe {
   typename V::Reg first, second;
-  size_t uFirst, uApart;
-  // What a candidate still compares: the inside when the probes are the ends, else all.
-  size_t uVerifyFrom, uVerifySize;
+  size_t uFirst, uSecond;
 
-  BlockProbe(const unsigned char* pBlock, size_t uBlock) {
-    const ProbeOffsets at = ProbeOffsetsOf(pBlock, uBlock);
-    first = V::Splat(pBlock[at.uFirst]);
-    second = V::Splat(pBlock[at.uSecond]);
-    uFirst = at.uFirst;
-    uApart = at.uSecond - at.uFirst;
-    uVerifyFrom = at.bEnds ? 1 : 0;
-    uVerifySize = at.bEnds ? uBlock - 2 : uBlock;
-  }
+  BlockProbe(const unsigned char* pBlock, const ProbeOffsets& at)
+      : first(V::Splat(pBlock[at.uFirst])),
+        second(V::Splat(pBlock[at.uSecond])),
+        uFirst(at.uFirst),
+        uSecond(at.uSecond) {}
   typename V::Reg MarksAt(const unsigned char* p) const {
-    return V::HitsAnd(V::Eq(V::Load(p + uFirst), first),
-                      V::Eq(V::Load(p + uFirst + uApart), second));
+    if (kEnds) return V::HitsAnd(V::Eq(V::Load(p), first), V::Eq(V::Load(p + uSecond), second));
+    return V::HitsAnd(V::Eq(V::Load(p + uFirst), first), V::Eq(V::Load(p + uSecond), second));
   }
   typename V::Hits HitsAt(const unsigned char* p) const { return MarksAt(p); }
   static typename V::Hits HitsOf(typename V::Reg marks) { return marks; }
-  // Whether the candidate at p, which holds the probe bytes, holds the pattern.
-  bool Matches(const unsigned char* p, const unsigned char* pBlock) const {
-    return InsideEqual<V>(p + uVerifyFrom, pBlock + uVerifyFrom, uVerifySize);
+  // Whether the candidate at p, which holds the probe bytes, holds the pattern of uBlock bytes.
+  bool Matches(const unsigned char* p, const unsigned char* pBlock, size_t uBlock) const {
+    if (kEnds) return InsideEqual<V>(p + 1, pBlock + 1, uBlock - 2);
+    return InsideEqual<V>(p, pBlock, uBlock);
   }
 };
+
+#if defined(__GNUC__)
+#define KMEMORY_SCAN_NOINLINE __attribute__((noinline))
+#else
+#define KMEMORY_SCAN_NOINLINE
+#endif
 
 // Whether the pattern matches at position j, by its first, last and inside bytes.
 template <typename V>
@@ -70,13 +73,13 @@ inline bool BlockAt(const unsigned char* pStart, size_t j, const unsigned char* 
 // The candidates k, positions i + b, compared in full from the lowest (bFromTop: the highest):
 // true with the first (last) match in *puAt; each failure adds the pattern's size to
 // *puFailedBytes.
-template <typename V, bool bFromTop, typename Mask>
-KMEMORY_SCAN_INLINE bool BlockMatchOf(const BlockProbe<V>& probe, const unsigned char* pStart,
-                                      size_t i, Mask k, const unsigned char* pBlock, size_t uBlock,
+template <typename V, bool bFromTop, typename Probe, typename Mask>
+KMEMORY_SCAN_INLINE bool BlockMatchOf(const Probe& probe, const unsigned char* pStart, size_t i,
+                                      Mask k, const unsigned char* pBlock, size_t uBlock,
                                       size_t* puFailedBytes, size_t* puAt) {
   while (k.Any()) {
     const size_t j = i + (bFromTop ? k.Last() : k.First());
-    if (probe.Matches(pStart + j, pBlock)) {
+    if (probe.Matches(pStart + j, pBlock, uBlock)) {
       *puAt = j;
       return true;
     }
@@ -90,19 +93,13 @@ KMEMORY_SCAN_INLINE bool BlockMatchOf(const BlockProbe<V>& probe, const unsigned
   return false;
 }
 
-template <typename V>
-const unsigned char* FindBlockWith(const unsigned char* pStart, size_t uSize,
-                                   const unsigned char* pBlock, size_t uBlock) {
-  if (uSize < uBlock) return nullptr;
-  if (uBlock == 1) return static_cast<const unsigned char*>(memchr(pStart, pBlock[0], uSize));
+// FindBlockWith over uBlock - 1 + V::kBytes bytes or more, with the pattern's probe.
+template <typename V, typename Probe>
+KMEMORY_SCAN_INLINE const unsigned char* FindBlockProbed(const Probe& probe,
+                                                         const unsigned char* pStart, size_t uSize,
+                                                         const unsigned char* pBlock,
+                                                         size_t uBlock) {
   const size_t uPositions = uSize - uBlock + 1;
-  if (uPositions < V::kBytes) {
-    for (size_t i = 0; i < uPositions; ++i) {
-      if (BlockAt<V>(pStart, i, pBlock, uBlock)) return pStart + i;
-    }
-    return nullptr;
-  }
-  const BlockProbe<V> probe(pBlock, uBlock);
   size_t uFailedBytes = 0, j = 0;
   size_t i = 0;
   if (uPositions >= kAlignFrom<V>) {
@@ -116,8 +113,9 @@ const unsigned char* FindBlockWith(const unsigned char* pStart, size_t uSize,
   for (; uPositions - i >= kRun; i += kRun) {
     PrefetchAhead(pStart + i);
     if (!RunMarked<V>(probe, pStart + i, &k)) continue;
-    if (BlockMatchOf<V, false>(probe, pStart, i, k, pBlock, uBlock, &uFailedBytes, &j))
+    if (BlockMatchOf<V, false>(probe, pStart, i, k, pBlock, uBlock, &uFailedBytes, &j)) {
       return pStart + j;
+    }
     if (TooManyFailures(uFailedBytes, i)) {
       return FindBlockTwoWay(pStart + i + kRun, uSize - i - kRun, pBlock, uBlock);
     }
@@ -135,6 +133,33 @@ const unsigned char* FindBlockWith(const unsigned char* pStart, size_t uSize,
   return nullptr;
 }
 
+// FindBlockProbed with probes other than the ends: out of line, so that the loops of the usual
+// case keep their registers.
+template <typename V>
+KMEMORY_SCAN_NOINLINE const unsigned char* FindBlockRare(const ProbeOffsets& at,
+                                                         const unsigned char* pStart, size_t uSize,
+                                                         const unsigned char* pBlock,
+                                                         size_t uBlock) {
+  return FindBlockProbed<V>(BlockProbe<V, false>(pBlock, at), pStart, uSize, pBlock, uBlock);
+}
+
+template <typename V>
+const unsigned char* FindBlockWith(const unsigned char* pStart, size_t uSize,
+                                   const unsigned char* pBlock, size_t uBlock) {
+  if (uSize < uBlock) return nullptr;
+  if (uBlock == 1) return static_cast<const unsigned char*>(memchr(pStart, pBlock[0], uSize));
+  const size_t uPositions = uSize - uBlock + 1;
+  if (uPositions < V::kBytes) {
+    for (size_t i = 0; i < uPositions; ++i) {
+      if (BlockAt<V>(pStart, i, pBlock, uBlock)) return pStart + i;
+    }
+    return nullptr;
+  }
+  const ProbeOffsets at = ProbeOffsetsOf(pBlock, uBlock, uPositions);
+  if (!at.bEnds) return FindBlockRare<V>(at, pStart, uSize, pBlock, uBlock);
+  return FindBlockProbed<V>(BlockProbe<V, true>(pBlock, at), pStart, uSize, pBlock, uBlock);
+}
+
 // Drops the candidates k, positions i + b, that lie before uNext.
 template <typename Mask>
 inline void ClearBefore(Mask* pk, size_t uNext, size_t i) {
@@ -145,15 +170,15 @@ inline void ClearBefore(Mask* pk, size_t uNext, size_t i) {
 // the candidates from *puNext on are compared in full; a match is stored and moves *puNext
 // behind it, which drops the candidates that begin inside it; a failure adds the pattern's
 // size to *puFailedBytes. True when the uMax-th offset was stored.
-template <typename V, typename Mask>
-KMEMORY_SCAN_INLINE bool BlockEachVerify(const BlockProbe<V>& probe, const unsigned char* pStart,
-                                         size_t i, Mask k, const unsigned char* pBlock,
-                                         size_t uBlock, size_t* puOffsets, size_t* puFound,
-                                         size_t uMax, size_t* puNext, size_t* puFailedBytes) {
+template <typename V, typename Probe, typename Mask>
+KMEMORY_SCAN_INLINE bool BlockEachVerify(const Probe& probe, const unsigned char* pStart, size_t i,
+                                         Mask k, const unsigned char* pBlock, size_t uBlock,
+                                         size_t* puOffsets, size_t* puFound, size_t uMax,
+                                         size_t* puNext, size_t* puFailedBytes) {
   ClearBefore(&k, *puNext, i);
   while (k.Any()) {
     const size_t j = i + k.First();
-    if (probe.Matches(pStart + j, pBlock)) {
+    if (probe.Matches(pStart + j, pBlock, uBlock)) {
       puOffsets[(*puFound)++] = j;
       if (*puFound == uMax) return true;
       *puNext = j + uBlock;
@@ -223,16 +248,12 @@ size_t FindByteEachWith(const unsigned char* pStart, size_t uSize, unsigned char
 
 // Runs of kRun positions from the lowest; the runs wholly before uNext (inside the last
 // occurrence found) are passed over, and the candidates before it left out.
-template <typename V>
-size_t FindBlockEachWith(const unsigned char* pStart, size_t uSize, const unsigned char* pBlock,
-                         size_t uBlock, size_t* puOffsets, size_t uMax) {
-  if (uSize < uBlock || uMax == 0) return 0;
-  if (uBlock == 1) return FindByteEachWith<V>(pStart, uSize, pBlock[0], puOffsets, uMax);
+// FindBlockEachWith over uBlock - 1 + V::kBytes bytes or more, with the pattern's probe.
+template <typename V, typename Probe>
+KMEMORY_SCAN_INLINE size_t FindBlockEachProbed(const Probe& probe, const unsigned char* pStart,
+                                               size_t uSize, const unsigned char* pBlock,
+                                               size_t uBlock, size_t* puOffsets, size_t uMax) {
   const size_t uPositions = uSize - uBlock + 1;
-  if (uPositions < V::kBytes) {
-    return FindBlockEachShort<V>(pStart, uPositions, pBlock, uBlock, puOffsets, uMax);
-  }
-  const BlockProbe<V> probe(pBlock, uBlock);
   size_t uFound = 0, uNext = 0, uFailedBytes = 0;
   size_t i = 0;
   if (uPositions >= kAlignFrom<V>) {
@@ -285,6 +306,30 @@ size_t FindBlockEachWith(const unsigned char* pStart, size_t uSize, const unsign
     }
   }
   return uFound;
+}
+
+// FindBlockEachProbed with probes other than the ends, out of line (see FindBlockRare).
+template <typename V>
+KMEMORY_SCAN_NOINLINE size_t FindBlockEachRare(const ProbeOffsets& at, const unsigned char* pStart,
+                                               size_t uSize, const unsigned char* pBlock,
+                                               size_t uBlock, size_t* puOffsets, size_t uMax) {
+  return FindBlockEachProbed<V>(BlockProbe<V, false>(pBlock, at), pStart, uSize, pBlock, uBlock,
+                                puOffsets, uMax);
+}
+
+template <typename V>
+size_t FindBlockEachWith(const unsigned char* pStart, size_t uSize, const unsigned char* pBlock,
+                         size_t uBlock, size_t* puOffsets, size_t uMax) {
+  if (uSize < uBlock || uMax == 0) return 0;
+  if (uBlock == 1) return FindByteEachWith<V>(pStart, uSize, pBlock[0], puOffsets, uMax);
+  const size_t uPositions = uSize - uBlock + 1;
+  if (uPositions < V::kBytes) {
+    return FindBlockEachShort<V>(pStart, uPositions, pBlock, uBlock, puOffsets, uMax);
+  }
+  const ProbeOffsets at = ProbeOffsetsOf(pBlock, uBlock, uPositions);
+  if (!at.bEnds) return FindBlockEachRare<V>(at, pStart, uSize, pBlock, uBlock, puOffsets, uMax);
+  return FindBlockEachProbed<V>(BlockProbe<V, true>(pBlock, at), pStart, uSize, pBlock, uBlock,
+                                puOffsets, uMax);
 }
 
 #endif  // K_MEMORY_SRC_KERNELS_ALGORITHMS_SCAN_BLOCK_H_

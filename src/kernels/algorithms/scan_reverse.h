@@ -46,19 +46,14 @@ const unsigned char* FindInSetLastWith(const unsigned char* pStart, size_t uSize
   return ScanSet<V>(set, MarkedScan<V, MarkedScan_Last>{pStart, uSize});
 }
 
-template <typename V>
-const unsigned char* FindBlockLastWith(const unsigned char* pStart, size_t uSize,
-                                       const unsigned char* pBlock, size_t uBlock) {
-  if (uSize < uBlock) return nullptr;
-  if (uBlock == 1) return FindByteLastWith<V>(pStart, uSize, pBlock[0]);
+// FindBlockLastWith over uBlock - 1 + V::kBytes bytes or more, with the pattern's probe.
+template <typename V, typename Probe>
+KMEMORY_SCAN_INLINE const unsigned char* FindBlockLastProbed(const Probe& probe,
+                                                             const unsigned char* pStart,
+                                                             size_t uSize,
+                                                             const unsigned char* pBlock,
+                                                             size_t uBlock) {
   const size_t uPositions = uSize - uBlock + 1;
-  if (uPositions < V::kBytes) {
-    for (size_t i = uPositions; i > 0; --i) {
-      if (BlockAt<V>(pStart, i - 1, pBlock, uBlock)) return pStart + i - 1;
-    }
-    return nullptr;
-  }
-  const BlockProbe<V> probe(pBlock, uBlock);
   size_t uFailedBytes = 0, j = 0;
   size_t i = uPositions;  // the positions from i up hold no occurrence
   if (uPositions >= kAlignFrom<V>) {
@@ -89,6 +84,33 @@ const unsigned char* FindBlockLastWith(const unsigned char* pStart, size_t uSize
     }
   }
   return nullptr;
+}
+
+// FindBlockLastProbed with probes other than the ends, out of line (see FindBlockRare).
+template <typename V>
+KMEMORY_SCAN_NOINLINE const unsigned char* FindBlockLastRare(const ProbeOffsets& at,
+                                                             const unsigned char* pStart,
+                                                             size_t uSize,
+                                                             const unsigned char* pBlock,
+                                                             size_t uBlock) {
+  return FindBlockLastProbed<V>(BlockProbe<V, false>(pBlock, at), pStart, uSize, pBlock, uBlock);
+}
+
+template <typename V>
+const unsigned char* FindBlockLastWith(const unsigned char* pStart, size_t uSize,
+                                       const unsigned char* pBlock, size_t uBlock) {
+  if (uSize < uBlock) return nullptr;
+  if (uBlock == 1) return FindByteLastWith<V>(pStart, uSize, pBlock[0]);
+  const size_t uPositions = uSize - uBlock + 1;
+  if (uPositions < V::kBytes) {
+    for (size_t i = uPositions; i > 0; --i) {
+      if (BlockAt<V>(pStart, i - 1, pBlock, uBlock)) return pStart + i - 1;
+    }
+    return nullptr;
+  }
+  const ProbeOffsets at = ProbeOffsetsOf(pBlock, uBlock, uPositions);
+  if (!at.bEnds) return FindBlockLastRare<V>(at, pStart, uSize, pBlock, uBlock);
+  return FindBlockLastProbed<V>(BlockProbe<V, true>(pBlock, at), pStart, uSize, pBlock, uBlock);
 }
 
 #endif  // K_MEMORY_SRC_KERNELS_ALGORITHMS_SCAN_REVERSE_H_
