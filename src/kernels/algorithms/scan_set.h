@@ -45,10 +45,10 @@ struct SetNibbles {
   }
   static typename V::Hits HitsOf(typename V::Reg marks) { return V::NotZero(marks); }
 
-  // The marks of the run of kRun positions at p (MatcherMarksRuns): a run without bytes from
-  // 0x80 up needs row 0 alone.
-  void RunMarksAt(const unsigned char* p, typename V::Reg* aMarks) const {
-    constexpr size_t kVectors = kRun / V::kBytes;
+  // The marks of the kVectors vectors at p (MatcherMarksRuns), one run or more: vectors
+  // without bytes from 0x80 up need row 0 alone.
+  template <size_t kVectors>
+  KMEMORY_SCAN_INLINE void VectorsMarksAt(const unsigned char* p, typename V::Reg* aMarks) const {
     typename V::Reg av[kVectors];
     for (size_t k = 0; k < kVectors; ++k) av[k] = V::Load(p + k * V::kBytes);
     typename V::Reg any = av[0];
