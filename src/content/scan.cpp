@@ -133,17 +133,18 @@ void ByteSetVectorTablesBuild(ByteSet* pSet) {
   pSet->bHighMembers = ucHigh != 0;
 }
 
-// The set of a short list, its repeats told by the nibble rows, which every value is marked in
-// as it comes: they are then the vector tables, and nothing reads back a table filled byte by
-// byte (a vector load of bytes just stored one by one waits for the stores to reach the cache).
-// aucMember and aucBits are filled only when asked for.
+// The set of a list of at most kByteSetFew values, its repeats told by the nibble rows, which
+// every value is marked in as it comes: they are then the vector tables, without the clearing
+// and the reading of the 256-byte table. aucMember and aucBits are filled only when asked for.
+// (Past a few values, marking the rows byte by byte costs more than deriving them from the
+// table by whole vectors.)
 void ByteSetBuildShort(const unsigned char* pBytes, size_t uBytesCount, ByteSet* pSet,
                        bool bVectorTables, bool bMemberTable) {
   ZeroBytes<sizeof pSet->aucNibbleRows>(pSet->aucNibbleRows[0]);
   if (bVectorTables) ZeroBytes<sizeof pSet->aucBits>(pSet->aucBits);
   if (bMemberTable) ZeroBytes<sizeof pSet->aucMember>(pSet->aucMember);
-  // The members in the order they come, each once (a list of 16 values has at most 16).
-  unsigned char aucSeen[16];
+  // The members in the order they come, each once.
+  unsigned char aucSeen[kByteSetFew];
   size_t uMembers = 0;
   unsigned uAll = 0;  // the members or'ed together: bit 7 tells a high one
   for (size_t i = 0; i < uBytesCount; ++i) {
@@ -466,14 +467,14 @@ void BlocksPrefixesBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ul
 
 void ByteSetBuild(const unsigned char* pBytes, unsigned long long ullBytesCount, ByteSet* pSet,
                   bool bVectorTables, bool bMemberTable) {
-  if (ullBytesCount <= 16) {
+  if (ullBytesCount <= static_cast<unsigned long long>(kByteSetFew)) {
     ByteSetBuildShort(pBytes, static_cast<size_t>(ullBytesCount), pSet, bVectorTables,
                       bMemberTable);
     return;
   }
-  // A long list is marked in the table alone (no branch on repeats), the rest derived after.
-  // Every 1024 values the table is counted: once every value is a member, nothing further can
-  // change the set.
+  // A longer list is marked in the table alone (no branch on repeats), the rest derived after,
+  // the vector tables from the table by whole vectors. Every 1024 values the table is counted:
+  // once every value is a member, nothing further can change the set.
   ByteSetClear(pSet);
   unsigned long long i = 0;
   while (i < ullBytesCount) {
