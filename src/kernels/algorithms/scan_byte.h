@@ -50,6 +50,13 @@ KMEMORY_SCAN_INLINE bool RunMarked(const M& m, const unsigned char* p, RunMask* 
   return true;
 }
 
+// Whether the first-position find with matcher M steps by two runs (RunsMarked) before it takes
+// one: where that measures faster at the level (the reverse find always does).
+template <typename V, typename M>
+struct FindTwoRuns {
+  static constexpr bool value = true;
+};
+
 // Whether m marks some position of the kRuns runs of kRun positions at p, all tested at once:
 // the loops that look for the first run with a mark step by it, with no other branch, and take
 // the positions of that run alone once found (RunMarked).
@@ -117,8 +124,9 @@ const unsigned char* FindFirstMarked(const unsigned char* pStart, size_t uPositi
     i = AlignedAfterFirst<V>(pStart);
     const unsigned char* p = pStart + i;
     const unsigned char* const pRunsEnd = p + (uPositions - i) / kRun * kRun;
-    // Two runs a step, then the run that holds the first mark.
-    while (static_cast<size_t>(pRunsEnd - p) >= 2 * kRun && !RunsMarked<V, 2>(m, AlignedAt<V>(p))) {
+    // Two runs a step (FindTwoRuns), then the run that holds the first mark.
+    while (FindTwoRuns<V, M>::value && static_cast<size_t>(pRunsEnd - p) >= 2 * kRun &&
+           !RunsMarked<V, 2>(m, AlignedAt<V>(p))) {
       p += 2 * kRun;
     }
     while (p != pRunsEnd && !RunsMarked<V, 1>(m, AlignedAt<V>(p))) p += kRun;

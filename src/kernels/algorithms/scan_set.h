@@ -85,6 +85,13 @@ struct MatcherMarksRuns<SetNibbles<V, SetRows_Both>> {
   static constexpr bool value = true;
 };
 
+// With 16-byte vectors, the eight of two runs and the row look-ups' copies of their tables
+// (the shuffles of the 128-bit level overwrite their table) spill: one run a step is faster.
+template <typename V>
+struct FindTwoRuns<V, SetNibbles<V, SetRows_Low>> {
+  static constexpr bool value = V::kBytes >= 32;
+};
+
 // Whether every value from 0x80 up is a member: row 1 has every bit.
 inline bool SetHasAllHigh(const ByteSet& set) {
   uint64_t auRow1[2];
