@@ -1,7 +1,7 @@
 // The generic edit kernels: portable C++ that every platform runs and every other level must
 // agree with. Byte-parallel work goes eight bytes at a time in 64-bit words (swar.h): compares,
 // blends, compaction, byte reversals and lane swaps; memcpy and memmove move the longer pieces.
-// The sets of more values than a few compares serve go byte by byte through their table.
+// The sets of more values than a few compares serve are looked up byte by byte in their table.
 
 #include <assert.h>
 #include <stddef.h>
