@@ -11,6 +11,8 @@
 
 #include <utility>
 
+#include "content/scan_blocks_short.h"
+#include "content/zero_bytes.h"
 #include "core/size_limits.h"
 #include "kernels/cpu_level.h"
 #include "kernels/kernels.h"
@@ -29,29 +31,6 @@ constexpr unsigned long long kBlocksFullHashFrom = 512;
 constexpr unsigned long long kBlocksSampledFrom = 4096;
 // And without the wide nibble masks below this.
 constexpr unsigned long long kBlocksWideFrom = 2048;
-
-// Clears the N bytes at p (N a multiple of 16) with 16-byte stores, written out rather than
-// looped: the compilers turn a memset or a loop of a few hundred bytes into a string
-// instruction, whose start-up costs more than the whole of these stores for the tables of a
-// set or a list.
-#if defined(__GNUC__)
-typedef unsigned char ZeroVector __attribute__((vector_size(16), aligned(1), may_alias));
-template <size_t... I>
-inline void ZeroVectors(unsigned char* p, std::index_sequence<I...>) {
-  const ZeroVector vZero = {};
-  ((void)(*reinterpret_cast<ZeroVector*>(p + 16 * I) = vZero), ...);
-}
-template <size_t N>
-inline void ZeroBytes(unsigned char* p) {
-  static_assert(N % 16 == 0, "whole vectors");
-  ZeroVectors(p, std::make_index_sequence<N / 16>());
-}
-#else
-template <size_t N>
-inline void ZeroBytes(unsigned char* p) {
-  memset(p, 0, N);
-}
-#endif
 
 inline const unsigned char* PatternOf(const KMemory::SC_BLOCK& block) {
   return static_cast<const unsigned char*>(block.pBlock);
@@ -512,6 +491,10 @@ void BlocksStartsBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullB
 const unsigned char* FindBlocks(const unsigned char* pStart, unsigned long long ullSize,
                                 KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
                                 unsigned long long* pullBlockIdxFound) {
+  if (BlocksShortServes(ullSize, ullBlocksCount)) {
+    return FindBlocksShortWith(KernelsGet().scan, pStart, ullSize, pBlocks, ullBlocksCount,
+                               pullBlockIdxFound);
+  }
   BlocksStarts starts;
   BlocksStartsBuild(pBlocks, ullBlocksCount, &starts, ullSize);
   return FindBlocks(pStart, ullSize, pBlocks, ullBlocksCount, starts, pullBlockIdxFound);
@@ -586,6 +569,17 @@ unsigned long long CountBlock(const unsigned char* pStart, unsigned long long ul
 unsigned long long CountBlocks(const unsigned char* pStart, unsigned long long ullSize,
                                KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
                                unsigned long long* pullBlockWeightAccrued) {
+  if (BlocksShortServes(ullSize, ullBlocksCount)) {
+    unsigned long long ullWeight = 0;
+    const unsigned long long ullCount =
+        BlocksEachShort(KernelsGet().scan, pStart, ullSize, pBlocks, ullBlocksCount, ~0ull,
+                        [&](const unsigned char*, unsigned long long ullIdx) {
+                          ullWeight += pBlocks[ullIdx].ullBlockSize;
+                          return true;
+                        });
+    *pullBlockWeightAccrued = ullWeight;
+    return ullCount;
+  }
   BlocksStarts starts;
   BlocksStartsBuild(pBlocks, ullBlocksCount, &starts, ullSize);
   return CountBlocks(pStart, ullSize, pBlocks, ullBlocksCount, starts, pullBlockWeightAccrued);
@@ -663,16 +657,22 @@ unsigned long long FindBlocksEach(const unsigned char* pStart, unsigned long lon
                                   unsigned long long ullBase, unsigned long long ullCountMax,
                                   unsigned long long* pullOffsets,
                                   unsigned long long* pullBlockIdxs) {
+  unsigned long long ullFound = 0;
+  const auto fMeet = [&](const unsigned char* pFound, unsigned long long ullIdx) {
+    pullOffsets[ullFound] = ullBase + static_cast<unsigned long long>(pFound - pStart);
+    if (pullBlockIdxs != nullptr) pullBlockIdxs[ullFound] = ullIdx;
+    ++ullFound;
+    return true;
+  };
+  if (BlocksShortServes(ullSize, ullBlocksCount)) {
+    BlocksEachShort(KernelsGet().scan, pStart, ullSize, pBlocks, ullBlocksCount, ullCountMax,
+                    fMeet);
+    return ullFound;
+  }
   BlocksStarts starts;
   BlocksStartsBuild(pBlocks, ullBlocksCount, &starts, ullSize);
-  unsigned long long ullFound = 0;
   BlocksEach(KernelsGet().scan, pStart, ullSize, pBlocks, ullBlocksCount, starts, ullCountMax,
-             [&](const unsigned char* pFound, unsigned long long ullIdx) {
-               pullOffsets[ullFound] = ullBase + static_cast<unsigned long long>(pFound - pStart);
-               if (pullBlockIdxs != nullptr) pullBlockIdxs[ullFound] = ullIdx;
-               ++ullFound;
-               return true;
-             });
+             fMeet);
   return ullFound;
 }
 
