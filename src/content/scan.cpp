@@ -337,6 +337,22 @@ void FirstIndexBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlo
   pStarts->bFirstIndex = true;
 }
 
+// The shortest record, and every filter off.
+void BlocksFiltersReset(BlocksStarts* pStarts, unsigned long long ullShortest) {
+  pStarts->ullShortest = ullShortest;
+  pStarts->bNibbleMasks = false;
+  pStarts->bPrefixHash = false;
+  pStarts->bSplitHash = false;
+  pStarts->bSampledHash = false;
+  pStarts->lSampleStep = 0;
+  pStarts->bNibbleWide = false;
+  pStarts->lNibbleWideBytes = 0;
+  pStarts->bFirstIndex = false;
+  pStarts->lNibbleBytes = 0;
+  pStarts->lPrefixBytes = 0;
+  pStarts->lPrefixHashBits = kPrefixHashBits;
+}
+
 // The filters on the records' first bytes, once the shortest record is known: the nibble masks
 // when the distinct prefixes are few enough, else the prefix hash, or the split hash when the
 // shortest record is shorter than the hash's key while others are not. REQUIRES: the flags
@@ -430,6 +446,24 @@ void ByteSetBuild(const unsigned char* pBytes, unsigned long long ullBytesCount,
 
 void BlocksStartsBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
                        BlocksStarts* pStarts, unsigned long long ullScanSize) {
+  // A list whose nibble masks serve the whole range (no wide masks) at a vector level is
+  // filtered by the masks alone: its first bytes' tables, 1 KiB to clear, are not built.
+  if (ullScanSize >= kBlocksFiltersFrom && ullScanSize < kBlocksWideFrom &&
+      ullBlocksCount <= static_cast<unsigned long long>(kNibblePrefixesMax) &&
+      KernelsGet().lLevel != KernelLevel_Generic) {
+    unsigned long long ullShortest = 0;
+    for (unsigned long long i = 0; i < ullBlocksCount; ++i) {
+      const unsigned long long ullBlockSize = pBlocks[i].ullBlockSize;
+      if (ullBlockSize != 0 && (ullShortest == 0 || ullBlockSize < ullShortest)) {
+        ullShortest = ullBlockSize;
+      }
+    }
+    BlocksFiltersReset(pStarts, ullShortest);
+    pStarts->bFirstTables = false;
+    BlocksPrefixesBuild(pBlocks, ullBlocksCount, pStarts, ullScanSize);
+    return;
+  }
+  pStarts->bFirstTables = true;
   ByteSetClear(&pStarts->first);
   ZeroBytes<sizeof pStarts->aucSingle>(pStarts->aucSingle);
   ZeroBytes<sizeof pStarts->aucPairs>(pStarts->aucPairs);
@@ -461,18 +495,7 @@ void BlocksStartsBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullB
   } else {
     pStarts->first.lMembers = lFirstMembers;
   }
-  pStarts->ullShortest = ullShortest;
-  pStarts->bNibbleMasks = false;
-  pStarts->bPrefixHash = false;
-  pStarts->bSplitHash = false;
-  pStarts->bSampledHash = false;
-  pStarts->lSampleStep = 0;
-  pStarts->bNibbleWide = false;
-  pStarts->lNibbleWideBytes = 0;
-  pStarts->bFirstIndex = false;
-  pStarts->lNibbleBytes = 0;
-  pStarts->lPrefixBytes = 0;
-  pStarts->lPrefixHashBits = kPrefixHashBits;
+  BlocksFiltersReset(pStarts, ullShortest);
   if (ullScanSize == 0 || ullShortest == 0) return;
   // A long list is compared after the filter by first byte, whatever the range: the index costs
   // a 512-byte clear and a pass over the records.
