@@ -534,7 +534,36 @@ const unsigned char* FindBlocksWith(const ScanKernels& scan, const unsigned char
                                     unsigned long long ullSize, KMemory::SC_BLOCK* pBlocks,
                                     unsigned long long ullBlocksCount, const BlocksStarts& starts,
                                     unsigned long long* pullBlockIdxFound) {
+  BlocksReset(pBlocks, ullBlocksCount);
+  return FindBlocksMarkedWith(scan, pStart, ullSize, pBlocks, ullBlocksCount, starts,
+                              pullBlockIdxFound);
+}
+
+void BlocksReset(KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount) {
   for (unsigned long long i = 0; i < ullBlocksCount; ++i) BlockReset(pBlocks[i]);
+}
+
+void BlocksUnmark(const unsigned char* pFound, unsigned long long ullIdx,
+                  KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
+                  const BlocksStarts& starts) {
+  // Only records that match at pFound were marked, and they begin with the winner's byte.
+  if (starts.bFirstIndex) {
+    for (unsigned k = starts.auFirstHead[PatternOf(pBlocks[ullIdx])[0]]; k != 0;
+         k = starts.auNextSame[k - 1]) {
+      if (pBlocks[k - 1].pucBlockStart == pFound) BlockReset(pBlocks[k - 1]);
+    }
+    return;
+  }
+  for (unsigned long long i = 0; i < ullBlocksCount; ++i) {
+    if (pBlocks[i].pucBlockStart == pFound) BlockReset(pBlocks[i]);
+  }
+}
+
+const unsigned char* FindBlocksMarkedWith(const ScanKernels& scan, const unsigned char* pStart,
+                                          unsigned long long ullSize, KMemory::SC_BLOCK* pBlocks,
+                                          unsigned long long ullBlocksCount,
+                                          const BlocksStarts& starts,
+                                          unsigned long long* pullBlockIdxFound) {
   if (starts.ullShortest == 0 || ullSize < starts.ullShortest) return nullptr;
 
   // Positions are taken in increasing order. At each one where a record may begin (as the

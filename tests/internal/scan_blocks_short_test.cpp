@@ -1,12 +1,13 @@
-// The list searches of short ranges against the list rule's brute force and against the
-// searches by the list's starts: the same occurrences, in the same order, and the same work
-// fields after, at every kernel level; lists that overflow the kept records, and dense text
+// The list searches of short ranges, and the runs of searches by the list's starts, against the
+// list rule's brute force: the same occurrences, in the same order, and the work fields of the
+// last search after, at every kernel level; lists that overflow the kept records, and dense text
 // whose records overlap again and again, hand over to the starts mid-way.
 
 #include "content/scan_blocks_short.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <utility>
@@ -76,6 +77,24 @@ Occurrences ModelEach(const std::vector<unsigned char>& text, const List& list,
   return occurrences;
 }
 
+// The work fields after a run of searches that met `met`: untouched when none ran, the marks of
+// the last occurrence when the run ended at it, else every record None.
+std::vector<KMemory::SC_BLOCK> ModelWorkFields(const std::vector<unsigned char>& text,
+                                               const List& list, const Occurrences& met,
+                                               bool bEndedAtLast, bool bRan) {
+  std::vector<KMemory::SC_BLOCK> records = list.records;
+  if (!bRan) return records;
+  const std::vector<kt::Bytes> patterns = kt::PatternsOf(records.data(), records.size());
+  for (size_t k = 0; k < records.size(); ++k) {
+    const bool bMarked = bEndedAtLast && !patterns[k].empty() &&
+                         kt::MatchesAt(text, met.back().first, text.size(), patterns[k]);
+    records[k].ullBlockMatched = bMarked ? patterns[k].size() : 0;
+    records[k].pucBlockStart = bMarked ? text.data() + met.back().first : nullptr;
+    records[k].lBlockStatus = bMarked ? KMemory::BlockStatus_Complete : KMemory::BlockStatus_None;
+  }
+  return records;
+}
+
 void ExpectWorkFieldsEqual(const std::vector<KMemory::SC_BLOCK>& a,
                            const std::vector<KMemory::SC_BLOCK>& b) {
   for (size_t k = 0; k < a.size(); ++k) {
@@ -84,6 +103,48 @@ void ExpectWorkFieldsEqual(const std::vector<KMemory::SC_BLOCK>& a,
     EXPECT_EQ(a[k].pucBlockStart, b[k].pucBlockStart);
     EXPECT_EQ(a[k].lBlockStatus, b[k].lBlockStatus);
   }
+}
+
+// The each-occurrence search by the starts (and, with bShort, the short one) against the model:
+// the occurrences met, the count, and the work fields after, when it stops at ullCountMax or
+// when its callback answers false at the ullStopAt-th occurrence.
+void ExpectEachAgrees(const ki::Kernels& kernels, const std::vector<unsigned char>& text,
+                      const List& list, unsigned long long ullCountMax,
+                      unsigned long long ullStopAt, bool bShort) {
+  const unsigned char* const p = text.data();
+  const size_t uSize = text.size();
+  const Occurrences all = ModelEach(text, list, ~0ull);
+  Occurrences expected(all.begin(), all.begin() + std::min<size_t>(all.size(), ullCountMax));
+  if (expected.size() > ullStopAt) expected.resize(static_cast<size_t>(ullStopAt));
+  const unsigned long long ullEnd = std::min(ullCountMax, ullStopAt);
+  const std::vector<KMemory::SC_BLOCK> model =
+      ModelWorkFields(text, list, expected, !expected.empty() && expected.size() == ullEnd,
+                      ullCountMax != 0);
+  const auto fMeetOf = [&](Occurrences* pMet) {
+    return [=, &p](const unsigned char* pFound, unsigned long long ullIdx) {
+      pMet->emplace_back(static_cast<size_t>(pFound - p), ullIdx);
+      return pMet->size() != ullStopAt;
+    };
+  };
+
+  std::vector<KMemory::SC_BLOCK> startsRecords = list.records;
+  ki::BlocksStarts starts;
+  ki::BlocksStartsBuild(startsRecords.data(), startsRecords.size(), &starts, uSize);
+  Occurrences startsMet;
+  EXPECT_EQ(ki::BlocksEach(kernels.scan, p, uSize, startsRecords.data(), startsRecords.size(),
+                           starts, ullCountMax, fMeetOf(&startsMet)),
+            expected.size());
+  EXPECT_EQ(startsMet, expected);
+  ExpectWorkFieldsEqual(startsRecords, model);
+  if (!bShort) return;
+
+  std::vector<KMemory::SC_BLOCK> shortRecords = list.records;
+  Occurrences shortMet;
+  EXPECT_EQ(ki::BlocksEachShort(kernels.scan, p, uSize, shortRecords.data(), shortRecords.size(),
+                                ullCountMax, fMeetOf(&shortMet)),
+            expected.size());
+  EXPECT_EQ(shortMet, expected);
+  ExpectWorkFieldsEqual(shortRecords, model);
 }
 
 // The short forms on text against the model and against the forms by the starts, with the
@@ -113,29 +174,7 @@ void ExpectShortAgrees(const ki::Kernels& kernels, const std::vector<unsigned ch
   EXPECT_EQ(pShort, pStarts);
   ExpectWorkFieldsEqual(shortRecords, startsRecords);
 
-  shortRecords = list.records;
-  startsRecords = list.records;
-  Occurrences shortMet, startsMet;
-  const auto fMeetOf = [&](Occurrences* pMet) {
-    return [=, &p](const unsigned char* pFound, unsigned long long ullIdx) {
-      pMet->emplace_back(static_cast<size_t>(pFound - p), ullIdx);
-      return pMet->size() != ullStopAt;
-    };
-  };
-  const unsigned long long ullShortCount =
-      ki::BlocksEachShort(kernels.scan, p, uSize, shortRecords.data(), shortRecords.size(),
-                          ullCountMax, fMeetOf(&shortMet));
-  ki::BlocksStartsBuild(startsRecords.data(), startsRecords.size(), &starts, uSize);
-  const unsigned long long ullStartsCount =
-      ki::BlocksEach(kernels.scan, p, uSize, startsRecords.data(), startsRecords.size(), starts,
-                     ullCountMax, fMeetOf(&startsMet));
-  Occurrences expected(all.begin(), all.begin() + std::min<size_t>(all.size(), ullCountMax));
-  if (expected.size() > ullStopAt) expected.resize(static_cast<size_t>(ullStopAt));
-  EXPECT_EQ(shortMet, expected);
-  EXPECT_EQ(ullShortCount, expected.size());
-  EXPECT_EQ(startsMet, expected);
-  EXPECT_EQ(ullStartsCount, ullShortCount);
-  ExpectWorkFieldsEqual(shortRecords, startsRecords);
+  ExpectEachAgrees(kernels, text, list, ullCountMax, ullStopAt, true);
 }
 
 TEST(BlocksShort, AgreesWithTheModelOnRandomRangesAndLists) {
@@ -154,6 +193,28 @@ TEST(BlocksShort, AgreesWithTheModelOnRandomRangesAndLists) {
       const unsigned long long ullStopAt = byte(rng) % 3 == 0 ? 1 + byte(rng) % 4 : ~0ull;
       SCOPED_TRACE("round " + std::to_string(lRound));
       ExpectShortAgrees(kernels, text, list, ullCountMax, ullStopAt);
+      if (HasFailure()) return;
+    }
+  }
+}
+
+// Runs of searches by the starts over longer ranges (every filter of the starts, short lists
+// and lists indexed by first byte) leave the work fields of the last search alone.
+TEST(BlocksEach, AgreesWithTheModelOnLongerRanges) {
+  std::mt19937 rng(1231);
+  std::uniform_int_distribution<int> byte(0, 255);
+  const unsigned long long aullCountMax[] = {1, 2, 5, ~0ull};
+  for (const ki::Kernels& kernels : kt::LevelsToTest()) {
+    SCOPED_TRACE(kt::LevelTrace(kernels));
+    for (int lRound = 0; lRound < 200; ++lRound) {
+      const size_t uSize = static_cast<size_t>(byte(rng) * 12 + byte(rng));
+      const int lAlphabet = 1 + byte(rng) % (byte(rng) % 2 ? 3 : 26);
+      std::vector<unsigned char> text(uSize);
+      for (unsigned char& uc : text) uc = static_cast<unsigned char>('a' + byte(rng) % lAlphabet);
+      const List list = RandomList(text, rng);
+      const unsigned long long ullStopAt = byte(rng) % 3 == 0 ? 1 + byte(rng) % 4 : ~0ull;
+      SCOPED_TRACE("round " + std::to_string(lRound));
+      ExpectEachAgrees(kernels, text, list, aullCountMax[byte(rng) % 4], ullStopAt, false);
       if (HasFailure()) return;
     }
   }
