@@ -101,6 +101,69 @@ void FillShortPatternWith(unsigned char* pDestination, size_t uSize, const unsig
   }
 }
 
+// Stores the kStep vectors of ar at o, o + kW, ... while kStep fit before uSize, and answers
+// where the stores ended.
+template <typename V, size_t kStep>
+size_t FillStepsWith(unsigned char* pDestination, size_t o, size_t uSize,
+                     const typename V::Reg* ar) {
+  constexpr size_t kW = V::kBytes;
+  if (uSize >= kFillStreamFrom) {
+    for (; uSize - o >= kStep * kW; o += kStep * kW) {
+      for (size_t k = 0; k < kStep; ++k) V::StoreStream(pDestination + o + k * kW, ar[k]);
+    }
+    V::StreamFence();
+  } else {
+    for (; uSize - o >= kStep * kW; o += kStep * kW) {
+      for (size_t k = 0; k < kStep; ++k) V::StoreAligned(pDestination + o + k * kW, ar[k]);
+    }
+  }
+  return o;
+}
+
+// A pattern of 17 to kPatternRunWidth bytes whose aligned stores repeat after at most 4
+// vectors (24, 32, 48 or 64 bytes; uPeriodVectors of them): those vectors are loaded once from
+// three copies of the pattern, which hold every vector's bytes from any place in it, and
+// stored in turn, 4 a step (3 for a period of 3). No run is built, nothing is loaded in the
+// loop. One unaligned store writes the first bytes, another the last.
+template <typename V>
+void FillPeriodicPatternWith(unsigned char* pDestination, size_t uSize,
+                             const unsigned char* pBlock, size_t uBlockSize,
+                             size_t uPeriodVectors) {
+  using Reg = typename V::Reg;
+  constexpr size_t kW = V::kBytes;
+  static_assert(kW <= 32, "a vector's bytes from any place within two lengths of 17 or more");
+  unsigned char aucCopies[3 * kPatternRunWidth];
+  memcpy(aucCopies, pBlock, uBlockSize);
+  memcpy(aucCopies + uBlockSize, pBlock, uBlockSize);
+  memcpy(aucCopies + 2 * uBlockSize, pBlock, uBlockSize);
+  V::Store(pDestination, V::Load(aucCopies));
+  // auAt[i]: the place in the pattern of aligned vector i (offset uFirst + i * kW); lengths of
+  // 17 and more make every remainder here a subtraction or two.
+  const size_t uFirst = kW - (reinterpret_cast<uintptr_t>(pDestination) & (kW - 1));
+  size_t auAt[4];
+  auAt[0] = uFirst >= uBlockSize ? uFirst - uBlockSize : uFirst;
+  for (size_t i = 1; i < 4; ++i) {
+    size_t uAt = auAt[i - 1] + kW;
+    while (uAt >= uBlockSize) uAt -= uBlockSize;
+    auAt[i] = uAt;
+  }
+  Reg ar[4];
+  for (size_t i = 0; i < 4; ++i) ar[i] = V::Load(aucCopies + auAt[i]);
+  const size_t uStep = uPeriodVectors == 3 ? 3 : 4;
+  size_t o = uStep == 3 ? FillStepsWith<V, 3>(pDestination, uFirst, uSize, ar)
+                        : FillStepsWith<V, 4>(pDestination, uFirst, uSize, ar);
+  // The steps end on a vector whose place is auAt[0]; then fewer than uStep aligned ones.
+  size_t uNext = 0;
+  for (; uSize - o >= kW; o += kW) V::StoreAligned(pDestination + o, ar[uNext++]);
+  if (o < uSize) {
+    // The last store begins uBack (below kW) before offset o, whose place is auAt[uNext].
+    const size_t uBack = o - (uSize - kW);
+    size_t uAt = auAt[uNext] + 2 * uBlockSize - uBack;
+    while (uAt >= uBlockSize) uAt -= uBlockSize;
+    V::Store(pDestination + (uSize - kW), V::Load(aucCopies + uAt));
+  }
+}
+
 // A pattern of 17 to kPatternRunWidth bytes. The aligned stores repeat after the least common
 // multiple of the pattern's length and the vector's (the period, a whole number of vectors):
 // the pattern is laid out over one period (and 4 vectors more), rotated so that the bytes of
@@ -143,6 +206,10 @@ void FillPatternWith(unsigned char* pDestination, size_t uSize, const unsigned c
   const size_t uLowBit = uBlockSize & (0 - uBlockSize);
   const size_t uCommon = uLowBit < kW ? uLowBit : kW;
   const size_t uPeriodVectors = uBlockSize >> __builtin_ctzll(uCommon);
+  if (uPeriodVectors <= 4) {
+    FillPeriodicPatternWith<V>(pDestination, uSize, pBlock, uBlockSize, uPeriodVectors);
+    return;
+  }
   const size_t uPeriod = uPeriodVectors * kW;
   const size_t uFirst = kW - (reinterpret_cast<uintptr_t>(pDestination) & (kW - 1));
   // The run: aucRun[k] = pattern[(uFirst + k) mod size], as far as the fill reads it.
