@@ -28,14 +28,25 @@ constexpr ModIndexes kModIndexes;
 // step; nothing is built in memory and nothing is loaded back. One unaligned store writes the
 // first bytes, another the last.
 template <typename V>
-void FillShortPatternWith(unsigned char* pDestination, size_t uSize, const unsigned char* pBlock,
+inline __attribute__((always_inline)) void FillShortPatternWith(unsigned char* pDestination, size_t uSize, const unsigned char* pBlock,
                           size_t uBlockSize) {
   using Reg = typename V::Reg;
   constexpr size_t kW = V::kBytes;
   static_assert(4 * 15 < 64 && 15 + kW <= 64, "the table's rows reach every index used");
-  // The bytes past the pattern are never selected (every index is below its length).
+  // The pattern by two copies of fixed length that overlap (not a call); the bytes past it
+  // are never selected, every index being below its length.
   alignas(16) unsigned char aucPattern[16] = {};
-  memcpy(aucPattern, pBlock, uBlockSize);
+  const size_t uPart = uBlockSize >= 8 ? 8 : uBlockSize >= 4 ? 4 : 2;
+  if (uPart == 8) {
+    memcpy(aucPattern, pBlock, 8);
+    memcpy(aucPattern + uBlockSize - 8, pBlock + uBlockSize - 8, 8);
+  } else if (uPart == 4) {
+    memcpy(aucPattern, pBlock, 4);
+    memcpy(aucPattern + uBlockSize - 4, pBlock + uBlockSize - 4, 4);
+  } else {
+    memcpy(aucPattern, pBlock, 2);
+    memcpy(aucPattern + uBlockSize - 2, pBlock + uBlockSize - 2, 2);
+  }
   const Reg pattern = V::Broadcast16(aucPattern);
   // Row j of the table from r: the indexes of the bytes that follow a byte of remainder r.
   const unsigned char* const pMod = kModIndexes.aauc[uBlockSize];
@@ -132,10 +143,12 @@ void FillPeriodicPatternWith(unsigned char* pDestination, size_t uSize,
   using Reg = typename V::Reg;
   constexpr size_t kW = V::kBytes;
   static_assert(kW <= 32, "a vector's bytes from any place within two lengths of 17 or more");
-  unsigned char aucCopies[3 * kPatternRunWidth];
-  memcpy(aucCopies, pBlock, uBlockSize);
-  memcpy(aucCopies + uBlockSize, pBlock, uBlockSize);
-  memcpy(aucCopies + 2 * uBlockSize, pBlock, uBlockSize);
+  // Each copy by copies of 16 bytes, the last one ending with the pattern (not a call).
+  unsigned char aucCopies[3 * kPatternRunWidth] = {};
+  for (size_t uCopy = 0; uCopy < 3 * uBlockSize; uCopy += uBlockSize) {
+    for (size_t i = 0; i + 16 < uBlockSize; i += 16) memcpy(aucCopies + uCopy + i, pBlock + i, 16);
+    memcpy(aucCopies + uCopy + uBlockSize - 16, pBlock + uBlockSize - 16, 16);
+  }
   V::Store(pDestination, V::Load(aucCopies));
   // auAt[i]: the place in the pattern of aligned vector i (offset uFirst + i * kW); lengths of
   // 17 and more make every remainder here a subtraction or two.
