@@ -4,6 +4,7 @@
 // The sets of more values than a few compares serve go byte by byte through their table.
 
 #include <stddef.h>
+#include <stdint.h>
 #include <string.h>
 
 #include <algorithm>
@@ -497,11 +498,97 @@ void PatternRunBuild(const unsigned char* pBlock, size_t uBlockSize, size_t uWid
   }
 }
 
+namespace {
+
+// The kPeriod blocks of 16 bytes at pRun (the pattern repeated over its period of 16-byte
+// blocks) held in variables, which the compiler keeps in registers (vector registers where it
+// targets a vector unit), and stored in turn through the range, at least 64 bytes a step; the
+// last, partial period copied from pRun.
+template <size_t kPeriod>
+void FillBlocks(unsigned char* pDestination, size_t uSize, const unsigned char* pRun) {
+  struct Block {
+    unsigned char auc[16];
+  };
+  constexpr size_t kRepeat = kPeriod >= 4 ? 1 : (4 + kPeriod - 1) / kPeriod;
+  constexpr size_t kStep = 16 * kPeriod * kRepeat;
+  Block ablock[kPeriod];
+  for (size_t k = 0; k < kPeriod; ++k) memcpy(&ablock[k], pRun + 16 * k, 16);
+  size_t o = 0;
+  for (; uSize - o >= kStep; o += kStep) {
+    for (size_t r = 0; r < kRepeat; ++r) {
+      for (size_t k = 0; k < kPeriod; ++k) {
+        memcpy(pDestination + o + 16 * (r * kPeriod + k), &ablock[k], 16);
+      }
+    }
+  }
+  for (; uSize - o >= 16 * kPeriod; o += 16 * kPeriod) memcpy(pDestination + o, pRun, 16 * kPeriod);
+  memcpy(pDestination + o, pRun, uSize - o);
+}
+
+// A pattern of 2 to 16 bytes: the bytes before the first 16-byte boundary one at a time, then
+// from there the pattern's period of 16-byte blocks (the least common multiple of the two
+// lengths, an odd number of blocks, at most 15), laid out once from the pattern's place at the
+// boundary, by FillBlocks: whole blocks, the stores aligned.
+void FillShortPattern(unsigned char* pDestination, size_t uSize, const unsigned char* pBlock,
+                      size_t uBlockSize) {
+  size_t uHead = (0 - reinterpret_cast<uintptr_t>(pDestination)) & 15;
+  if (uHead > uSize) uHead = uSize;
+  size_t uShift = 0;  // the head's length mod the pattern's
+  for (size_t i = 0; i < uHead; ++i) {
+    pDestination[i] = pBlock[uShift];
+    if (++uShift == uBlockSize) uShift = 0;
+  }
+  pDestination += uHead;
+  uSize -= uHead;
+  if (uSize == 0) return;
+  const size_t uLowBit = uBlockSize & (0 - uBlockSize);
+  const size_t uPeriod = uBlockSize / (uLowBit < 16 ? uLowBit : 16);  // in blocks
+  unsigned char aucRun[16 * 15];
+  const size_t uRun = 16 * uPeriod < uSize ? 16 * uPeriod : uSize;
+  // The pattern rotated to its place, then copies of what is laid out, doubling.
+  const size_t uFirst = uBlockSize - uShift < uRun ? uBlockSize - uShift : uRun;
+  memcpy(aucRun, pBlock + uShift, uFirst);
+  memcpy(aucRun + uFirst, pBlock, uShift < uRun - uFirst ? uShift : uRun - uFirst);
+  for (size_t uDone = uBlockSize; uDone < uRun;) {
+    const size_t uStep = uDone < uRun - uDone ? uDone : uRun - uDone;
+    memcpy(aucRun + uDone, aucRun, uStep);
+    uDone += uStep;
+  }
+  if (uSize <= uRun) {
+    memcpy(pDestination, aucRun, uSize);
+    return;
+  }
+  switch (uPeriod) {
+    case 1:
+      return FillBlocks<1>(pDestination, uSize, aucRun);
+    case 3:
+      return FillBlocks<3>(pDestination, uSize, aucRun);
+    case 5:
+      return FillBlocks<5>(pDestination, uSize, aucRun);
+    case 7:
+      return FillBlocks<7>(pDestination, uSize, aucRun);
+    case 9:
+      return FillBlocks<9>(pDestination, uSize, aucRun);
+    case 11:
+      return FillBlocks<11>(pDestination, uSize, aucRun);
+    case 13:
+      return FillBlocks<13>(pDestination, uSize, aucRun);
+    default:
+      return FillBlocks<15>(pDestination, uSize, aucRun);
+  }
+}
+
+}  // namespace
+
 void FillPatternGeneric(unsigned char* pDestination, size_t uSize, const unsigned char* pBlock,
                         size_t uBlockSize) {
   if (uSize == 0) return;
   if (uBlockSize == 1) {
     memset(pDestination, pBlock[0], uSize);
+    return;
+  }
+  if (uBlockSize <= 16) {
+    FillShortPattern(pDestination, uSize, pBlock, uBlockSize);
     return;
   }
   // A short pattern is repeated into a stack buffer of whole copies, as many as the range
