@@ -500,19 +500,44 @@ void PatternRunBuild(const unsigned char* pBlock, size_t uBlockSize, size_t uWid
 
 namespace {
 
-// The kPeriod blocks of 16 bytes at pRun (the pattern repeated over its period of 16-byte
-// blocks) held in variables, which the compiler keeps in registers (vector registers where it
-// targets a vector unit), and stored in turn through the range, at least 64 bytes a step; the
-// last, partial period copied from pRun.
+// A pattern of 2 to 16 bytes as a window: copies of it, one after the other, over at least
+// its length and 15 bytes more (at most 47), so that the 16 bytes from any place in the
+// pattern lie in the window, at that place. Each copy by two copies of kPart bytes that
+// overlap (kPart at most the length, twice at least), not a call.
+struct PatternWindow {
+  unsigned char auc[48];
+};
+template <size_t kPart>
+void PatternWindowLay(PatternWindow* pWindow, const unsigned char* pBlock, size_t uBlockSize) {
+  for (size_t uAt = 0; uAt < uBlockSize + 15; uAt += uBlockSize) {
+    memcpy(pWindow->auc + uAt, pBlock, kPart);
+    memcpy(pWindow->auc + uAt + uBlockSize - kPart, pBlock + uBlockSize - kPart, kPart);
+  }
+}
+
+// The uSize bytes (16 or more) at pDestination, 16-byte aligned, whose first byte takes the
+// pattern's byte uAt: the pattern's period of kPeriod 16-byte blocks (the least common
+// multiple of the two lengths) read from the window once into variables, which the compiler
+// keeps in registers (vector registers where it targets a vector unit), and stored in turn,
+// at least 64 bytes a step; then whole blocks from the window, and the last 16 bytes, which
+// end at the range's end. uAdvance is 16 mod the pattern's length.
 template <size_t kPeriod>
-void FillBlocks(unsigned char* pDestination, size_t uSize, const unsigned char* pRun) {
+void FillBlocks(unsigned char* pDestination, size_t uSize, const PatternWindow& window,
+                size_t uAt, size_t uAdvance, size_t uBlockSize) {
   struct Block {
     unsigned char auc[16];
   };
   constexpr size_t kRepeat = kPeriod >= 4 ? 1 : (4 + kPeriod - 1) / kPeriod;
   constexpr size_t kStep = 16 * kPeriod * kRepeat;
+  const auto fAdvance = [&](size_t u) {
+    return u + uAdvance >= uBlockSize ? u + uAdvance - uBlockSize : u + uAdvance;
+  };
   Block ablock[kPeriod];
-  for (size_t k = 0; k < kPeriod; ++k) memcpy(&ablock[k], pRun + 16 * k, 16);
+  size_t uBlockAt = uAt;
+  for (size_t k = 0; k < kPeriod; ++k) {
+    memcpy(&ablock[k], window.auc + uBlockAt, 16);
+    uBlockAt = fAdvance(uBlockAt);
+  }
   size_t o = 0;
   for (; uSize - o >= kStep; o += kStep) {
     for (size_t r = 0; r < kRepeat; ++r) {
@@ -521,60 +546,57 @@ void FillBlocks(unsigned char* pDestination, size_t uSize, const unsigned char* 
       }
     }
   }
-  for (; uSize - o >= 16 * kPeriod; o += 16 * kPeriod) memcpy(pDestination + o, pRun, 16 * kPeriod);
-  memcpy(pDestination + o, pRun, uSize - o);
+  // Whole steps end at a place of uAt again.
+  for (; uSize - o >= 16; o += 16) {
+    memcpy(pDestination + o, window.auc + uAt, 16);
+    uAt = fAdvance(uAt);
+  }
+  if (o < uSize) {
+    // The last 16 bytes begin 16 - (uSize - o) before offset o, whose place is uAt.
+    const size_t uLastAt = (uAt + 16 * uBlockSize - (16 - (uSize - o))) % uBlockSize;
+    memcpy(pDestination + uSize - 16, window.auc + uLastAt, 16);
+  }
 }
 
-// A pattern of 2 to 16 bytes: the bytes before the first 16-byte boundary one at a time, then
-// from there the pattern's period of 16-byte blocks (the least common multiple of the two
-// lengths, an odd number of blocks, at most 15), laid out once from the pattern's place at the
-// boundary, by FillBlocks: whole blocks, the stores aligned.
+// A pattern of 2 to 16 bytes over 32 bytes or more: the first 16 bytes from the window, then
+// from the first 16-byte boundary FillBlocks, its period an odd number of blocks (at most 15).
 void FillShortPattern(unsigned char* pDestination, size_t uSize, const unsigned char* pBlock,
                       size_t uBlockSize) {
-  size_t uHead = (0 - reinterpret_cast<uintptr_t>(pDestination)) & 15;
-  if (uHead > uSize) uHead = uSize;
-  size_t uShift = 0;  // the head's length mod the pattern's
-  for (size_t i = 0; i < uHead; ++i) {
-    pDestination[i] = pBlock[uShift];
-    if (++uShift == uBlockSize) uShift = 0;
+  PatternWindow window = {};
+  if (uBlockSize >= 8) {
+    PatternWindowLay<8>(&window, pBlock, uBlockSize);
+  } else if (uBlockSize >= 4) {
+    PatternWindowLay<4>(&window, pBlock, uBlockSize);
+  } else {
+    PatternWindowLay<2>(&window, pBlock, uBlockSize);
   }
-  pDestination += uHead;
-  uSize -= uHead;
-  if (uSize == 0) return;
+  memcpy(pDestination, window.auc, 16);
+  const size_t uHead = (0 - reinterpret_cast<uintptr_t>(pDestination)) & 15;
+  size_t uAt = uHead;  // the pattern's place at the boundary
+  while (uAt >= uBlockSize) uAt -= uBlockSize;
+  size_t uAdvance = 16;
+  while (uAdvance >= uBlockSize) uAdvance -= uBlockSize;
   const size_t uLowBit = uBlockSize & (0 - uBlockSize);
   const size_t uPeriod = uBlockSize / (uLowBit < 16 ? uLowBit : 16);  // in blocks
-  unsigned char aucRun[16 * 15];
-  const size_t uRun = 16 * uPeriod < uSize ? 16 * uPeriod : uSize;
-  // The pattern rotated to its place, then copies of what is laid out, doubling.
-  const size_t uFirst = uBlockSize - uShift < uRun ? uBlockSize - uShift : uRun;
-  memcpy(aucRun, pBlock + uShift, uFirst);
-  memcpy(aucRun + uFirst, pBlock, uShift < uRun - uFirst ? uShift : uRun - uFirst);
-  for (size_t uDone = uBlockSize; uDone < uRun;) {
-    const size_t uStep = uDone < uRun - uDone ? uDone : uRun - uDone;
-    memcpy(aucRun + uDone, aucRun, uStep);
-    uDone += uStep;
-  }
-  if (uSize <= uRun) {
-    memcpy(pDestination, aucRun, uSize);
-    return;
-  }
+  unsigned char* const pAligned = pDestination + uHead;
+  const size_t uAligned = uSize - uHead;
   switch (uPeriod) {
     case 1:
-      return FillBlocks<1>(pDestination, uSize, aucRun);
+      return FillBlocks<1>(pAligned, uAligned, window, uAt, uAdvance, uBlockSize);
     case 3:
-      return FillBlocks<3>(pDestination, uSize, aucRun);
+      return FillBlocks<3>(pAligned, uAligned, window, uAt, uAdvance, uBlockSize);
     case 5:
-      return FillBlocks<5>(pDestination, uSize, aucRun);
+      return FillBlocks<5>(pAligned, uAligned, window, uAt, uAdvance, uBlockSize);
     case 7:
-      return FillBlocks<7>(pDestination, uSize, aucRun);
+      return FillBlocks<7>(pAligned, uAligned, window, uAt, uAdvance, uBlockSize);
     case 9:
-      return FillBlocks<9>(pDestination, uSize, aucRun);
+      return FillBlocks<9>(pAligned, uAligned, window, uAt, uAdvance, uBlockSize);
     case 11:
-      return FillBlocks<11>(pDestination, uSize, aucRun);
+      return FillBlocks<11>(pAligned, uAligned, window, uAt, uAdvance, uBlockSize);
     case 13:
-      return FillBlocks<13>(pDestination, uSize, aucRun);
+      return FillBlocks<13>(pAligned, uAligned, window, uAt, uAdvance, uBlockSize);
     default:
-      return FillBlocks<15>(pDestination, uSize, aucRun);
+      return FillBlocks<15>(pAligned, uAligned, window, uAt, uAdvance, uBlockSize);
   }
 }
 
@@ -587,7 +609,7 @@ void FillPatternGeneric(unsigned char* pDestination, size_t uSize, const unsigne
     memset(pDestination, pBlock[0], uSize);
     return;
   }
-  if (uBlockSize <= 16) {
+  if (uBlockSize <= 16 && uSize >= 32) {
     FillShortPattern(pDestination, uSize, pBlock, uBlockSize);
     return;
   }
