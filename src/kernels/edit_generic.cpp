@@ -500,17 +500,20 @@ void PatternRunBuild(const unsigned char* pBlock, size_t uBlockSize, size_t uWid
 
 namespace {
 
-// A pattern of 2 to 16 bytes as a window: copies of it, one after the other, over at least
-// its length and 15 bytes more (at most 47), so that the 16 bytes from any place in the
-// pattern lie in the window, at that place. Each copy by two copies of kPart bytes that
-// overlap (kPart at most the length, twice at least), not a call.
+// A pattern of 2 to kPatternRunWidth bytes as a window: copies of it, one after the other,
+// over at least its length and 15 bytes more, so that the 16 bytes from any place in the
+// pattern lie in the window, at that place. Each copy by copies of kPart bytes, the last one
+// ending with the pattern (kPart at most the length, and at least half of it below 16 bytes),
+// not a call.
 struct PatternWindow {
-  unsigned char auc[48];
+  unsigned char auc[2 * kPatternRunWidth + 16];
 };
 template <size_t kPart>
 void PatternWindowLay(PatternWindow* pWindow, const unsigned char* pBlock, size_t uBlockSize) {
   for (size_t uAt = 0; uAt < uBlockSize + 15; uAt += uBlockSize) {
-    memcpy(pWindow->auc + uAt, pBlock, kPart);
+    for (size_t i = 0; i + kPart < uBlockSize; i += kPart) {
+      memcpy(pWindow->auc + uAt + i, pBlock + i, kPart);
+    }
     memcpy(pWindow->auc + uAt + uBlockSize - kPart, pBlock + uBlockSize - kPart, kPart);
   }
 }
@@ -558,12 +561,20 @@ void FillBlocks(unsigned char* pDestination, size_t uSize, const PatternWindow& 
   }
 }
 
-// A pattern of 2 to 16 bytes over 32 bytes or more: the first 16 bytes from the window, then
-// from the first 16-byte boundary FillBlocks, its period an odd number of blocks (at most 15).
-void FillShortPattern(unsigned char* pDestination, size_t uSize, const unsigned char* pBlock,
-                      size_t uBlockSize) {
+// The least common multiple of a pattern's length and 16, in blocks of 16 bytes.
+size_t PatternBlocks(size_t uBlockSize) {
+  const size_t uLowBit = uBlockSize & (0 - uBlockSize);
+  return uBlockSize / (uLowBit < 16 ? uLowBit : 16);
+}
+
+// A pattern of 2 to kPatternRunWidth bytes whose period is at most 15 blocks, over 32 bytes or
+// more: the first 16 bytes from the window, then from the first 16-byte boundary FillBlocks.
+void FillBlocksPattern(unsigned char* pDestination, size_t uSize, const unsigned char* pBlock,
+                       size_t uBlockSize) {
   PatternWindow window = {};
-  if (uBlockSize >= 8) {
+  if (uBlockSize >= 16) {
+    PatternWindowLay<16>(&window, pBlock, uBlockSize);
+  } else if (uBlockSize >= 8) {
     PatternWindowLay<8>(&window, pBlock, uBlockSize);
   } else if (uBlockSize >= 4) {
     PatternWindowLay<4>(&window, pBlock, uBlockSize);
@@ -576,15 +587,17 @@ void FillShortPattern(unsigned char* pDestination, size_t uSize, const unsigned 
   while (uAt >= uBlockSize) uAt -= uBlockSize;
   size_t uAdvance = 16;
   while (uAdvance >= uBlockSize) uAdvance -= uBlockSize;
-  const size_t uLowBit = uBlockSize & (0 - uBlockSize);
-  const size_t uPeriod = uBlockSize / (uLowBit < 16 ? uLowBit : 16);  // in blocks
   unsigned char* const pAligned = pDestination + uHead;
   const size_t uAligned = uSize - uHead;
-  switch (uPeriod) {
+  switch (PatternBlocks(uBlockSize)) {
     case 1:
       return FillBlocks<1>(pAligned, uAligned, window, uAt, uAdvance, uBlockSize);
+    case 2:
+      return FillBlocks<2>(pAligned, uAligned, window, uAt, uAdvance, uBlockSize);
     case 3:
       return FillBlocks<3>(pAligned, uAligned, window, uAt, uAdvance, uBlockSize);
+    case 4:
+      return FillBlocks<4>(pAligned, uAligned, window, uAt, uAdvance, uBlockSize);
     case 5:
       return FillBlocks<5>(pAligned, uAligned, window, uAt, uAdvance, uBlockSize);
     case 7:
@@ -609,8 +622,8 @@ void FillPatternGeneric(unsigned char* pDestination, size_t uSize, const unsigne
     memset(pDestination, pBlock[0], uSize);
     return;
   }
-  if (uBlockSize <= 16 && uSize >= 32) {
-    FillShortPattern(pDestination, uSize, pBlock, uBlockSize);
+  if (uBlockSize <= kPatternRunWidth && uSize >= 32 && PatternBlocks(uBlockSize) <= 15) {
+    FillBlocksPattern(pDestination, uSize, pBlock, uBlockSize);
     return;
   }
   // A short pattern is repeated into a stack buffer of whole copies, as many as the range
