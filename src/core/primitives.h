@@ -43,10 +43,8 @@ inline int RangesOverlap(const void* pFirst, unsigned long long ullFirstSize, co
   // Compare as integers: the sums may describe addresses past any real object.
   const unsigned long long ullFirst = reinterpret_cast<uintptr_t>(pFirst);
   const unsigned long long ullSecond = reinterpret_cast<uintptr_t>(pSecond);
-  const bool bSecondBeforeFirstEnd =
-      ullSecond < ullFirst || ullSecond - ullFirst < ullFirstSize;
-  const bool bFirstBeforeSecondEnd =
-      ullFirst < ullSecond || ullFirst - ullSecond < ullSecondSize;
+  const bool bSecondBeforeFirstEnd = ullSecond < ullFirst || ullSecond - ullFirst < ullFirstSize;
+  const bool bFirstBeforeSecondEnd = ullFirst < ullSecond || ullFirst - ullSecond < ullSecondSize;
   return bSecondBeforeFirstEnd && bFirstBeforeSecondEnd ? 1 : 0;
 }
 

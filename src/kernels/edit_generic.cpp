@@ -525,8 +525,8 @@ void PatternWindowLay(PatternWindow* pWindow, const unsigned char* pBlock, size_
 // at least 64 bytes a step; then whole blocks from the window, and the last 16 bytes, which
 // end at the range's end. uAdvance is 16 mod the pattern's length.
 template <size_t kPeriod>
-void FillBlocks(unsigned char* pDestination, size_t uSize, const PatternWindow& window,
-                size_t uAt, size_t uAdvance, size_t uBlockSize) {
+void FillBlocks(unsigned char* pDestination, size_t uSize, const PatternWindow& window, size_t uAt,
+                size_t uAdvance, size_t uBlockSize) {
   struct Block {
     unsigned char auc[16];
   };

@@ -332,8 +332,8 @@ TEST(EditKernels, FillPatternMatchesModelFromEveryStart) {
           const size_t uSize = rng() % 601;
           const Bytes pattern = RandomBytes(rng, uPattern, lRound == 0 ? 256 : 26);
           Framed framed(Bytes(uSize, 0), uShift);
-          SCOPED_TRACE("pattern " + std::to_string(uPattern) + ", shift " +
-                       std::to_string(uShift) + ", length " + std::to_string(uSize));
+          SCOPED_TRACE("pattern " + std::to_string(uPattern) + ", shift " + std::to_string(uShift) +
+                       ", length " + std::to_string(uSize));
           kernels.edit.pFillPattern(framed.Start(), uSize, pattern.data(), uPattern);
           EXPECT_EQ(framed.Range(), ModelFill(uSize, pattern));
           EXPECT_TRUE(framed.MarginsIntact());

@@ -28,8 +28,10 @@ constexpr ModIndexes kModIndexes;
 // step; nothing is built in memory and nothing is loaded back. One unaligned store writes the
 // first bytes, another the last.
 template <typename V>
-inline __attribute__((always_inline)) void FillShortPatternWith(unsigned char* pDestination, size_t uSize, const unsigned char* pBlock,
-                          size_t uBlockSize) {
+inline __attribute__((always_inline)) void FillShortPatternWith(unsigned char* pDestination,
+                                                                size_t uSize,
+                                                                const unsigned char* pBlock,
+                                                                size_t uBlockSize) {
   using Reg = typename V::Reg;
   constexpr size_t kW = V::kBytes;
   static_assert(4 * 15 < 64 && 15 + kW <= 64, "the table's rows reach every index used");
@@ -137,9 +139,8 @@ size_t FillStepsWith(unsigned char* pDestination, size_t o, size_t uSize,
 // stored in turn, 4 a step (3 for a period of 3). No run is built, nothing is loaded in the
 // loop. One unaligned store writes the first bytes, another the last.
 template <typename V>
-void FillPeriodicPatternWith(unsigned char* pDestination, size_t uSize,
-                             const unsigned char* pBlock, size_t uBlockSize,
-                             size_t uPeriodVectors) {
+void FillPeriodicPatternWith(unsigned char* pDestination, size_t uSize, const unsigned char* pBlock,
+                             size_t uBlockSize, size_t uPeriodVectors) {
   using Reg = typename V::Reg;
   constexpr size_t kW = V::kBytes;
   static_assert(kW <= 32, "a vector's bytes from any place within two lengths of 17 or more");
