@@ -4,6 +4,10 @@
 #ifndef K_MEMORY_SRC_CORE_OVERLAP_GUARD_H_
 #define K_MEMORY_SRC_CORE_OVERLAP_GUARD_H_
 
+#include <stdlib.h>
+
+#include "core/primitives.h"
+
 class KMemory;
 
 namespace kmemory_internal {
@@ -17,27 +21,38 @@ namespace kmemory_internal {
 // operation must return KMemory::ErrorCode_Allocation without reading or writing anything.
 class OverlapGuard {
  public:
-  // Range form: the target is [pTarget, pTarget + ullTargetSize).
+  // Range form: the target is [pTarget, pTarget + ullTargetSize). Inline, as are the guard's
+  // other members but the copy: a guard that copies nothing costs a member a compare or two.
   OverlapGuard(const void* pTarget, unsigned long long ullTargetSize, const void* pBlock,
-               unsigned long long ullBlockSize);
+               unsigned long long ullBlockSize)
+      : m_pCopy(nullptr),
+        m_pSource(static_cast<const unsigned char*>(pBlock)),
+        m_bCopyFailed(false) {
+    // Zero bytes are never read, so they need no copy even where their address lies inside.
+    if (ullBlockSize != 0 && RangesOverlap(pTarget, ullTargetSize, pBlock, ullBlockSize)) {
+      Copy(ullBlockSize);
+    }
+  }
   // Workspace form: the target is the object's whole current workspace (nothing, for an
   // object without a block).
   OverlapGuard(const KMemory& kMemTarget, const void* pBlock, unsigned long long ullBlockSize);
-  ~OverlapGuard();
+  ~OverlapGuard() {
+    if (m_pCopy != nullptr) free(m_pCopy);
+  }
 
   OverlapGuard(const OverlapGuard&) = delete;
   OverlapGuard& operator=(const OverlapGuard&) = delete;
 
   // Where the caller's bytes are to be read from: the private copy when one was taken, else
   // the caller's own pointer.
-  const unsigned char* SourceGet() const;
+  const unsigned char* SourceGet() const { return m_pCopy != nullptr ? m_pCopy : m_pSource; }
 
   // True when a copy was needed and the heap refused it.
-  bool CopyFailed() const;
+  bool CopyFailed() const { return m_bCopyFailed; }
 
  private:
-  void Protect(const void* pTarget, unsigned long long ullTargetSize,
-               unsigned long long ullBlockSize);
+  // The private copy of the ullBlockSize bytes at m_pSource (or the failure).
+  void Copy(unsigned long long ullBlockSize);
 
   unsigned char* m_pCopy;
   const unsigned char* m_pSource;

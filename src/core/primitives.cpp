@@ -87,16 +87,4 @@ void FillWith(unsigned char* pDestination, unsigned long long ullSize, const uns
   }
 }
 
-int RangesOverlap(const void* pFirst, unsigned long long ullFirstSize, const void* pSecond,
-                  unsigned long long ullSecondSize) {
-  // Compare as integers: the sums may describe addresses past any real object.
-  const unsigned long long ullFirst = reinterpret_cast<uintptr_t>(pFirst);
-  const unsigned long long ullSecond = reinterpret_cast<uintptr_t>(pSecond);
-  const bool bSecondBeforeFirstEnd =
-      ullSecond < ullFirst || ullSecond - ullFirst < ullFirstSize;
-  const bool bFirstBeforeSecondEnd =
-      ullFirst < ullSecond || ullFirst - ullSecond < ullSecondSize;
-  return bSecondBeforeFirstEnd && bFirstBeforeSecondEnd ? 1 : 0;
-}
-
 }  // namespace kmemory_internal

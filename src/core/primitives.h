@@ -4,6 +4,8 @@
 #ifndef K_MEMORY_SRC_CORE_PRIMITIVES_H_
 #define K_MEMORY_SRC_CORE_PRIMITIVES_H_
 
+#include <stdint.h>
+
 namespace kmemory_internal {
 
 // pDestination[i] = pSource[i] for i = 0, 1, ... ullSize - 1, in that order. Where the
@@ -35,8 +37,16 @@ void FillWith(unsigned char* pDestination, unsigned long long ullSize, const uns
 // 1 when [pFirst, pFirst + ullFirstSize) and [pSecond, pSecond + ullSecondSize) intersect by
 // address, else 0. Ranges that only touch do not overlap; a zero-length range strictly inside
 // the other one does; two zero-length ranges never do.
-int RangesOverlap(const void* pFirst, unsigned long long ullFirstSize, const void* pSecond,
-                  unsigned long long ullSecondSize);
+// Inline: every member that reads a caller's block asks it before its first write.
+inline int RangesOverlap(const void* pFirst, unsigned long long ullFirstSize, const void* pSecond,
+                         unsigned long long ullSecondSize) {
+  // Compare as integers: the sums may describe addresses past any real object.
+  const unsigned long long ullFirst = reinterpret_cast<uintptr_t>(pFirst);
+  const unsigned long long ullSecond = reinterpret_cast<uintptr_t>(pSecond);
+  const bool bSecondBeforeFirstEnd = ullSecond < ullFirst || ullSecond - ullFirst < ullFirstSize;
+  const bool bFirstBeforeSecondEnd = ullFirst < ullSecond || ullFirst - ullSecond < ullSecondSize;
+  return bSecondBeforeFirstEnd && bFirstBeforeSecondEnd ? 1 : 0;
+}
 
 }  // namespace kmemory_internal
 

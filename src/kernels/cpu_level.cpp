@@ -37,7 +37,7 @@ uint64_t XcrFeatureMask() {
 }
 
 CpuFeatures CpuRead() {
-  CpuFeatures features = {KernelLevel_Generic, false, false};
+  CpuFeatures features = {KernelLevel_Generic, false, false, false};
   const CpuidRegisters leaf1 = Cpuid(1, 0);
   const bool bSse2 = (leaf1.uEdx >> 26) & 1;
   const bool bSsse3 = (leaf1.uEcx >> 9) & 1;
@@ -46,6 +46,8 @@ CpuFeatures CpuRead() {
   const bool bPopcnt = (leaf1.uEcx >> 23) & 1;
   if (!bSse2 || !bSsse3 || !bSse41 || !bSse42 || !bPopcnt) return features;
   features.lLevel = KernelLevel_Sse42;
+  const CpuidRegisters leaf7 = Cpuid(7, 0);
+  features.bErms = (leaf7.uEbx >> 9) & 1;
 
   const bool bOsxsave = (leaf1.uEcx >> 27) & 1;
   const bool bAvx = (leaf1.uEcx >> 28) & 1;
@@ -53,7 +55,6 @@ CpuFeatures CpuRead() {
   const uint64_t ullXcr0 = XcrFeatureMask();
   const bool bYmmSaved = (ullXcr0 & 0x6) == 0x6;    // SSE and AVX state
   const bool bZmmSaved = (ullXcr0 & 0xE6) == 0xE6;  // plus opmask and both ZMM halves
-  const CpuidRegisters leaf7 = Cpuid(7, 0);
   const bool bAvx2 = (leaf7.uEbx >> 5) & 1;
   const bool bBmi1 = (leaf7.uEbx >> 3) & 1;
   const bool bBmi2 = (leaf7.uEbx >> 8) & 1;
@@ -72,11 +73,11 @@ CpuFeatures CpuRead() {
 
 #elif KMEMORY_NEON
 
-CpuFeatures CpuRead() { return CpuFeatures{KernelLevel_Neon, false, false}; }
+CpuFeatures CpuRead() { return CpuFeatures{KernelLevel_Neon, false, false, false}; }
 
 #else
 
-CpuFeatures CpuRead() { return CpuFeatures{KernelLevel_Generic, false, false}; }
+CpuFeatures CpuRead() { return CpuFeatures{KernelLevel_Generic, false, false, false}; }
 
 #endif
 

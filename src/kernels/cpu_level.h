@@ -43,6 +43,7 @@ struct CpuFeatures {
   int lLevel;   // the highest KernelLevel the CPU and the OS support
   bool bVbmi2;  // AVX-512 VBMI2 (byte compress and expand), meaningful at Avx512
   bool bVbmi;   // AVX-512 VBMI (byte permutes over a whole register), meaningful at Avx512
+  bool bErms;   // fast string copies (rep movsb as fast as vector stores), meaningful from Sse42
 };
 
 // Reads the CPU once; the same answer on every call.

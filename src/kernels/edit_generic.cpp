@@ -5,6 +5,7 @@
 
 #include <assert.h>
 #include <stddef.h>
+#include <stdint.h>
 #include <string.h>
 
 #include <algorithm>
@@ -534,11 +535,132 @@ void PatternRunBuild(const unsigned char* pBlock, size_t uBlockSize, size_t uWid
   }
 }
 
+namespace {
+
+// A pattern of 2 to kPatternRunWidth bytes as a window: copies of it, one after the other,
+// over at least its length and 15 bytes more, so that the 16 bytes from any place in the
+// pattern lie in the window, at that place. Each copy by copies of kPart bytes, the last one
+// ending with the pattern (kPart at most the length, and at least half of it below 16 bytes),
+// not a call.
+struct PatternWindow {
+  unsigned char auc[2 * kPatternRunWidth + 16];
+};
+template <size_t kPart>
+void PatternWindowLay(PatternWindow* pWindow, const unsigned char* pBlock, size_t uBlockSize) {
+  for (size_t uAt = 0; uAt < uBlockSize + 15; uAt += uBlockSize) {
+    for (size_t i = 0; i + kPart < uBlockSize; i += kPart) {
+      memcpy(pWindow->auc + uAt + i, pBlock + i, kPart);
+    }
+    memcpy(pWindow->auc + uAt + uBlockSize - kPart, pBlock + uBlockSize - kPart, kPart);
+  }
+}
+
+// The uSize bytes (16 or more) at pDestination, 16-byte aligned, whose first byte takes the
+// pattern's byte uAt: the pattern's period of kPeriod 16-byte blocks (the least common
+// multiple of the two lengths) read from the window once into variables, which the compiler
+// keeps in registers (vector registers where it targets a vector unit), and stored in turn,
+// at least 64 bytes a step; then whole blocks from the window, and the last 16 bytes, which
+// end at the range's end. uAdvance is 16 mod the pattern's length.
+template <size_t kPeriod>
+void FillBlocks(unsigned char* pDestination, size_t uSize, const PatternWindow& window, size_t uAt,
+                size_t uAdvance, size_t uBlockSize) {
+  struct Block {
+    unsigned char auc[16];
+  };
+  constexpr size_t kRepeat = kPeriod >= 4 ? 1 : (4 + kPeriod - 1) / kPeriod;
+  constexpr size_t kStep = 16 * kPeriod * kRepeat;
+  const auto fAdvance = [&](size_t u) {
+    return u + uAdvance >= uBlockSize ? u + uAdvance - uBlockSize : u + uAdvance;
+  };
+  Block ablock[kPeriod];
+  size_t uBlockAt = uAt;
+  for (size_t k = 0; k < kPeriod; ++k) {
+    memcpy(&ablock[k], window.auc + uBlockAt, 16);
+    uBlockAt = fAdvance(uBlockAt);
+  }
+  size_t o = 0;
+  for (; uSize - o >= kStep; o += kStep) {
+    for (size_t r = 0; r < kRepeat; ++r) {
+      for (size_t k = 0; k < kPeriod; ++k) {
+        memcpy(pDestination + o + 16 * (r * kPeriod + k), &ablock[k], 16);
+      }
+    }
+  }
+  // Whole steps end at a place of uAt again.
+  for (; uSize - o >= 16; o += 16) {
+    memcpy(pDestination + o, window.auc + uAt, 16);
+    uAt = fAdvance(uAt);
+  }
+  if (o < uSize) {
+    // The last 16 bytes begin 16 - (uSize - o) before offset o, whose place is uAt.
+    const size_t uLastAt = (uAt + 16 * uBlockSize - (16 - (uSize - o))) % uBlockSize;
+    memcpy(pDestination + uSize - 16, window.auc + uLastAt, 16);
+  }
+}
+
+// The least common multiple of a pattern's length and 16, in blocks of 16 bytes.
+size_t PatternBlocks(size_t uBlockSize) {
+  const size_t uLowBit = uBlockSize & (0 - uBlockSize);
+  return uBlockSize / (uLowBit < 16 ? uLowBit : 16);
+}
+
+// A pattern of 2 to kPatternRunWidth bytes whose period is at most 15 blocks, over 32 bytes or
+// more: the first 16 bytes from the window, then from the first 16-byte boundary FillBlocks.
+void FillBlocksPattern(unsigned char* pDestination, size_t uSize, const unsigned char* pBlock,
+                       size_t uBlockSize) {
+  PatternWindow window = {};
+  if (uBlockSize >= 16) {
+    PatternWindowLay<16>(&window, pBlock, uBlockSize);
+  } else if (uBlockSize >= 8) {
+    PatternWindowLay<8>(&window, pBlock, uBlockSize);
+  } else if (uBlockSize >= 4) {
+    PatternWindowLay<4>(&window, pBlock, uBlockSize);
+  } else {
+    PatternWindowLay<2>(&window, pBlock, uBlockSize);
+  }
+  memcpy(pDestination, window.auc, 16);
+  const size_t uHead = (0 - reinterpret_cast<uintptr_t>(pDestination)) & 15;
+  size_t uAt = uHead;  // the pattern's place at the boundary
+  while (uAt >= uBlockSize) uAt -= uBlockSize;
+  size_t uAdvance = 16;
+  while (uAdvance >= uBlockSize) uAdvance -= uBlockSize;
+  unsigned char* const pAligned = pDestination + uHead;
+  const size_t uAligned = uSize - uHead;
+  switch (PatternBlocks(uBlockSize)) {
+    case 1:
+      return FillBlocks<1>(pAligned, uAligned, window, uAt, uAdvance, uBlockSize);
+    case 2:
+      return FillBlocks<2>(pAligned, uAligned, window, uAt, uAdvance, uBlockSize);
+    case 3:
+      return FillBlocks<3>(pAligned, uAligned, window, uAt, uAdvance, uBlockSize);
+    case 4:
+      return FillBlocks<4>(pAligned, uAligned, window, uAt, uAdvance, uBlockSize);
+    case 5:
+      return FillBlocks<5>(pAligned, uAligned, window, uAt, uAdvance, uBlockSize);
+    case 7:
+      return FillBlocks<7>(pAligned, uAligned, window, uAt, uAdvance, uBlockSize);
+    case 9:
+      return FillBlocks<9>(pAligned, uAligned, window, uAt, uAdvance, uBlockSize);
+    case 11:
+      return FillBlocks<11>(pAligned, uAligned, window, uAt, uAdvance, uBlockSize);
+    case 13:
+      return FillBlocks<13>(pAligned, uAligned, window, uAt, uAdvance, uBlockSize);
+    default:
+      return FillBlocks<15>(pAligned, uAligned, window, uAt, uAdvance, uBlockSize);
+  }
+}
+
+}  // namespace
+
 void FillPatternGeneric(unsigned char* pDestination, size_t uSize, const unsigned char* pBlock,
                         size_t uBlockSize) {
   if (uSize == 0) return;
   if (uBlockSize == 1) {
     memset(pDestination, pBlock[0], uSize);
+    return;
+  }
+  if (uBlockSize <= kPatternRunWidth && uSize >= 32 && PatternBlocks(uBlockSize) <= 15) {
+    FillBlocksPattern(pDestination, uSize, pBlock, uBlockSize);
     return;
   }
   // A short pattern is repeated into a stack buffer of whole copies, as many as the range

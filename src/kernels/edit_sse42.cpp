@@ -8,6 +8,7 @@
 #define KMEMORY_LEVEL_TARGET "ssse3,sse4.1,sse4.2,popcnt"
 #define KMEMORY_EDIT_LEVEL_VECTOR VectorSse42
 #define KMEMORY_EDIT_LEVEL_FILL EditKernelsSse42Fill
+#define KMEMORY_EDIT_LEVEL_STRING_FILL EditKernelsSse42StringFill
 #include "kernels/level_begin.h"
 #include "kernels/vector/vector_sse42.h"
 #include "kernels/edit_level.h"

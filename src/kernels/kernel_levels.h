@@ -181,6 +181,9 @@ void ScanKernelsSse42Fill(ScanKernels* pScan);
 void ScanKernelsAvx2Fill(ScanKernels* pScan);
 void ScanKernelsAvx512Fill(ScanKernels* pScan, const CpuFeatures& features);
 void EditKernelsSse42Fill(EditKernels* pEdit);
+// The 128-bit level's pattern fill whose long fills end with a forward string copy, for the
+// CPUs with fast string copies (after EditKernelsSse42Fill).
+void EditKernelsSse42StringFill(EditKernels* pEdit);
 void EditKernelsAvx2Fill(EditKernels* pEdit);
 void EditKernelsAvx512Fill(EditKernels* pEdit, const CpuFeatures& features);
 #endif

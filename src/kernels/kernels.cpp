@@ -21,6 +21,7 @@ Kernels KernelsForLevel(int lLevel) {
   if (lLevel >= KernelLevel_Avx2) ScanKernelsAvx2Fill(&kernels.scan);
   if (lLevel >= KernelLevel_Avx512) ScanKernelsAvx512Fill(&kernels.scan, features);
   if (lLevel >= KernelLevel_Sse42) EditKernelsSse42Fill(&kernels.edit);
+  if (lLevel >= KernelLevel_Sse42 && features.bErms) EditKernelsSse42StringFill(&kernels.edit);
   if (lLevel >= KernelLevel_Avx2) EditKernelsAvx2Fill(&kernels.edit);
   if (lLevel >= KernelLevel_Avx512) EditKernelsAvx512Fill(&kernels.edit, features);
 #endif

@@ -319,6 +319,31 @@ TEST(EditKernels, FillPatternMatchesModel) {
   }
 }
 
+// Every pattern length a level treats apart (up to 16: shuffled registers; up to 64: a built
+// run; longer: the generic fill), from every place within the widest vector, at sizes that
+// end anywhere within it: the head, the steps, the aligned vectors after them and the tail.
+TEST(EditKernels, FillPatternMatchesModelFromEveryStart) {
+  std::mt19937 rng(2027);
+  for (const ki::Kernels& kernels : LevelsToTest()) {
+    SCOPED_TRACE(LevelTrace(kernels));
+    for (size_t uPattern = 1; uPattern <= 70; ++uPattern) {
+      for (size_t uShift = 0; uShift < 64; ++uShift) {
+        for (int lRound = 0; lRound < 3; ++lRound) {
+          const size_t uSize = rng() % 601;
+          const Bytes pattern = RandomBytes(rng, uPattern, lRound == 0 ? 256 : 26);
+          Framed framed(Bytes(uSize, 0), uShift);
+          SCOPED_TRACE("pattern " + std::to_string(uPattern) + ", shift " + std::to_string(uShift) +
+                       ", length " + std::to_string(uSize));
+          kernels.edit.pFillPattern(framed.Start(), uSize, pattern.data(), uPattern);
+          EXPECT_EQ(framed.Range(), ModelFill(uSize, pattern));
+          EXPECT_TRUE(framed.MarginsIntact());
+          if (HasFailure()) return;
+        }
+      }
+    }
+  }
+}
+
 // Large fills take the path that bypasses the caches.
 TEST(EditKernels, LargeFillPatternMatchesModel) {
   const size_t uSize = (size_t{9} << 20) + 13;

@@ -69,6 +69,9 @@ struct VectorAvx2 {
   static Reg Lookup16(Reg table, Reg idx) { return _mm256_shuffle_epi8(table, idx); }
   // table[v & 15] in each byte v below 0x80, 0 in each byte from 0x80 up: vpshufb as it is.
   static Reg LookupLowHalf(Reg table, Reg v) { return _mm256_shuffle_epi8(table, v); }
+  // Each 16-byte lane of v reordered: byte j of a lane takes the lane's byte control[j], for a
+  // control from Broadcast16 whose bytes are below 16.
+  static Reg ShuffleLanes(Reg v, Reg control) { return _mm256_shuffle_epi8(v, control); }
 
   static Hits Eq(Reg a, Reg b) { return _mm256_cmpeq_epi8(a, b); }
   static Hits NotZero(Reg v) {

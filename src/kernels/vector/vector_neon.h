@@ -48,6 +48,9 @@ struct VectorNeon {
   static Reg LookupLowHalf(Reg table, Reg v) {
     return vqtbl1q_u8(table, vandq_u8(v, vdupq_n_u8(0x8F)));
   }
+  // Each 16-byte lane of v reordered: byte j of a lane takes the lane's byte control[j], for a
+  // control from Broadcast16 whose bytes are below 16.
+  static Reg ShuffleLanes(Reg v, Reg control) { return vqtbl1q_u8(v, control); }
 
   static Hits Eq(Reg a, Reg b) { return vceqq_u8(a, b); }
   static Hits NotZero(Reg v) { return vtstq_u8(v, v); }

@@ -34,6 +34,13 @@ struct VectorSse42 {
     _mm_stream_si128(reinterpret_cast<__m128i*>(p), v);
   }
   static void StreamFence() { _mm_sfence(); }
+  // The uSize bytes at pSource copied to pDestination in increasing order, one byte at a time
+  // as far as the result goes (rep movsb): where the destination starts d bytes past the
+  // source, the first d bytes repeat through it.
+  static void CopyForwardString(unsigned char* pDestination, const unsigned char* pSource,
+                                size_t uSize) {
+    __asm__ volatile("rep movsb" : "+D"(pDestination), "+S"(pSource), "+c"(uSize) : : "memory");
+  }
 
   static Reg Splat(unsigned char uc) { return _mm_set1_epi8(static_cast<char>(uc)); }
   // Keeps v in a register: the compiler may not fold its load into the instructions that use it.
@@ -59,6 +66,9 @@ struct VectorSse42 {
   static Reg Lookup16(Reg table, Reg idx) { return _mm_shuffle_epi8(table, idx); }
   // table[v & 15] in each byte v below 0x80, 0 in each byte from 0x80 up: pshufb as it is.
   static Reg LookupLowHalf(Reg table, Reg v) { return _mm_shuffle_epi8(table, v); }
+  // Each 16-byte lane of v reordered: byte j of a lane takes the lane's byte control[j], for a
+  // control from Broadcast16 whose bytes are below 16.
+  static Reg ShuffleLanes(Reg v, Reg control) { return _mm_shuffle_epi8(v, control); }
 
   static Hits Eq(Reg a, Reg b) { return _mm_cmpeq_epi8(a, b); }
   static Hits NotZero(Reg v) { return _mm_xor_si128(_mm_cmpeq_epi8(v, Zero()), AllOnes()); }
