@@ -74,7 +74,9 @@ while [ $# -gt 0 ]; do
       [ $# -ge 2 ] || usage
       level=$2
       [ "$level" = sse2 ] && level=sse4.2
-      cpu_levels | grep -qx -- "$level" || {
+      # (Not grep -q on a pipe: it stops reading at the first match, and pipefail takes the
+      # writer's broken pipe for a failure.)
+      [[ $'\n'$(cpu_levels)$'\n' == *$'\n'"$level"$'\n'* ]] || {
         echo "scripts/bench.sh: this CPU has no level '$2' (it has: $(cpu_levels | tr '\n' ' '))" >&2
         exit 2
       }
