@@ -74,7 +74,7 @@ while [ $# -gt 0 ]; do
       [ $# -ge 2 ] || usage
       level=$2
       [ "$level" = sse2 ] && level=sse4.2
-      cpu_levels | grep -qx -- "$level" || {
+      grep -qx -- "$level" < <(cpu_levels) || {
         echo "scripts/bench.sh: this CPU has no level '$2' (it has: $(cpu_levels | tr '\n' ' '))" >&2
         exit 2
       }
