@@ -294,6 +294,16 @@ void SwapAdjacentWith(unsigned char* pStart, size_t uPairs, size_t uUnit) {
   };
   if (WithPowerOfTwoUnit<V::kBytes / 2>(uUnit, byVectors)) return;
   if (2 * uUnit <= 16) return SwapPairsByShuffles<V>(pStart, uPairs, uUnit);
+  if (uUnit == V::kBytes) {
+    // A vector a unit: the two of a pair loaded, then stored in each other's place.
+    for (; uPairs != 0; --uPairs) {
+      const typename V::Reg first = V::Load(pStart), second = V::Load(pStart + V::kBytes);
+      V::Store(pStart, second);
+      V::Store(pStart + V::kBytes, first);
+      pStart += 2 * V::kBytes;
+    }
+    return;
+  }
   for (; uPairs != 0; --uPairs) {
     ExchangeWith<V>(pStart, pStart + uUnit, uUnit);
     pStart += 2 * uUnit;
