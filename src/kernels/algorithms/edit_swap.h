@@ -90,22 +90,26 @@ inline bool WithPowerOfTwoUnit(size_t uUnit, F&& f) {
   }
 }
 
-// Units of U bytes (a power of two up to the vector) two vectors, then one, from each end at a
+// Units of U bytes (a power of two up to the vector) four vectors, then one, from each end at a
 // time, each vector's units reversed in the register; the middle goes to the generic kernel.
 template <typename V, int U>
 void MirrorUnitsByVectors(unsigned char* pStart, size_t uSize) {
   constexpr size_t kW = V::kBytes;
   unsigned char* pFront = pStart;
   unsigned char* pBack = pStart + uSize;
-  while (static_cast<size_t>(pBack - pFront) >= 4 * kW) {
-    const typename V::Reg front0 = V::Load(pFront), front1 = V::Load(pFront + kW);
-    const typename V::Reg back0 = V::Load(pBack - kW), back1 = V::Load(pBack - 2 * kW);
-    V::Store(pFront, V::template UnitsReversed<U>(back0));
-    V::Store(pFront + kW, V::template UnitsReversed<U>(back1));
-    V::Store(pBack - kW, V::template UnitsReversed<U>(front0));
-    V::Store(pBack - 2 * kW, V::template UnitsReversed<U>(front1));
-    pFront += 2 * kW;
-    pBack -= 2 * kW;
+  constexpr size_t kStep = 4;  // vectors from each end a step
+  while (static_cast<size_t>(pBack - pFront) >= 2 * kStep * kW) {
+    typename V::Reg aFront[kStep], aBack[kStep];
+    for (size_t k = 0; k < kStep; ++k) {
+      aFront[k] = V::Load(pFront + k * kW);
+      aBack[k] = V::Load(pBack - (k + 1) * kW);
+    }
+    for (size_t k = 0; k < kStep; ++k) {
+      V::Store(pFront + k * kW, V::template UnitsReversed<U>(aBack[k]));
+      V::Store(pBack - (k + 1) * kW, V::template UnitsReversed<U>(aFront[k]));
+    }
+    pFront += kStep * kW;
+    pBack -= kStep * kW;
   }
   while (static_cast<size_t>(pBack - pFront) >= 2 * kW) {
     const typename V::Reg front = V::Load(pFront);
