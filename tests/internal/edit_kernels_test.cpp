@@ -379,18 +379,19 @@ TEST(EditKernels, SwapsMatchModels) {
   }
 }
 
-// Every unit from 1 to 40 bytes at every start within a 32-byte vector, with 0 to 100 units and
-// a leftover of less than a unit behind them (the mirror's back units end at the range's end,
-// so the leftover moves where they lie): the forms by groups, by shuffles and by offset loads
-// meet their heads, middles and tails at every phase.
+// Every unit from 1 to 40 bytes at every start within a 32-byte vector, with 0 to 100 units (and
+// once up to 1200 bytes of them, so that short units reach the forms that need many vectors)
+// and a leftover of less than a unit behind them (the mirror's back units end at the range's
+// end, so the leftover moves where they lie): the forms by groups, by shuffles and by aligned
+// vectors meet their heads, middles and tails at every phase.
 TEST(EditKernels, SwapsOfEveryUnitAndStartMatchModels) {
   std::mt19937 rng(31337);
   for (const ki::Kernels& kernels : LevelsToTest()) {
     SCOPED_TRACE(LevelTrace(kernels));
     for (size_t uUnit = 1; uUnit <= 40; ++uUnit) {
       for (size_t uStart = 0; uStart < 32; ++uStart) {
-        for (int lRound = 0; lRound < 3; ++lRound) {
-          const size_t uUnits = rng() % 101;
+        for (int lRound = 0; lRound < 4; ++lRound) {
+          const size_t uUnits = lRound < 3 ? rng() % 101 : rng() % (1200 / uUnit + 1);
           const size_t uSize = uUnits * uUnit + rng() % uUnit;
           const Bytes range = RandomBytes(rng, uSize, 256);
           SCOPED_TRACE("unit " + std::to_string(uUnit) + ", start " + std::to_string(uStart) +

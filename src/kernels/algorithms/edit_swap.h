@@ -92,11 +92,10 @@ inline bool WithPowerOfTwoUnit(size_t uUnit, F&& f) {
 
 // Units of U bytes (a power of two up to the vector) four vectors, then one, from each end at a
 // time, each vector's units reversed in the register; the middle goes to the generic kernel.
+// REQUIRES: pBack - pFront is the length of a range whose mirror this is.
 template <typename V, int U>
-void MirrorUnitsByVectors(unsigned char* pStart, size_t uSize) {
+void MirrorUnitsSymmetric(unsigned char* pFront, unsigned char* pBack) {
   constexpr size_t kW = V::kBytes;
-  unsigned char* pFront = pStart;
-  unsigned char* pBack = pStart + uSize;
   constexpr size_t kStep = 4;  // vectors from each end a step
   while (static_cast<size_t>(pBack - pFront) >= 2 * kStep * kW) {
     typename V::Reg aFront[kStep], aBack[kStep];
@@ -120,6 +119,80 @@ void MirrorUnitsByVectors(unsigned char* pStart, size_t uSize) {
     pBack -= kW;
   }
   SwapMirrorGeneric(pFront, static_cast<size_t>(pBack - pFront), U);
+}
+
+// Where the two ends lie at different places in a vector, every store of the symmetric form
+// straddles two vectors. This form stores aligned vectors at each end whose units allow it:
+// the front from hf bytes in, the back up to hb bytes before the end (hf and hb multiples of
+// U below a vector, 0 for an end that cannot be aligned), after one unaligned vector at each
+// end. The front's vector at step k takes the back's units that end hf + k vectors before the
+// end, the back's the front's that start hb + k vectors in: the two sides run delta = hb - hf
+// bytes apart. Each step's loads are made before the stores of the step before, which keeps
+// every load ahead of the stores that reach its bytes (delta is less than a vector). After the
+// loop, the side that is behind takes its first |delta| bytes from the loads of the step not
+// stored, which hold the other side's bytes as they were; what is left between is a mirror
+// again, for the symmetric form. Returns false, having done nothing, where no end gains.
+template <typename V, int U>
+bool MirrorUnitsAligned(unsigned char* pStart, size_t uSize) {
+  using Reg = typename V::Reg;
+  constexpr size_t kW = V::kBytes;
+  const uintptr_t uStart = reinterpret_cast<uintptr_t>(pStart);
+  const uintptr_t uEnd = uStart + uSize;
+  size_t hf = (kW - uStart % kW) % kW;
+  size_t hb = uEnd % kW;
+  if (hf % U != 0) hf = 0;
+  if (hb % U != 0) hb = 0;
+  if (hf == 0 && hb == 0) return false;  // aligned already, or no end can be
+  if (uSize < hf + hb + 8 * kW) return false;
+  unsigned char* const pEnd = pStart + uSize;
+  unsigned char* pFront = pStart + hf;
+  unsigned char* pBack = pEnd - hb;
+  const unsigned char* pFromBack = pEnd - hf - kW;  // the front's source at this step
+  const unsigned char* pFromFront = pStart + hb;    // the back's
+  const Reg headFront = V::Load(pStart), headBack = V::Load(pEnd - kW);
+  Reg fromBack = V::Load(pFromBack), fromFront = V::Load(pFromFront);
+  V::Store(pStart, V::template UnitsReversed<U>(headBack));
+  V::Store(pEnd - kW, V::template UnitsReversed<U>(headFront));
+  // While the next step's two sources lie apart.
+  while (static_cast<size_t>(pFromBack - pFromFront) >= 3 * kW) {
+    const Reg nextFromBack = V::Load(pFromBack - kW);
+    const Reg nextFromFront = V::Load(pFromFront + kW);
+    V::Store(pFront, V::template UnitsReversed<U>(fromBack));
+    V::Store(pBack - kW, V::template UnitsReversed<U>(fromFront));
+    fromBack = nextFromBack;
+    fromFront = nextFromFront;
+    pFromBack -= kW;
+    pFromFront += kW;
+    pFront += kW;
+    pBack -= kW;
+  }
+  // Masks of the first or the last n bytes of a vector: 0xFF from kW to 2 * kW.
+  unsigned char aucEdge[3 * kW];
+  memset(aucEdge, 0, sizeof aucEdge);
+  memset(aucEdge + kW, 0xFF, kW);
+  if (hb > hf) {
+    const size_t uDelta = hb - hf;
+    const Reg mask = V::Load(aucEdge + 2 * kW - uDelta);  // the first uDelta bytes
+    const Reg kept = V::Load(pFront);
+    V::Store(pFront, V::Or(V::And(V::template UnitsReversed<U>(fromBack), mask),
+                           V::AndNot(kept, mask)));
+    pFront += uDelta;
+  } else if (hf > hb) {
+    const size_t uDelta = hf - hb;
+    const Reg mask = V::Load(aucEdge + uDelta);  // the last uDelta bytes
+    const Reg kept = V::Load(pBack - kW);
+    V::Store(pBack - kW, V::Or(V::And(V::template UnitsReversed<U>(fromFront), mask),
+                               V::AndNot(kept, mask)));
+    pBack -= uDelta;
+  }
+  MirrorUnitsSymmetric<V, U>(pFront, pBack);
+  return true;
+}
+
+template <typename V, int U>
+void MirrorUnitsByVectors(unsigned char* pStart, size_t uSize) {
+  if (MirrorUnitsAligned<V, U>(pStart, uSize)) return;
+  MirrorUnitsSymmetric<V, U>(pStart, pStart + uSize);
 }
 
 // Units of other sizes up to 16 bytes: G = 16 / uUnit units from each end a chunk, by byte
