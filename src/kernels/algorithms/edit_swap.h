@@ -99,12 +99,12 @@ void MirrorUnitsSymmetric(unsigned char* pFront, unsigned char* pBack) {
   constexpr size_t kStep = 4;  // vectors from each end a step
   while (static_cast<size_t>(pBack - pFront) >= 2 * kStep * kW) {
     typename V::Reg aFront[kStep], aBack[kStep];
-    for (size_t k = 0; k < kStep; ++k) {
-      aFront[k] = V::Load(pFront + k * kW);
-      aBack[k] = V::Load(pBack - (k + 1) * kW);
-    }
+    for (size_t k = 0; k < kStep; ++k) aFront[k] = V::Load(pFront + k * kW);
+    for (size_t k = 0; k < kStep; ++k) aBack[k] = V::Load(pBack - (k + 1) * kW);
     for (size_t k = 0; k < kStep; ++k) {
       V::Store(pFront + k * kW, V::template UnitsReversed<U>(aBack[k]));
+    }
+    for (size_t k = 0; k < kStep; ++k) {
       V::Store(pBack - (k + 1) * kW, V::template UnitsReversed<U>(aFront[k]));
     }
     pFront += kStep * kW;
