@@ -27,6 +27,7 @@
 
 #include "kernels/cpu_level.h"
 #include "kernels/kernel_levels.h"
+#include "kernels/probe_offsets.h"
 #include "kernels/vector/position_mask.h"
 
 #if KMEMORY_X86

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "kernels/kernel_levels.h"
+#include "kernels/probe_offsets.h"
 #include "kernels/swar.h"
 
 namespace kmemory_internal {
@@ -21,8 +22,7 @@ constexpr size_t kRun = 64;
 template <int N>
 const unsigned char* FindWithValues(const unsigned char* p, const unsigned char* pEnd,
                                     const swar::FewValues<N>& values, const ByteSet& set) {
-  while (static_cast<size_t>(pEnd - p) >= kRun &&
-         !swar::RunHoldsAny<kRun>(p, values, set.aucFew)) {
+  while (static_cast<size_t>(pEnd - p) >= kRun && !swar::RunHoldsAny<kRun>(p, values, set.aucFew)) {
     p += kRun;
   }
   for (; static_cast<size_t>(pEnd - p) >= swar::kWordBytes; p += swar::kWordBytes) {
@@ -63,9 +63,8 @@ size_t CountOfFew(const unsigned char* p, size_t uSize, const swar::FewValues<N>
 inline const unsigned char* FindByTable(const unsigned char* p, const unsigned char* pEnd,
                                         const unsigned char* aucMember) {
   while (pEnd - p >= 8) {
-    const unsigned uAny = aucMember[p[0]] | aucMember[p[1]] | aucMember[p[2]] |
-                          aucMember[p[3]] | aucMember[p[4]] | aucMember[p[5]] |
-                          aucMember[p[6]] | aucMember[p[7]];
+    const unsigned uAny = aucMember[p[0]] | aucMember[p[1]] | aucMember[p[2]] | aucMember[p[3]] |
+                          aucMember[p[4]] | aucMember[p[5]] | aucMember[p[6]] | aucMember[p[7]];
     if (uAny != 0) break;
     p += 8;
   }
@@ -198,19 +197,24 @@ const unsigned char* FindBlockGeneric(const unsigned char* pStart, size_t uSize,
   // still found. A candidate must have the pattern's first byte at its start and its last byte
   // at its end: whole runs of positions are tested for that pair at once, and only the
   // positions that pass are compared in full. Text on which too many pass goes to Two-Way.
-  const unsigned char ucFirst = pBlock[0];
-  const unsigned char ucLast = pBlock[uBlock - 1];
+  // The runs test the two probe bytes (ProbeOffsetsOf) in place of the first and last.
+  const ProbeOffsets at = ProbeOffsetsOf(pBlock, uBlock, uSize - uBlock + 1);
+  const unsigned char ucFirst = pBlock[at.uFirst];
+  const unsigned char ucSecond = pBlock[at.uSecond];
+  const size_t uFrom = at.bEnds ? 1 : 0;
+  const size_t uCompared = at.bEnds ? uBlock - 2 : uBlock;
   const unsigned char* p = pStart;
   const unsigned char* const pStop = pStart + (uSize - uBlock) + 1;
   size_t uFailedBytes = 0;
   for (; static_cast<size_t>(pStop - p) >= kRun; p += kRun) {
-    const unsigned char* const pTail = p + (uBlock - 1);
+    const unsigned char* const pHead = p + at.uFirst;
+    const unsigned char* const pTail = p + at.uSecond;
     unsigned char ucAny = 0;
-    for (size_t j = 0; j < kRun; ++j) ucAny |= (p[j] == ucFirst) & (pTail[j] == ucLast);
+    for (size_t j = 0; j < kRun; ++j) ucAny |= (pHead[j] == ucFirst) & (pTail[j] == ucSecond);
     if (!ucAny) continue;
     for (size_t j = 0; j < kRun; ++j) {
-      if (p[j] != ucFirst || pTail[j] != ucLast) continue;
-      if (BytesEqual(p + j + 1, pBlock + 1, uBlock - 2)) return p + j;
+      if (pHead[j] != ucFirst || pTail[j] != ucSecond) continue;
+      if (BytesEqual(p + j + uFrom, pBlock + uFrom, uCompared)) return p + j;
       uFailedBytes += uBlock;
     }
     if (TooManyFailures(uFailedBytes, static_cast<size_t>(p - pStart))) {
@@ -242,19 +246,25 @@ size_t FindBlockEachGeneric(const unsigned char* pStart, size_t uSize, const uns
   // behind it.
   const unsigned char ucFirst = pBlock[0];
   const unsigned char ucLast = pBlock[uBlock - 1];
+  const ProbeOffsets at = ProbeOffsetsOf(pBlock, uBlock, uSize - uBlock + 1);
+  const unsigned char ucProbe = pBlock[at.uFirst];
+  const unsigned char ucSecond = pBlock[at.uSecond];
+  const size_t uFrom = at.bEnds ? 1 : 0;
+  const size_t uCompared = at.bEnds ? uBlock - 2 : uBlock;
   const size_t uPositions = uSize - uBlock + 1;
   size_t i = 0;
   size_t uFailedBytes = 0;
   while (uPositions - i >= kRun) {
     const unsigned char* const p = pStart + i;
-    const unsigned char* const pTail = p + (uBlock - 1);
+    const unsigned char* const pHead = p + at.uFirst;
+    const unsigned char* const pTail = p + at.uSecond;
     unsigned char ucAny = 0;
-    for (size_t j = 0; j < kRun; ++j) ucAny |= (p[j] == ucFirst) & (pTail[j] == ucLast);
+    for (size_t j = 0; j < kRun; ++j) ucAny |= (pHead[j] == ucProbe) & (pTail[j] == ucSecond);
     size_t uNext = i + kRun;
     if (ucAny) {
       for (size_t j = 0; j < kRun; ++j) {
-        if (p[j] != ucFirst || pTail[j] != ucLast) continue;
-        if (BytesEqual(p + j + 1, pBlock + 1, uBlock - 2)) {
+        if (pHead[j] != ucProbe || pTail[j] != ucSecond) continue;
+        if (BytesEqual(p + j + uFrom, pBlock + uFrom, uCompared)) {
           puOffsets[uFound++] = i + j;
           if (uFound == uMax) return uFound;
           uNext = i + j + uBlock;
@@ -293,8 +303,8 @@ size_t FindBlockEachGeneric(const unsigned char* pStart, size_t uSize, const uns
       // The last eight positions end the walk, those among them tested before masked out.
       const size_t uAt = i < uPositions - swar::kWordBytes ? i : uPositions - swar::kWordBytes;
       const unsigned char* const q = pStart + uAt;
-      swar::Word wMarks = first.Marks(swar::LoadInOrder(q)) &
-                          last.Marks(swar::LoadInOrder(q + (uBlock - 1)));
+      swar::Word wMarks =
+          first.Marks(swar::LoadInOrder(q)) & last.Marks(swar::LoadInOrder(q + (uBlock - 1)));
       wMarks &= ~swar::Word{0} << (8 * (i - uAt));
       for (; wMarks != 0; wMarks &= wMarks - 1) {
         const size_t j = swar::FirstMarked(wMarks);

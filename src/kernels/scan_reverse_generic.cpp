@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include "kernels/kernel_levels.h"
+#include "kernels/probe_offsets.h"
 #include "kernels/swar.h"
 
 namespace kmemory_internal {
@@ -94,20 +95,27 @@ const unsigned char* FindBlockLastGeneric(const unsigned char* pStart, size_t uS
   // from the top, are tested for that pair at once, and only the positions that pass are
   // compared in full, highest first. Text on which too many pass goes on with Two-Way over the
   // positions left.
+  // The runs test the two probe bytes (ProbeOffsetsOf) in place of the first and last.
   const unsigned char ucFirst = pBlock[0];
   const unsigned char ucLast = pBlock[uBlock - 1];
+  const ProbeOffsets at = ProbeOffsetsOf(pBlock, uBlock, uSize - uBlock + 1);
+  const unsigned char ucProbe = pBlock[at.uFirst];
+  const unsigned char ucSecond = pBlock[at.uSecond];
+  const size_t uFrom = at.bEnds ? 1 : 0;
+  const size_t uCompared = at.bEnds ? uBlock - 2 : uBlock;
   const size_t uAllPositions = uSize - uBlock + 1;
   size_t uPositions = uAllPositions;  // the positions [0, uPositions) are still to examine
   size_t uFailedBytes = 0;
   for (; uPositions >= kRun; uPositions -= kRun) {
     const unsigned char* const p = pStart + (uPositions - kRun);
-    const unsigned char* const pTail = p + (uBlock - 1);
+    const unsigned char* const pHead = p + at.uFirst;
+    const unsigned char* const pTail = p + at.uSecond;
     unsigned char ucAny = 0;
-    for (size_t j = 0; j < kRun; ++j) ucAny |= (p[j] == ucFirst) & (pTail[j] == ucLast);
+    for (size_t j = 0; j < kRun; ++j) ucAny |= (pHead[j] == ucProbe) & (pTail[j] == ucSecond);
     if (!ucAny) continue;
     for (size_t j = kRun; j-- != 0;) {
-      if (p[j] != ucFirst || pTail[j] != ucLast) continue;
-      if (BytesEqual(p + j + 1, pBlock + 1, uBlock - 2)) return p + j;
+      if (pHead[j] != ucProbe || pTail[j] != ucSecond) continue;
+      if (BytesEqual(p + j + uFrom, pBlock + uFrom, uCompared)) return p + j;
       uFailedBytes += uBlock;
     }
     if (TooManyFailures(uFailedBytes, uAllPositions - (uPositions - kRun))) {

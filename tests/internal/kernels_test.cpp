@@ -18,6 +18,7 @@
 #include "content/scan.h"
 #include "kernels/cpu_level.h"
 #include "kernels/kernel_levels.h"
+#include "kernels/probe_offsets.h"
 #include "support/guarded_pages.h"
 #include "support/kernel_levels_to_test.h"
 #include "support/list_rule.h"
@@ -600,19 +601,28 @@ TEST(Kernels, SetScansFindEveryPositionAroundVectorWidths) {
 }
 
 // The block finds at every level against brute force, where a copy of the pattern differs from
-// it in one inside byte, for each inside byte of patterns of 2 to 80 bytes (the inside is
-// compared by words, by vectors, or both), with a true occurrence before it, after it, or none.
-TEST(Kernels, BlockFindsCompareEveryInsideByte) {
+// it in one byte, for each byte of patterns of 2 to 80 bytes (the inside is compared by words,
+// by vectors, or both), with a true occurrence before it, after it, or none. Every other
+// pattern has an upper-case letter and a digit inside, and a text long enough beside it that
+// the finds test those at every position in place of the first and last bytes, which are then
+// compared with the rest.
+TEST(Kernels, BlockFindsCompareEveryByte) {
   std::mt19937 rng(2027);
   const std::vector<ki::Kernels> levels = LevelsToTest();
   for (size_t uBlock = 2; uBlock <= 80; ++uBlock) {
-    const std::vector<unsigned char> block = RandomBytes(rng, uBlock, 26);
-    for (size_t uAt = 1; uAt + 1 < uBlock || uAt == 1; ++uAt) {
+    std::vector<unsigned char> block = RandomBytes(rng, uBlock, 26);
+    const bool bRareInside = uBlock % 2 == 1 && uBlock >= 5;
+    if (bRareInside) {
+      block[1 + rng() % (uBlock - 2)] = static_cast<unsigned char>('A' + rng() % 26);
+      block[1 + rng() % (uBlock - 2)] = static_cast<unsigned char>('0' + rng() % 10);
+    }
+    for (size_t uAt = 0; uAt < uBlock; ++uAt) {
       for (int lPlace = 0; lPlace < 3; ++lPlace) {
         // Filler, the near copy, filler; a true copy before or after it, or none.
-        std::vector<unsigned char> text(37, '.');
+        std::vector<unsigned char> text(bRareInside ? 37 + ki::kProbeSearchPositions * uBlock : 37,
+                                        '.');
         std::vector<unsigned char> nearCopy = block;
-        if (uAt + 1 < uBlock) nearCopy[uAt] ^= 0x20;
+        nearCopy[uAt] ^= 0x20;
         const std::vector<unsigned char> filler(3 + uAt % 61, '.');
         if (lPlace == 0) text.insert(text.end(), block.begin(), block.end());
         text.insert(text.end(), nearCopy.begin(), nearCopy.end());
@@ -624,7 +634,10 @@ TEST(Kernels, BlockFindsCompareEveryInsideByte) {
         const unsigned char* pLast = ModelFindLast(text.data(), text.size(), [&](size_t i) {
           return uBlock <= text.size() - i && memcmp(text.data() + i, block.data(), uBlock) == 0;
         });
-        SCOPED_TRACE("pattern of " + std::to_string(uBlock) + ", inside byte " +
+        // The finds test the inside bytes where the test means them to.
+        ASSERT_EQ(ki::ProbeOffsetsOf(block.data(), uBlock, text.size() - uBlock + 1).bEnds,
+                  !bRareInside);
+        SCOPED_TRACE("pattern of " + std::to_string(uBlock) + ", byte " +
                      std::to_string(uAt) + ", place " + std::to_string(lPlace));
         for (const ki::Kernels& kernels : levels) {
           SCOPED_TRACE(LevelTrace(kernels));

@@ -2,13 +2,13 @@
 // occurrence, and (scan_reverse.h) the last one. Included by the levels' files inside their
 // region, after scan_byte.h; includes nothing.
 //
-// Positions are candidates when they hold the pattern's first byte and, uBlock - 1 bytes
-// further, its last (BlockProbe); only those are compared in full, the pattern's inside with
-// word or vector loads and no call, so that the loops keep their vectors in registers. Runs of
-// kRun positions are tested a step; the last positions are taken by a step (or vectors) that
-// ends at the last position. Text on which too many candidates fail goes on with Two-Way, so
-// that no text costs more than linear time. A range with fewer positions than a vector goes
-// position by position.
+// Positions are candidates when they hold the pattern's bytes at its two probe offsets, the
+// first and last bytes unless two others are rarer in usual data (BlockProbe, ProbeOffsetsOf);
+// only those are compared in full, with word or vector loads and no call, so that the loops
+// keep their vectors in registers. Runs of kRun positions are tested a step; the last positions
+// are taken by a step (or vectors) that ends at the last position. Text on which too many
+// candidates fail goes on with Two-Way, so that no text costs more than linear time. A range
+// with fewer positions than a vector goes position by position.
 
 #ifndef K_MEMORY_SRC_KERNELS_ALGORITHMS_SCAN_BLOCK_H_
 #define K_MEMORY_SRC_KERNELS_ALGORITHMS_SCAN_BLOCK_H_
@@ -29,20 +29,38 @@ KMEMORY_SCAN_INLINE bool InsideEqual(const unsigned char* a, const unsigned char
   return !V::AnyNonZero(V::Xor(V::Load(a + n - V::kBytes), V::Load(b + n - V::kBytes)));
 }
 
-// Marks the candidates of a pattern of at least 2 bytes.
-template <typename V>
+// Marks the candidates of a pattern of at least 2 bytes: the positions that hold the pattern's
+// bytes at its two probe offsets (ProbeOffsetsOf), and compares them in full. With kEnds the
+// probes are its first and last bytes, at offsets known to the loops, and a candidate compares
+// only its inside.
+template <typename V, bool kEnds>
 struct BlockProbe {
-  typename V::Reg first, last;
-  size_t uLast;
+  typename V::Reg first, second;
+  size_t uFirst, uSecond;
 
-  BlockProbe(const unsigned char* pBlock, size_t uBlock)
-      : first(V::Splat(pBlock[0])), last(V::Splat(pBlock[uBlock - 1])), uLast(uBlock - 1) {}
+  BlockProbe(const unsigned char* pBlock, const ProbeOffsets& at)
+      : first(V::Splat(pBlock[at.uFirst])),
+        second(V::Splat(pBlock[at.uSecond])),
+        uFirst(at.uFirst),
+        uSecond(at.uSecond) {}
   typename V::Reg MarksAt(const unsigned char* p) const {
-    return V::HitsAnd(V::Eq(V::Load(p), first), V::Eq(V::Load(p + uLast), last));
+    if (kEnds) return V::HitsAnd(V::Eq(V::Load(p), first), V::Eq(V::Load(p + uSecond), second));
+    return V::HitsAnd(V::Eq(V::Load(p + uFirst), first), V::Eq(V::Load(p + uSecond), second));
   }
   typename V::Hits HitsAt(const unsigned char* p) const { return MarksAt(p); }
   static typename V::Hits HitsOf(typename V::Reg marks) { return marks; }
+  // Whether the candidate at p, which holds the probe bytes, holds the pattern of uBlock bytes.
+  bool Matches(const unsigned char* p, const unsigned char* pBlock, size_t uBlock) const {
+    if (kEnds) return InsideEqual<V>(p + 1, pBlock + 1, uBlock - 2);
+    return InsideEqual<V>(p, pBlock, uBlock);
+  }
 };
+
+#if defined(__GNUC__)
+#define KMEMORY_SCAN_NOINLINE __attribute__((noinline))
+#else
+#define KMEMORY_SCAN_NOINLINE
+#endif
 
 // Whether the pattern matches at position j, by its first, last and inside bytes.
 template <typename V>
@@ -55,13 +73,13 @@ inline bool BlockAt(const unsigned char* pStart, size_t j, const unsigned char* 
 // The candidates k, positions i + b, compared in full from the lowest (bFromTop: the highest):
 // true with the first (last) match in *puAt; each failure adds the pattern's size to
 // *puFailedBytes.
-template <typename V, bool bFromTop, typename Mask>
-KMEMORY_SCAN_INLINE bool BlockMatchOf(const unsigned char* pStart, size_t i, Mask k,
-                                      const unsigned char* pBlock, size_t uBlock,
+template <typename V, bool bFromTop, typename Probe, typename Mask>
+KMEMORY_SCAN_INLINE bool BlockMatchOf(const Probe& probe, const unsigned char* pStart, size_t i,
+                                      Mask k, const unsigned char* pBlock, size_t uBlock,
                                       size_t* puFailedBytes, size_t* puAt) {
   while (k.Any()) {
     const size_t j = i + (bFromTop ? k.Last() : k.First());
-    if (InsideEqual<V>(pStart + j + 1, pBlock + 1, uBlock - 2)) {
+    if (probe.Matches(pStart + j, pBlock, uBlock)) {
       *puAt = j;
       return true;
     }
@@ -73,6 +91,56 @@ KMEMORY_SCAN_INLINE bool BlockMatchOf(const unsigned char* pStart, size_t i, Mas
     }
   }
   return false;
+}
+
+// FindBlockWith over uBlock - 1 + V::kBytes bytes or more, with the pattern's probe.
+template <typename V, typename Probe>
+KMEMORY_SCAN_INLINE const unsigned char* FindBlockProbed(const Probe& probe,
+                                                         const unsigned char* pStart, size_t uSize,
+                                                         const unsigned char* pBlock,
+                                                         size_t uBlock) {
+  const size_t uPositions = uSize - uBlock + 1;
+  size_t uFailedBytes = 0, j = 0;
+  size_t i = 0;
+  if (uPositions >= kAlignFrom<V>) {
+    if (BlockMatchOf<V, false>(probe, pStart, 0, VectorMaskOf<V>(probe, pStart), pBlock, uBlock,
+                               &uFailedBytes, &j)) {
+      return pStart + j;
+    }
+    i = AlignedAfterFirst<V>(pStart);
+  }
+  RunMask k;
+  for (; uPositions - i >= kRun; i += kRun) {
+    PrefetchAhead(pStart + i);
+    if (!RunMarked<V>(probe, pStart + i, &k)) continue;
+    if (BlockMatchOf<V, false>(probe, pStart, i, k, pBlock, uBlock, &uFailedBytes, &j)) {
+      return pStart + j;
+    }
+    if (TooManyFailures(uFailedBytes, i)) {
+      return FindBlockTwoWay(pStart + i + kRun, uSize - i - kRun, pBlock, uBlock);
+    }
+  }
+  // Fewer than kRun positions left: vectors, the last one ending at the last position (the
+  // earlier positions it takes held nothing).
+  while (i < uPositions) {
+    if (uPositions - i < V::kBytes) i = uPositions - V::kBytes;
+    if (BlockMatchOf<V, false>(probe, pStart, i, VectorMaskOf<V>(probe, pStart + i), pBlock, uBlock,
+                               &uFailedBytes, &j)) {
+      return pStart + j;
+    }
+    i += V::kBytes;
+  }
+  return nullptr;
+}
+
+// FindBlockProbed with probes other than the ends: out of line, so that the loops of the usual
+// case keep their registers.
+template <typename V>
+KMEMORY_SCAN_NOINLINE const unsigned char* FindBlockRare(const ProbeOffsets& at,
+                                                         const unsigned char* pStart, size_t uSize,
+                                                         const unsigned char* pBlock,
+                                                         size_t uBlock) {
+  return FindBlockProbed<V>(BlockProbe<V, false>(pBlock, at), pStart, uSize, pBlock, uBlock);
 }
 
 template <typename V>
@@ -87,36 +155,9 @@ const unsigned char* FindBlockWith(const unsigned char* pStart, size_t uSize,
     }
     return nullptr;
   }
-  const BlockProbe<V> probe(pBlock, uBlock);
-  size_t uFailedBytes = 0, j = 0;
-  size_t i = 0;
-  if (uPositions >= kAlignFrom<V>) {
-    if (BlockMatchOf<V, false>(pStart, 0, VectorMaskOf<V>(probe, pStart), pBlock, uBlock,
-                               &uFailedBytes, &j)) {
-      return pStart + j;
-    }
-    i = AlignedAfterFirst<V>(pStart);
-  }
-  RunMask k;
-  for (; uPositions - i >= kRun; i += kRun) {
-    PrefetchAhead(pStart + i);
-    if (!RunMarked<V>(probe, pStart + i, &k)) continue;
-    if (BlockMatchOf<V, false>(pStart, i, k, pBlock, uBlock, &uFailedBytes, &j)) return pStart + j;
-    if (TooManyFailures(uFailedBytes, i)) {
-      return FindBlockTwoWay(pStart + i + kRun, uSize - i - kRun, pBlock, uBlock);
-    }
-  }
-  // Fewer than kRun positions left: vectors, the last one ending at the last position (the
-  // earlier positions it takes held nothing).
-  while (i < uPositions) {
-    if (uPositions - i < V::kBytes) i = uPositions - V::kBytes;
-    if (BlockMatchOf<V, false>(pStart, i, VectorMaskOf<V>(probe, pStart + i), pBlock, uBlock,
-                               &uFailedBytes, &j)) {
-      return pStart + j;
-    }
-    i += V::kBytes;
-  }
-  return nullptr;
+  const ProbeOffsets at = ProbeOffsetsOf(pBlock, uBlock, uPositions);
+  if (!at.bEnds) return FindBlockRare<V>(at, pStart, uSize, pBlock, uBlock);
+  return FindBlockProbed<V>(BlockProbe<V, true>(pBlock, at), pStart, uSize, pBlock, uBlock);
 }
 
 // Drops the candidates k, positions i + b, that lie before uNext.
@@ -129,15 +170,15 @@ inline void ClearBefore(Mask* pk, size_t uNext, size_t i) {
 // the candidates from *puNext on are compared in full; a match is stored and moves *puNext
 // behind it, which drops the candidates that begin inside it; a failure adds the pattern's
 // size to *puFailedBytes. True when the uMax-th offset was stored.
-template <typename V, typename Mask>
-KMEMORY_SCAN_INLINE bool BlockEachVerify(const unsigned char* pStart, size_t i, Mask k,
-                                         const unsigned char* pBlock, size_t uBlock,
+template <typename V, typename Probe, typename Mask>
+KMEMORY_SCAN_INLINE bool BlockEachVerify(const Probe& probe, const unsigned char* pStart, size_t i,
+                                         Mask k, const unsigned char* pBlock, size_t uBlock,
                                          size_t* puOffsets, size_t* puFound, size_t uMax,
                                          size_t* puNext, size_t* puFailedBytes) {
   ClearBefore(&k, *puNext, i);
   while (k.Any()) {
     const size_t j = i + k.First();
-    if (InsideEqual<V>(pStart + j + 1, pBlock + 1, uBlock - 2)) {
+    if (probe.Matches(pStart + j, pBlock, uBlock)) {
       puOffsets[(*puFound)++] = j;
       if (*puFound == uMax) return true;
       *puNext = j + uBlock;
@@ -207,21 +248,17 @@ size_t FindByteEachWith(const unsigned char* pStart, size_t uSize, unsigned char
 
 // Runs of kRun positions from the lowest; the runs wholly before uNext (inside the last
 // occurrence found) are passed over, and the candidates before it left out.
-template <typename V>
-size_t FindBlockEachWith(const unsigned char* pStart, size_t uSize, const unsigned char* pBlock,
-                         size_t uBlock, size_t* puOffsets, size_t uMax) {
-  if (uSize < uBlock || uMax == 0) return 0;
-  if (uBlock == 1) return FindByteEachWith<V>(pStart, uSize, pBlock[0], puOffsets, uMax);
+// FindBlockEachWith over uBlock - 1 + V::kBytes bytes or more, with the pattern's probe.
+template <typename V, typename Probe>
+KMEMORY_SCAN_INLINE size_t FindBlockEachProbed(const Probe& probe, const unsigned char* pStart,
+                                               size_t uSize, const unsigned char* pBlock,
+                                               size_t uBlock, size_t* puOffsets, size_t uMax) {
   const size_t uPositions = uSize - uBlock + 1;
-  if (uPositions < V::kBytes) {
-    return FindBlockEachShort<V>(pStart, uPositions, pBlock, uBlock, puOffsets, uMax);
-  }
-  const BlockProbe<V> probe(pBlock, uBlock);
   size_t uFound = 0, uNext = 0, uFailedBytes = 0;
   size_t i = 0;
   if (uPositions >= kAlignFrom<V>) {
-    if (BlockEachVerify<V>(pStart, 0, VectorMaskOf<V>(probe, pStart), pBlock, uBlock, puOffsets,
-                           &uFound, uMax, &uNext, &uFailedBytes)) {
+    if (BlockEachVerify<V>(probe, pStart, 0, VectorMaskOf<V>(probe, pStart), pBlock, uBlock,
+                           puOffsets, &uFound, uMax, &uNext, &uFailedBytes)) {
       return uFound;
     }
     if (uNext < V::kBytes) uNext = V::kBytes;  // the positions below were examined
@@ -235,7 +272,7 @@ size_t FindBlockEachWith(const unsigned char* pStart, size_t uSize, const unsign
     PrefetchAhead(pStart + i);
     k = RunMaskAt<V>(probe, pStart + i);
     if (k.Any()) {
-      if (BlockEachVerify<V>(pStart, i, k, pBlock, uBlock, puOffsets, &uFound, uMax, &uNext,
+      if (BlockEachVerify<V>(probe, pStart, i, k, pBlock, uBlock, puOffsets, &uFound, uMax, &uNext,
                              &uFailedBytes)) {
         return uFound;
       }
@@ -253,7 +290,7 @@ size_t FindBlockEachWith(const unsigned char* pStart, size_t uSize, const unsign
     i = uPositions - kRun;
     k = RunMaskAt<V>(probe, pStart + i);
     if (k.Any()) {
-      BlockEachVerify<V>(pStart, i, k, pBlock, uBlock, puOffsets, &uFound, uMax, &uNext,
+      BlockEachVerify<V>(probe, pStart, i, k, pBlock, uBlock, puOffsets, &uFound, uMax, &uNext,
                          &uFailedBytes);
     }
     return uFound;
@@ -263,12 +300,36 @@ size_t FindBlockEachWith(const unsigned char* pStart, size_t uSize, const unsign
       if (uNext < i) uNext = i;
       i = uPositions - V::kBytes;
     }
-    if (BlockEachVerify<V>(pStart, i, VectorMaskOf<V>(probe, pStart + i), pBlock, uBlock, puOffsets,
-                           &uFound, uMax, &uNext, &uFailedBytes)) {
+    if (BlockEachVerify<V>(probe, pStart, i, VectorMaskOf<V>(probe, pStart + i), pBlock, uBlock,
+                           puOffsets, &uFound, uMax, &uNext, &uFailedBytes)) {
       break;
     }
   }
   return uFound;
+}
+
+// FindBlockEachProbed with probes other than the ends, out of line (see FindBlockRare).
+template <typename V>
+KMEMORY_SCAN_NOINLINE size_t FindBlockEachRare(const ProbeOffsets& at, const unsigned char* pStart,
+                                               size_t uSize, const unsigned char* pBlock,
+                                               size_t uBlock, size_t* puOffsets, size_t uMax) {
+  return FindBlockEachProbed<V>(BlockProbe<V, false>(pBlock, at), pStart, uSize, pBlock, uBlock,
+                                puOffsets, uMax);
+}
+
+template <typename V>
+size_t FindBlockEachWith(const unsigned char* pStart, size_t uSize, const unsigned char* pBlock,
+                         size_t uBlock, size_t* puOffsets, size_t uMax) {
+  if (uSize < uBlock || uMax == 0) return 0;
+  if (uBlock == 1) return FindByteEachWith<V>(pStart, uSize, pBlock[0], puOffsets, uMax);
+  const size_t uPositions = uSize - uBlock + 1;
+  if (uPositions < V::kBytes) {
+    return FindBlockEachShort<V>(pStart, uPositions, pBlock, uBlock, puOffsets, uMax);
+  }
+  const ProbeOffsets at = ProbeOffsetsOf(pBlock, uBlock, uPositions);
+  if (!at.bEnds) return FindBlockEachRare<V>(at, pStart, uSize, pBlock, uBlock, puOffsets, uMax);
+  return FindBlockEachProbed<V>(BlockProbe<V, true>(pBlock, at), pStart, uSize, pBlock, uBlock,
+                                puOffsets, uMax);
 }
 
 #endif  // K_MEMORY_SRC_KERNELS_ALGORITHMS_SCAN_BLOCK_H_

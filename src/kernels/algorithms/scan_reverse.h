@@ -46,6 +46,56 @@ const unsigned char* FindInSetLastWith(const unsigned char* pStart, size_t uSize
   return ScanSet<V>(set, MarkedScan<V, MarkedScan_Last>{pStart, uSize});
 }
 
+// FindBlockLastWith over uBlock - 1 + V::kBytes bytes or more, with the pattern's probe.
+template <typename V, typename Probe>
+KMEMORY_SCAN_INLINE const unsigned char* FindBlockLastProbed(const Probe& probe,
+                                                             const unsigned char* pStart,
+                                                             size_t uSize,
+                                                             const unsigned char* pBlock,
+                                                             size_t uBlock) {
+  const size_t uPositions = uSize - uBlock + 1;
+  size_t uFailedBytes = 0, j = 0;
+  size_t i = uPositions;  // the positions from i up hold no occurrence
+  if (uPositions >= kAlignFrom<V>) {
+    const size_t uLast = uPositions - V::kBytes;
+    if (BlockMatchOf<V, true>(probe, pStart, uLast, VectorMaskOf<V>(probe, pStart + uLast), pBlock,
+                              uBlock, &uFailedBytes, &j)) {
+      return pStart + j;
+    }
+    i = AlignedBelow<V>(pStart, uPositions);
+  }
+  RunMask k;
+  while (i >= kRun) {
+    i -= kRun;
+    PrefetchBehind(pStart + i);
+    if (!RunMarked<V>(probe, pStart + i, &k)) continue;
+    if (BlockMatchOf<V, true>(probe, pStart, i, k, pBlock, uBlock, &uFailedBytes, &j))
+      return pStart + j;
+    // Too many failed candidates: Two-Way over the positions below i.
+    if (TooManyFailures(uFailedBytes, uPositions - i)) {
+      return FindBlockLastTwoWay(pStart, i + uBlock - 1, pBlock, uBlock);
+    }
+  }
+  while (i > 0) {
+    i = i >= V::kBytes ? i - V::kBytes : 0;
+    if (BlockMatchOf<V, true>(probe, pStart, i, VectorMaskOf<V>(probe, pStart + i), pBlock, uBlock,
+                              &uFailedBytes, &j)) {
+      return pStart + j;
+    }
+  }
+  return nullptr;
+}
+
+// FindBlockLastProbed with probes other than the ends, out of line (see FindBlockRare).
+template <typename V>
+KMEMORY_SCAN_NOINLINE const unsigned char* FindBlockLastRare(const ProbeOffsets& at,
+                                                             const unsigned char* pStart,
+                                                             size_t uSize,
+                                                             const unsigned char* pBlock,
+                                                             size_t uBlock) {
+  return FindBlockLastProbed<V>(BlockProbe<V, false>(pBlock, at), pStart, uSize, pBlock, uBlock);
+}
+
 template <typename V>
 const unsigned char* FindBlockLastWith(const unsigned char* pStart, size_t uSize,
                                        const unsigned char* pBlock, size_t uBlock) {
@@ -58,36 +108,9 @@ const unsigned char* FindBlockLastWith(const unsigned char* pStart, size_t uSize
     }
     return nullptr;
   }
-  const BlockProbe<V> probe(pBlock, uBlock);
-  size_t uFailedBytes = 0, j = 0;
-  size_t i = uPositions;  // the positions from i up hold no occurrence
-  if (uPositions >= kAlignFrom<V>) {
-    const size_t uLast = uPositions - V::kBytes;
-    if (BlockMatchOf<V, true>(pStart, uLast, VectorMaskOf<V>(probe, pStart + uLast), pBlock, uBlock,
-                              &uFailedBytes, &j)) {
-      return pStart + j;
-    }
-    i = AlignedBelow<V>(pStart, uPositions);
-  }
-  RunMask k;
-  while (i >= kRun) {
-    i -= kRun;
-    PrefetchBehind(pStart + i);
-    if (!RunMarked<V>(probe, pStart + i, &k)) continue;
-    if (BlockMatchOf<V, true>(pStart, i, k, pBlock, uBlock, &uFailedBytes, &j)) return pStart + j;
-    // Too many failed candidates: Two-Way over the positions below i.
-    if (TooManyFailures(uFailedBytes, uPositions - i)) {
-      return FindBlockLastTwoWay(pStart, i + uBlock - 1, pBlock, uBlock);
-    }
-  }
-  while (i > 0) {
-    i = i >= V::kBytes ? i - V::kBytes : 0;
-    if (BlockMatchOf<V, true>(pStart, i, VectorMaskOf<V>(probe, pStart + i), pBlock, uBlock,
-                              &uFailedBytes, &j)) {
-      return pStart + j;
-    }
-  }
-  return nullptr;
+  const ProbeOffsets at = ProbeOffsetsOf(pBlock, uBlock, uPositions);
+  if (!at.bEnds) return FindBlockLastRare<V>(at, pStart, uSize, pBlock, uBlock);
+  return FindBlockLastProbed<V>(BlockProbe<V, true>(pBlock, at), pStart, uSize, pBlock, uBlock);
 }
 
 #endif  // K_MEMORY_SRC_KERNELS_ALGORITHMS_SCAN_REVERSE_H_
