@@ -73,6 +73,7 @@ void ByteSetClear(ByteSet* pSet) {
   pSet->lMembers = 0;
   pSet->bHighMembers = false;
   pSet->bVectorTables = false;
+  pSet->bMemberTable = true;
 }
 
 // The 1s of aucMember, eight entries a word: the words of each half of the table are added
@@ -130,6 +131,44 @@ void ByteSetVectorTablesBuild(ByteSet* pSet) {
   memcpy(pSet->aucNibbleRows[1], aucRow1, sizeof aucRow1);
   memcpy(pSet->aucBits, aucBits, sizeof aucBits);
   pSet->bHighMembers = ucHigh != 0;
+}
+
+// The set of a list of at most kByteSetFew values, its repeats told by the nibble rows, which
+// every value is marked in as it comes: they are then the vector tables, without the clearing
+// and the reading of the 256-byte table. aucMember and aucBits are filled only when asked for.
+// (Past a few values, marking the rows byte by byte costs more than deriving them from the
+// table by whole vectors.)
+void ByteSetBuildShort(const unsigned char* pBytes, size_t uBytesCount, ByteSet* pSet,
+                       bool bVectorTables, bool bMemberTable) {
+  ZeroBytes<sizeof pSet->aucNibbleRows>(pSet->aucNibbleRows[0]);
+  if (bVectorTables) ZeroBytes<sizeof pSet->aucBits>(pSet->aucBits);
+  if (bMemberTable) ZeroBytes<sizeof pSet->aucMember>(pSet->aucMember);
+  // The members in the order they come, each once.
+  unsigned char aucSeen[kByteSetFew];
+  size_t uMembers = 0;
+  unsigned uAll = 0;  // the members or'ed together: bit 7 tells a high one
+  for (size_t i = 0; i < uBytesCount; ++i) {
+    const unsigned uValue = pBytes[i];
+    unsigned char& ucRow = pSet->aucNibbleRows[uValue >> 7][uValue & 15];
+    const unsigned uBit = 1u << ((uValue >> 4) & 7);
+    const unsigned uRow = ucRow;
+    if (uRow & uBit) continue;
+    ucRow = static_cast<unsigned char>(uRow | uBit);
+    aucSeen[uMembers++] = static_cast<unsigned char>(uValue);
+    uAll |= uValue;
+    if (bMemberTable) pSet->aucMember[uValue] = 1;
+    if (bVectorTables) {
+      unsigned char& ucBits = pSet->aucBits[uValue & 31];
+      ucBits = static_cast<unsigned char>(ucBits | (1u << (uValue >> 5)));
+    }
+  }
+  const int lMembers = static_cast<int>(uMembers);
+  const unsigned char ucFirst = lMembers == 0 ? 0 : aucSeen[0];
+  for (int k = 0; k < kByteSetFew; ++k) pSet->aucFew[k] = k < lMembers ? aucSeen[k] : ucFirst;
+  pSet->lMembers = lMembers;
+  pSet->bHighMembers = (uAll & 0x80) != 0;
+  pSet->bVectorTables = bVectorTables;
+  pSet->bMemberTable = bMemberTable;
 }
 
 // Adds a value to a set being filled from a cleared one, whose count the caller keeps in
@@ -427,24 +466,23 @@ void BlocksPrefixesBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ul
 // ---------------------------------------------------------------------------------------------
 
 void ByteSetBuild(const unsigned char* pBytes, unsigned long long ullBytesCount, ByteSet* pSet,
-                  bool bVectorTables) {
-  ByteSetClear(pSet);
-  if (ullBytesCount <= 16) {
-    int lMembers = 0;
-    for (unsigned long long i = 0; i < ullBytesCount; ++i) ByteSetAdd(pSet, pBytes[i], &lMembers);
-    pSet->lMembers = lMembers;
-  } else {
-    // A long list is marked in the table alone (no branch on repeats), the rest derived after.
-    // Every 1024 values the table is counted: once every value is a member, nothing further
-    // can change the set.
-    unsigned long long i = 0;
-    while (i < ullBytesCount) {
-      const unsigned long long ullEnd = ullBytesCount - i > 1024 ? i + 1024 : ullBytesCount;
-      for (; i < ullEnd; ++i) pSet->aucMember[pBytes[i]] = 1;
-      if (i < ullBytesCount && MembersCount(*pSet) == 256) break;
-    }
-    ByteSetMembersDerive(pSet);
+                  bool bVectorTables, bool bMemberTable) {
+  if (ullBytesCount <= static_cast<unsigned long long>(kByteSetFew)) {
+    ByteSetBuildShort(pBytes, static_cast<size_t>(ullBytesCount), pSet, bVectorTables,
+                      bMemberTable);
+    return;
   }
+  // A longer list is marked in the table alone (no branch on repeats), the rest derived after,
+  // the vector tables from the table by whole vectors. Every 1024 values the table is counted:
+  // once every value is a member, nothing further can change the set.
+  ByteSetClear(pSet);
+  unsigned long long i = 0;
+  while (i < ullBytesCount) {
+    const unsigned long long ullEnd = ullBytesCount - i > 1024 ? i + 1024 : ullBytesCount;
+    for (; i < ullEnd; ++i) pSet->aucMember[pBytes[i]] = 1;
+    if (i < ullBytesCount && MembersCount(*pSet) == 256) break;
+  }
+  ByteSetMembersDerive(pSet);
   pSet->bVectorTables = bVectorTables;
   if (bVectorTables) ByteSetVectorTablesBuild(pSet);
 }

@@ -38,9 +38,11 @@ constexpr size_t kRun = 64;
 // Fills *pSet from the ullBytesCount values at pBytes. REQUIRES: pBytes is not null when
 // ullBytesCount > 0.
 // bVectorTables false leaves out the tables of the vector kernels (they then scan the set
-// byte by byte): for a scan of a few bytes, whose cost building them would pass.
+// byte by byte): for a scan of a few bytes, whose cost building them would pass. bMemberTable
+// false lets a short list's build leave out aucMember (ByteSet::bMemberTable tells), for a set
+// that only the scans ByteSetMemberTableNeeded clears will read.
 void ByteSetBuild(const unsigned char* pBytes, unsigned long long ullBytesCount, ByteSet* pSet,
-                  bool bVectorTables = true);
+                  bool bVectorTables = true, bool bMemberTable = true);
 
 // Whether a scan of ullSize bytes for a set of ullBytesCount values gains from the vector
 // tables: never at the generic level, whose kernels do not read them; elsewhere once the scan
@@ -49,6 +51,13 @@ void ByteSetBuild(const unsigned char* pBytes, unsigned long long ullBytesCount,
 // set scans of the sse4.2, avx2 and neon levels compare with two or three values whatever the
 // range, so such a set has no tables there; the AVX-512 ones read the tables for any set.
 inline bool ByteSetTablesPay(unsigned long long ullSize, unsigned long long ullBytesCount);
+
+// Whether a set find, count or reverse find (FindBytes, CountBytes, FindBytesLast) of ullSize
+// bytes, for a set of ullBytesCount values built with or without the vector tables, reads the
+// set's aucMember: at the generic level, and elsewhere for a range shorter than 16 bytes or a
+// set of more than kByteSetFew values without the tables, which the generic kernels scan.
+inline bool ByteSetMemberTableNeeded(unsigned long long ullSize, unsigned long long ullBytesCount,
+                                     bool bVectorTables);
 
 // ---------------------------------------------------------------------------------------------
 // Lists of blocks
@@ -285,6 +294,12 @@ inline bool ByteSetTablesPay(unsigned long long ullSize, unsigned long long ullB
   return lLevel != KernelLevel_Generic;
 }
 
+inline bool ByteSetMemberTableNeeded(unsigned long long ullSize, unsigned long long ullBytesCount,
+                                     bool bVectorTables) {
+  if (ullSize < 16 || KernelsGet().lLevel == KernelLevel_Generic) return true;
+  return ullBytesCount > static_cast<unsigned long long>(kByteSetFew) && !bVectorTables;
+}
+
 inline bool BlocksValid(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount) {
   for (unsigned long long i = 0; i < ullBlocksCount; ++i) {
     if (pBlocks[i].ullBlockSize != 0 && pBlocks[i].pBlock == nullptr) return false;
@@ -311,7 +326,9 @@ inline const unsigned char* FindBytes(const unsigned char* pStart, unsigned long
                                       unsigned char* pucByteFound) {
   if (ullSize == 0 || ullBytesCount == 0) return nullptr;
   ByteSet set;
-  ByteSetBuild(pBytes, ullBytesCount, &set, ByteSetTablesPay(ullSize, ullBytesCount));
+  const bool bTables = ByteSetTablesPay(ullSize, ullBytesCount);
+  ByteSetBuild(pBytes, ullBytesCount, &set, bTables,
+               ByteSetMemberTableNeeded(ullSize, ullBytesCount, bTables));
   return FindBytes(pStart, ullSize, set, pucByteFound);
 }
 
@@ -360,7 +377,9 @@ inline unsigned long long CountBytes(const unsigned char* pStart, unsigned long 
                                      unsigned long long ullBytesCount) {
   if (ullSize == 0 || ullBytesCount == 0) return 0;
   ByteSet set;
-  ByteSetBuild(pBytes, ullBytesCount, &set, ByteSetTablesPay(ullSize, ullBytesCount));
+  const bool bTables = ByteSetTablesPay(ullSize, ullBytesCount);
+  ByteSetBuild(pBytes, ullBytesCount, &set, bTables,
+               ByteSetMemberTableNeeded(ullSize, ullBytesCount, bTables));
   return CountBytes(pStart, ullSize, set);
 }
 

@@ -43,8 +43,9 @@ int KMemory::BytesFindLast(unsigned long long* pullOffsetFound, unsigned char* p
   if (!range.bWork) return range.lResult;
 
   ki::ByteSet set;
-  ki::ByteSetBuild(static_cast<const unsigned char*>(pBytes), ullBytesCount, &set,
-                   ki::ByteSetTablesPay(range.ullSize, ullBytesCount));
+  const bool bTables = ki::ByteSetTablesPay(range.ullSize, ullBytesCount);
+  ki::ByteSetBuild(static_cast<const unsigned char*>(pBytes), ullBytesCount, &set, bTables,
+                   ki::ByteSetMemberTableNeeded(range.ullSize, ullBytesCount, bTables));
   unsigned char ucByteFound = 0;
   const unsigned char* pFound =
       ki::FindBytesLast(m_pBuffer + range.ullOffset, range.ullSize, set, &ucByteFound);

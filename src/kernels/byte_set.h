@@ -10,7 +10,7 @@ namespace kmemory_internal {
 // every scan of one operation. The order of the members and their repeats make no difference.
 constexpr int kByteSetFew = 8;
 struct ByteSet {
-  unsigned char aucMember[256];       // 1 for each value in the set, else 0
+  unsigned char aucMember[256];       // 1 for each value in the set, else 0 (when bMemberTable)
   int lMembers;                       // how many distinct values it holds, 0 to 256
   unsigned char aucFew[kByteSetFew];  // its values when lMembers <= kByteSetFew, the first
                                       // one repeated into the unused places
@@ -22,6 +22,10 @@ struct ByteSet {
   bool bHighMembers;          // some member is 0x80 or above (else aucNibbleRows[1] is all 0)
   unsigned char aucBits[32];  // bit v >> 5 of aucBits[v & 31] set for each member v
   bool bVectorTables;
+  // aucMember is filled. The generic kernels and the edit kernels read it; the set scans of the
+  // vector levels do not over a range of 16 bytes or more, so a set built for one such scan
+  // may leave its 256 bytes out.
+  bool bMemberTable;
 };
 
 // 1 when ucByte equals one of the first N values of aucFew, else 0: the membership test of a

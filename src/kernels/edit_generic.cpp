@@ -3,6 +3,7 @@
 // blends, compaction, byte reversals and lane swaps; memcpy and memmove move the longer pieces.
 // The sets of more values than a few compares serve go byte by byte through their table.
 
+#include <assert.h>
 #include <stddef.h>
 #include <string.h>
 
@@ -530,6 +531,7 @@ size_t SubstituteByteGeneric(unsigned char* pStart, size_t uSize, unsigned char 
 
 size_t SubstituteInSetGeneric(unsigned char* pStart, size_t uSize, unsigned char ucByteNew,
                               const ByteSet& set) {
+  assert(set.bMemberTable);
   if (set.lMembers == 0) return 0;
   switch (ByteSetShapeOf(set)) {
     case ByteSetShape_One:
@@ -550,6 +552,7 @@ size_t SuppressByteGeneric(unsigned char* pStart, size_t uSize, unsigned char uc
 }
 
 size_t SuppressInSetGeneric(unsigned char* pStart, size_t uSize, const ByteSet& set) {
+  assert(set.bMemberTable);
   if (set.lMembers == 0) return 0;
   switch (ByteSetShapeOf(set)) {
     case ByteSetShape_One:

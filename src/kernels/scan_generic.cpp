@@ -2,6 +2,7 @@
 // agree with. memchr does the single-byte finds; elsewhere fixed-length loops of compares over
 // runs of bytes let the compiler use whatever vector unit the target has by default.
 
+#include <assert.h>
 #include <stddef.h>
 #include <string.h>
 
@@ -103,6 +104,7 @@ size_t CountByteGeneric(const unsigned char* pStart, size_t uSize, unsigned char
 
 const unsigned char* FindInSetByTable(const unsigned char* pStart, size_t uSize,
                                       const ByteSet& set) {
+  assert(set.bMemberTable);
   if (set.lMembers == 0 || uSize == 0) return nullptr;
   if (set.lMembers == 1) return FindByteGeneric(pStart, uSize, set.aucFew[0]);
   const unsigned char* const pEnd = pStart + uSize;
@@ -121,6 +123,7 @@ const unsigned char* FindInSetByTable(const unsigned char* pStart, size_t uSize,
 }
 
 size_t CountInSetByTable(const unsigned char* pStart, size_t uSize, const ByteSet& set) {
+  assert(set.bMemberTable);
   if (set.lMembers == 0) return 0;
   if (set.lMembers == 256) return uSize;
   if (set.lMembers == 1) return CountByteGeneric(pStart, uSize, set.aucFew[0]);

@@ -4,6 +4,7 @@
 // turn into vector instructions; a run that holds a hit is walked a word at a time from its
 // end (swar.h). The byte find is the C library's memrchr where there is one.
 
+#include <assert.h>
 #include <stddef.h>
 #include <string.h>
 
@@ -73,6 +74,7 @@ const unsigned char* FindByteLastGeneric(const unsigned char* pStart, size_t uSi
 
 const unsigned char* FindInSetLastGeneric(const unsigned char* pStart, size_t uSize,
                                           const ByteSet& set) {
+  assert(set.bMemberTable);
   if (set.lMembers == 0 || uSize == 0) return nullptr;
   if (ByteSetShapeOf(set) == ByteSetShape_One) {
     return FindByteLastGeneric(pStart, uSize, set.aucFew[0]);

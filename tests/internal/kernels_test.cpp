@@ -249,6 +249,25 @@ void ExpectScansAgree(const ki::Kernels& kernels, const ki::Kernels& generic,
       << set.lMembers << " members";
   EXPECT_EQ(kernels.scan.pCountInSet(p, uSize, set), generic.scan.pCountInSet(p, uSize, set))
       << set.lMembers << " members";
+  // The same set built for one scan of the range as FindBytes, CountBytes and FindBytesLast
+  // build it at a vector level: without the member table, which those kernels then never read.
+  if (kernels.lLevel != ki::KernelLevel_Generic && uSize >= 16) {
+    const bool bTables = members.size() > static_cast<size_t>(ki::kByteSetFew) || byte(rng) % 2;
+    if (ki::KernelsGet().lLevel != ki::KernelLevel_Generic) {
+      ASSERT_FALSE(ki::ByteSetMemberTableNeeded(uSize, members.size(), bTables));
+    }
+    ki::ByteSet bare;
+    ki::ByteSetBuild(members.data(), members.size(), &bare, bTables, false);
+    // Wrong bytes in the table where it is left out: a kernel that reads them answers wrongly.
+    if (!bare.bMemberTable) memset(bare.aucMember, 1, sizeof bare.aucMember);
+    EXPECT_EQ(kernels.scan.pFindInSet(p, uSize, bare), generic.scan.pFindInSet(p, uSize, set))
+        << set.lMembers << " members, no member table";
+    EXPECT_EQ(kernels.scan.pCountInSet(p, uSize, bare), generic.scan.pCountInSet(p, uSize, set))
+        << set.lMembers << " members, no member table";
+    EXPECT_EQ(kernels.scan.pFindInSetLast(p, uSize, bare),
+              generic.scan.pFindInSetLast(p, uSize, set))
+        << set.lMembers << " members, no member table";
+  }
 
   if (uSize > 0) {
     const size_t uBlock = 1 + static_cast<size_t>(byte(rng)) % (uSize < 12 ? uSize : 12);
@@ -559,7 +578,8 @@ TEST(Kernels, SetScansFindEveryPositionAroundVectorWidths) {
       {"\x7F\x80\x0F\xF0", true}, {"qrstuvwx", false}, {"0123456789ABCDEF", true},
       {"\x90\xA1\xB2\xC3\xD4\xE5\xF6\x07\x18", true},
   };
-  const size_t auLengths[] = {15, 16, 17, 31, 32, 33, 63, 64, 65, 95, 127, 128, 129, 200};
+  const size_t auLengths[] = {15,  16,  17,  31,  32,  33,  63,  64,  65,
+                              95,  127, 128, 129, 200, 223, 224, 225, 287, 353};
   const std::vector<ki::Kernels> levels = LevelsToTest();
   for (const auto& c : sets) {
     const size_t uMembers = strlen(c.pszMembers);

@@ -119,25 +119,30 @@ TEST(Scan, PreparedTablesMatchTheirDefinitionsOnRandomLists) {
     Bytes values(uLength);
     for (auto& uc : values) uc = aucLetters[random.Below(uAlphabet)];
 
+    // A set allowed to go without the member table keeps every other field.
     const bool bTables = random.Below(2) == 0;
+    const bool bMemberTable = random.Below(3) != 0;
     ki::ByteSet set;
-    ki::ByteSetBuild(values.data(), values.size(), &set, bTables);
+    ki::ByteSetBuild(values.data(), values.size(), &set, bTables, bMemberTable);
     bool abMember[256] = {};
     for (unsigned char uc : values) abMember[uc] = true;
     int lMembers = 0;
     for (int v = 0; v < 256; ++v) {
-      ASSERT_EQ(set.aucMember[v], abMember[v] ? 1 : 0) << v;
+      if (set.bMemberTable) {
+        ASSERT_EQ(set.aucMember[v], abMember[v] ? 1 : 0) << v;
+      }
       lMembers += abMember[v] ? 1 : 0;
     }
     ASSERT_EQ(set.lMembers, lMembers);
     ASSERT_EQ(set.bVectorTables, bTables);
+    ASSERT_TRUE(set.bMemberTable || !bMemberTable);
     if (lMembers <= ki::kByteSetFew) {
       // The members, each once, then the first repeated (all 0 in an empty set).
       const int lFew = lMembers;
       for (int k = 0; k < ki::kByteSetFew; ++k) {
         const unsigned char uc = set.aucFew[k];
         if (k < lFew) {
-          ASSERT_EQ(set.aucMember[uc], 1) << k;
+          ASSERT_TRUE(abMember[uc]) << k;
           ASSERT_EQ(memchr(set.aucFew, uc, static_cast<size_t>(k)), nullptr) << k;
         } else {
           ASSERT_EQ(uc, lFew == 0 ? 0 : set.aucFew[0]) << k;
@@ -148,11 +153,11 @@ TEST(Scan, PreparedTablesMatchTheirDefinitionsOnRandomLists) {
       for (int v = 0; v < 256; ++v) {
         const bool bRow = (set.aucNibbleRows[v >> 7][v & 15] >> ((v >> 4) & 7)) & 1;
         const bool bBit = (set.aucBits[v & 31] >> (v >> 5)) & 1;
-        ASSERT_EQ(bRow, set.aucMember[v] == 1) << v;
-        ASSERT_EQ(bBit, set.aucMember[v] == 1) << v;
+        ASSERT_EQ(bRow, abMember[v]) << v;
+        ASSERT_EQ(bBit, abMember[v]) << v;
       }
       bool bHigh = false;
-      for (int v = 128; v < 256; ++v) bHigh = bHigh || set.aucMember[v];
+      for (int v = 128; v < 256; ++v) bHigh = bHigh || abMember[v];
       ASSERT_EQ(set.bHighMembers, bHigh);
     }
 

@@ -23,8 +23,8 @@ constexpr size_t kRun = 64;
 // The positions of a run, bit b for its position b.
 using RunMask = PositionMask<uint64_t, 1>;
 
-// Whether a matcher M marks a run's vectors itself (M::RunMarksAt(p, aMarks)), choosing by
-// the run's bytes how; other matchers mark each vector by M::MarksAt.
+// Whether a matcher M marks a run's vectors itself (M::VectorsMarksAt<kVectors>(p, aMarks)),
+// choosing by their bytes how; other matchers mark each vector by M::MarksAt.
 template <typename M>
 struct MatcherMarksRuns {
   static constexpr bool value = false;
@@ -37,7 +37,7 @@ KMEMORY_SCAN_INLINE bool RunMarked(const M& m, const unsigned char* p, RunMask* 
   constexpr size_t kVectors = kRun / V::kBytes;
   typename V::Reg aMarks[kVectors];
   if constexpr (MatcherMarksRuns<M>::value) {
-    m.RunMarksAt(p, aMarks);
+    m.template VectorsMarksAt<kVectors>(p, aMarks);
   } else {
     for (size_t k = 0; k < kVectors; ++k) aMarks[k] = m.MarksAt(p + k * V::kBytes);
   }
@@ -48,6 +48,30 @@ KMEMORY_SCAN_INLINE bool RunMarked(const M& m, const unsigned char* p, RunMask* 
   for (size_t k = 0; k < kVectors; ++k) aHits[k] = M::HitsOf(aMarks[k]);
   *pk = RunMask{V::Bits64(aHits)};
   return true;
+}
+
+// Whether the first-position find with matcher M steps by two runs (RunsMarked) before it takes
+// one: where that measures faster at the level (the reverse find always does).
+template <typename V, typename M>
+struct FindTwoRuns {
+  static constexpr bool value = true;
+};
+
+// Whether m marks some position of the kRuns runs of kRun positions at p, all tested at once:
+// the loops that look for the first run with a mark step by it, with no other branch, and take
+// the positions of that run alone once found (RunMarked).
+template <typename V, size_t kRuns, typename M>
+KMEMORY_SCAN_INLINE bool RunsMarked(const M& m, const unsigned char* p) {
+  constexpr size_t kVectors = kRuns * kRun / V::kBytes;
+  typename V::Reg aMarks[kVectors];
+  if constexpr (MatcherMarksRuns<M>::value) {
+    m.template VectorsMarksAt<kVectors>(p, aMarks);
+  } else {
+    for (size_t k = 0; k < kVectors; ++k) aMarks[k] = m.MarksAt(p + k * V::kBytes);
+  }
+  typename V::Reg any = aMarks[0];
+  for (size_t k = 1; k < kVectors; ++k) any = V::Or(any, aMarks[k]);
+  return V::AnyNonZero(any);
 }
 
 // The positions of the run at p that m marks, taken whether or not there are any: for the
@@ -100,10 +124,13 @@ const unsigned char* FindFirstMarked(const unsigned char* pStart, size_t uPositi
     i = AlignedAfterFirst<V>(pStart);
     const unsigned char* p = pStart + i;
     const unsigned char* const pRunsEnd = p + (uPositions - i) / kRun * kRun;
-    RunMask k;
-    for (; p != pRunsEnd; p += kRun) {
-      if (RunMarked<V>(m, AlignedAt<V>(p), &k)) return p + k.First();
+    // Two runs a step (FindTwoRuns), then the run that holds the first mark.
+    while (FindTwoRuns<V, M>::value && static_cast<size_t>(pRunsEnd - p) >= 2 * kRun &&
+           !RunsMarked<V, 2>(m, AlignedAt<V>(p))) {
+      p += 2 * kRun;
     }
+    while (p != pRunsEnd && !RunsMarked<V, 1>(m, AlignedAt<V>(p))) p += kRun;
+    if (p != pRunsEnd) return p + RunMaskAt<V>(m, AlignedAt<V>(p)).First();
     i = static_cast<size_t>(p - pStart);
   }
   while (i < uPositions) {
@@ -178,11 +205,13 @@ const unsigned char* FindLastMarked(const unsigned char* pStart, size_t uPositio
     i = AlignedBelow<V>(pStart, uPositions);
     const unsigned char* p = pStart + i;
     const unsigned char* const pRunsEnd = p - i / kRun * kRun;
-    RunMask k;
-    while (p != pRunsEnd) {
-      p -= kRun;
-      if (RunMarked<V>(m, AlignedAt<V>(p), &k)) return p + k.Last();
+    // Two runs a step, then the run that holds the last mark.
+    while (static_cast<size_t>(p - pRunsEnd) >= 2 * kRun &&
+           !RunsMarked<V, 2>(m, AlignedAt<V>(p - 2 * kRun))) {
+      p -= 2 * kRun;
     }
+    while (p != pRunsEnd && !RunsMarked<V, 1>(m, AlignedAt<V>(p - kRun))) p -= kRun;
+    if (p != pRunsEnd) return p - kRun + RunMaskAt<V>(m, AlignedAt<V>(p - kRun)).Last();
     i = static_cast<size_t>(p - pStart);
   }
   while (i > 0) {

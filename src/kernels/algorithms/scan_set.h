@@ -45,10 +45,10 @@ struct SetNibbles {
   }
   static typename V::Hits HitsOf(typename V::Reg marks) { return V::NotZero(marks); }
 
-  // The marks of the run of kRun positions at p (MatcherMarksRuns): a run without bytes from
-  // 0x80 up needs row 0 alone.
-  void RunMarksAt(const unsigned char* p, typename V::Reg* aMarks) const {
-    constexpr size_t kVectors = kRun / V::kBytes;
+  // The marks of the kVectors vectors at p (MatcherMarksRuns), one run or more: vectors
+  // without bytes from 0x80 up need row 0 alone.
+  template <size_t kVectors>
+  KMEMORY_SCAN_INLINE void VectorsMarksAt(const unsigned char* p, typename V::Reg* aMarks) const {
     typename V::Reg av[kVectors];
     for (size_t k = 0; k < kVectors; ++k) av[k] = V::Load(p + k * V::kBytes);
     typename V::Reg any = av[0];
@@ -83,6 +83,13 @@ struct SetNibbles {
 template <typename V>
 struct MatcherMarksRuns<SetNibbles<V, SetRows_Both>> {
   static constexpr bool value = true;
+};
+
+// With 16-byte vectors, the eight of two runs and the row look-ups' copies of their tables
+// (the shuffles of the 128-bit level overwrite their table) spill: one run a step is faster.
+template <typename V>
+struct FindTwoRuns<V, SetNibbles<V, SetRows_Low>> {
+  static constexpr bool value = V::kBytes >= 32;
 };
 
 // Whether every value from 0x80 up is a member: row 1 has every bit.
