@@ -174,15 +174,15 @@ bool MirrorUnitsAligned(unsigned char* pStart, size_t uSize) {
     const size_t uDelta = hb - hf;
     const Reg mask = V::Load(aucEdge + 2 * kW - uDelta);  // the first uDelta bytes
     const Reg kept = V::Load(pFront);
-    V::Store(pFront, V::Or(V::And(V::template UnitsReversed<U>(fromBack), mask),
-                           V::AndNot(kept, mask)));
+    V::Store(pFront,
+             V::Or(V::And(V::template UnitsReversed<U>(fromBack), mask), V::AndNot(kept, mask)));
     pFront += uDelta;
   } else if (hf > hb) {
     const size_t uDelta = hf - hb;
     const Reg mask = V::Load(aucEdge + uDelta);  // the last uDelta bytes
     const Reg kept = V::Load(pBack - kW);
-    V::Store(pBack - kW, V::Or(V::And(V::template UnitsReversed<U>(fromFront), mask),
-                               V::AndNot(kept, mask)));
+    V::Store(pBack - kW,
+             V::Or(V::And(V::template UnitsReversed<U>(fromFront), mask), V::AndNot(kept, mask)));
     pBack -= uDelta;
   }
   MirrorUnitsSymmetric<V, U>(pFront, pBack);
@@ -259,8 +259,10 @@ void MirrorUnitsByShuffles(unsigned char* pStart, size_t uSize, size_t uUnit) {
         backNext0 = V::LanesLoad(pBack - 16 - uSpan, -lStep);
         backNext1 = V::LanesLoad(pBack - 16 - uSpan - uRegStep, -lStep);
       }
-      Reg newFront0 = V::Lookup16(back0, controlFront), newFront1 = V::Lookup16(back1, controlFront);
-      Reg newBack0 = V::Lookup16(front0, controlBack), newBack1 = V::Lookup16(front1, controlBack);
+      const Reg newFront0 = V::Lookup16(back0, controlFront);
+      const Reg newBack0 = V::Lookup16(front0, controlBack);
+      Reg newFront1 = V::Lookup16(back1, controlFront);
+      Reg newBack1 = V::Lookup16(front1, controlBack);
       if (!bNext) {
         newFront1 = V::Or(newFront1, V::And(front1, keepFront));
         newBack1 = V::Or(newBack1, V::And(back1, keepBack));
