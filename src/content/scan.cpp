@@ -11,6 +11,8 @@
 
 #include <utility>
 
+#include "content/scan_blocks_short.h"
+#include "content/zero_bytes.h"
 #include "core/size_limits.h"
 #include "kernels/cpu_level.h"
 #include "kernels/kernels.h"
@@ -29,29 +31,6 @@ constexpr unsigned long long kBlocksFullHashFrom = 512;
 constexpr unsigned long long kBlocksSampledFrom = 4096;
 // And without the wide nibble masks below this.
 constexpr unsigned long long kBlocksWideFrom = 2048;
-
-// Clears the N bytes at p (N a multiple of 16) with 16-byte stores, written out rather than
-// looped: the compilers turn a memset or a loop of a few hundred bytes into a string
-// instruction, whose start-up costs more than the whole of these stores for the tables of a
-// set or a list.
-#if defined(__GNUC__)
-typedef unsigned char ZeroVector __attribute__((vector_size(16), aligned(1), may_alias));
-template <size_t... I>
-inline void ZeroVectors(unsigned char* p, std::index_sequence<I...>) {
-  const ZeroVector vZero = {};
-  ((void)(*reinterpret_cast<ZeroVector*>(p + 16 * I) = vZero), ...);
-}
-template <size_t N>
-inline void ZeroBytes(unsigned char* p) {
-  static_assert(N % 16 == 0, "whole vectors");
-  ZeroVectors(p, std::make_index_sequence<N / 16>());
-}
-#else
-template <size_t N>
-inline void ZeroBytes(unsigned char* p) {
-  memset(p, 0, N);
-}
-#endif
 
 inline const unsigned char* PatternOf(const KMemory::SC_BLOCK& block) {
   return static_cast<const unsigned char*>(block.pBlock);
@@ -397,6 +376,22 @@ void FirstIndexBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlo
   pStarts->bFirstIndex = true;
 }
 
+// The shortest record, and every filter off.
+void BlocksFiltersReset(BlocksStarts* pStarts, unsigned long long ullShortest) {
+  pStarts->ullShortest = ullShortest;
+  pStarts->bNibbleMasks = false;
+  pStarts->bPrefixHash = false;
+  pStarts->bSplitHash = false;
+  pStarts->bSampledHash = false;
+  pStarts->lSampleStep = 0;
+  pStarts->bNibbleWide = false;
+  pStarts->lNibbleWideBytes = 0;
+  pStarts->bFirstIndex = false;
+  pStarts->lNibbleBytes = 0;
+  pStarts->lPrefixBytes = 0;
+  pStarts->lPrefixHashBits = kPrefixHashBits;
+}
+
 // The filters on the records' first bytes, once the shortest record is known: the nibble masks
 // when the distinct prefixes are few enough, else the prefix hash, or the split hash when the
 // shortest record is shorter than the hash's key while others are not. REQUIRES: the flags
@@ -489,6 +484,24 @@ void ByteSetBuild(const unsigned char* pBytes, unsigned long long ullBytesCount,
 
 void BlocksStartsBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
                        BlocksStarts* pStarts, unsigned long long ullScanSize) {
+  // A list whose nibble masks serve the whole range (no wide masks) at a vector level is
+  // filtered by the masks alone: its first bytes' tables, 1 KiB to clear, are not built.
+  if (ullScanSize >= kBlocksFiltersFrom && ullScanSize < kBlocksWideFrom &&
+      ullBlocksCount <= static_cast<unsigned long long>(kNibblePrefixesMax) &&
+      KernelsGet().lLevel != KernelLevel_Generic) {
+    unsigned long long ullShortest = 0;
+    for (unsigned long long i = 0; i < ullBlocksCount; ++i) {
+      const unsigned long long ullBlockSize = pBlocks[i].ullBlockSize;
+      if (ullBlockSize != 0 && (ullShortest == 0 || ullBlockSize < ullShortest)) {
+        ullShortest = ullBlockSize;
+      }
+    }
+    BlocksFiltersReset(pStarts, ullShortest);
+    pStarts->bFirstTables = false;
+    BlocksPrefixesBuild(pBlocks, ullBlocksCount, pStarts, ullScanSize);
+    return;
+  }
+  pStarts->bFirstTables = true;
   ByteSetClear(&pStarts->first);
   ZeroBytes<sizeof pStarts->aucSingle>(pStarts->aucSingle);
   ZeroBytes<sizeof pStarts->aucPairs>(pStarts->aucPairs);
@@ -520,18 +533,7 @@ void BlocksStartsBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullB
   } else {
     pStarts->first.lMembers = lFirstMembers;
   }
-  pStarts->ullShortest = ullShortest;
-  pStarts->bNibbleMasks = false;
-  pStarts->bPrefixHash = false;
-  pStarts->bSplitHash = false;
-  pStarts->bSampledHash = false;
-  pStarts->lSampleStep = 0;
-  pStarts->bNibbleWide = false;
-  pStarts->lNibbleWideBytes = 0;
-  pStarts->bFirstIndex = false;
-  pStarts->lNibbleBytes = 0;
-  pStarts->lPrefixBytes = 0;
-  pStarts->lPrefixHashBits = kPrefixHashBits;
+  BlocksFiltersReset(pStarts, ullShortest);
   if (ullScanSize == 0 || ullShortest == 0) return;
   // A long list is compared after the filter by first byte, whatever the range: the index costs
   // a 512-byte clear and a pass over the records.
@@ -550,6 +552,10 @@ void BlocksStartsBuild(const KMemory::SC_BLOCK* pBlocks, unsigned long long ullB
 const unsigned char* FindBlocks(const unsigned char* pStart, unsigned long long ullSize,
                                 KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
                                 unsigned long long* pullBlockIdxFound) {
+  if (BlocksShortServes(ullSize, ullBlocksCount)) {
+    return FindBlocksShortWith(KernelsGet().scan, pStart, ullSize, pBlocks, ullBlocksCount,
+                               pullBlockIdxFound);
+  }
   BlocksStarts starts;
   BlocksStartsBuild(pBlocks, ullBlocksCount, &starts, ullSize);
   return FindBlocks(pStart, ullSize, pBlocks, ullBlocksCount, starts, pullBlockIdxFound);
@@ -566,7 +572,36 @@ const unsigned char* FindBlocksWith(const ScanKernels& scan, const unsigned char
                                     unsigned long long ullSize, KMemory::SC_BLOCK* pBlocks,
                                     unsigned long long ullBlocksCount, const BlocksStarts& starts,
                                     unsigned long long* pullBlockIdxFound) {
+  BlocksReset(pBlocks, ullBlocksCount);
+  return FindBlocksMarkedWith(scan, pStart, ullSize, pBlocks, ullBlocksCount, starts,
+                              pullBlockIdxFound);
+}
+
+void BlocksReset(KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount) {
   for (unsigned long long i = 0; i < ullBlocksCount; ++i) BlockReset(pBlocks[i]);
+}
+
+void BlocksUnmark(const unsigned char* pFound, unsigned long long ullIdx,
+                  KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
+                  const BlocksStarts& starts) {
+  // Only records that match at pFound were marked, and they begin with the winner's byte.
+  if (starts.bFirstIndex) {
+    for (unsigned k = starts.auFirstHead[PatternOf(pBlocks[ullIdx])[0]]; k != 0;
+         k = starts.auNextSame[k - 1]) {
+      if (pBlocks[k - 1].pucBlockStart == pFound) BlockReset(pBlocks[k - 1]);
+    }
+    return;
+  }
+  for (unsigned long long i = 0; i < ullBlocksCount; ++i) {
+    if (pBlocks[i].pucBlockStart == pFound) BlockReset(pBlocks[i]);
+  }
+}
+
+const unsigned char* FindBlocksMarkedWith(const ScanKernels& scan, const unsigned char* pStart,
+                                          unsigned long long ullSize, KMemory::SC_BLOCK* pBlocks,
+                                          unsigned long long ullBlocksCount,
+                                          const BlocksStarts& starts,
+                                          unsigned long long* pullBlockIdxFound) {
   if (starts.ullShortest == 0 || ullSize < starts.ullShortest) return nullptr;
 
   // Positions are taken in increasing order. At each one where a record may begin (as the
@@ -624,6 +659,17 @@ unsigned long long CountBlock(const unsigned char* pStart, unsigned long long ul
 unsigned long long CountBlocks(const unsigned char* pStart, unsigned long long ullSize,
                                KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
                                unsigned long long* pullBlockWeightAccrued) {
+  if (BlocksShortServes(ullSize, ullBlocksCount)) {
+    unsigned long long ullWeight = 0;
+    const unsigned long long ullCount =
+        BlocksEachShort(KernelsGet().scan, pStart, ullSize, pBlocks, ullBlocksCount, ~0ull,
+                        [&](const unsigned char*, unsigned long long ullIdx) {
+                          ullWeight += pBlocks[ullIdx].ullBlockSize;
+                          return true;
+                        });
+    *pullBlockWeightAccrued = ullWeight;
+    return ullCount;
+  }
   BlocksStarts starts;
   BlocksStartsBuild(pBlocks, ullBlocksCount, &starts, ullSize);
   return CountBlocks(pStart, ullSize, pBlocks, ullBlocksCount, starts, pullBlockWeightAccrued);
@@ -701,16 +747,22 @@ unsigned long long FindBlocksEach(const unsigned char* pStart, unsigned long lon
                                   unsigned long long ullBase, unsigned long long ullCountMax,
                                   unsigned long long* pullOffsets,
                                   unsigned long long* pullBlockIdxs) {
+  unsigned long long ullFound = 0;
+  const auto fMeet = [&](const unsigned char* pFound, unsigned long long ullIdx) {
+    pullOffsets[ullFound] = ullBase + static_cast<unsigned long long>(pFound - pStart);
+    if (pullBlockIdxs != nullptr) pullBlockIdxs[ullFound] = ullIdx;
+    ++ullFound;
+    return true;
+  };
+  if (BlocksShortServes(ullSize, ullBlocksCount)) {
+    BlocksEachShort(KernelsGet().scan, pStart, ullSize, pBlocks, ullBlocksCount, ullCountMax,
+                    fMeet);
+    return ullFound;
+  }
   BlocksStarts starts;
   BlocksStartsBuild(pBlocks, ullBlocksCount, &starts, ullSize);
-  unsigned long long ullFound = 0;
   BlocksEach(KernelsGet().scan, pStart, ullSize, pBlocks, ullBlocksCount, starts, ullCountMax,
-             [&](const unsigned char* pFound, unsigned long long ullIdx) {
-               pullOffsets[ullFound] = ullBase + static_cast<unsigned long long>(pFound - pStart);
-               if (pullBlockIdxs != nullptr) pullBlockIdxs[ullFound] = ullIdx;
-               ++ullFound;
-               return true;
-             });
+             fMeet);
   return ullFound;
 }
 

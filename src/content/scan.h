@@ -256,6 +256,21 @@ unsigned long long CountBlocksWith(const ScanKernels& scan, const unsigned char*
                                    unsigned long long* pullBlockWeightAccrued,
                                    unsigned long long ullCountMax = ~0ull);
 
+// The parts of a run of list searches, which resets the records once rather than at every
+// search: BlocksReset sets every record to BlockStatus_None; FindBlocksMarkedWith is
+// FindBlocksWith without its reset (REQUIRES: no record is Complete, as after BlocksReset); and
+// BlocksUnmark sets back to None the records that such a search marked Complete at pFound,
+// whose winner was record ullIdx.
+void BlocksReset(KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount);
+const unsigned char* FindBlocksMarkedWith(const ScanKernels& scan, const unsigned char* pStart,
+                                          unsigned long long ullSize, KMemory::SC_BLOCK* pBlocks,
+                                          unsigned long long ullBlocksCount,
+                                          const BlocksStarts& starts,
+                                          unsigned long long* pullBlockIdxFound);
+void BlocksUnmark(const unsigned char* pFound, unsigned long long ullIdx,
+                  KMemory::SC_BLOCK* pBlocks, unsigned long long ullBlocksCount,
+                  const BlocksStarts& starts);
+
 // ---------------------------------------------------------------------------------------------
 // Inline definitions
 // ---------------------------------------------------------------------------------------------
@@ -416,13 +431,17 @@ unsigned long long BlocksEach(const ScanKernels& scan, const unsigned char* pSta
   unsigned long long ullMet = 0;
   const unsigned char* pCursor = pStart;
   unsigned long long ullRemaining = ullSize;
-  while (ullMet < ullCountMax) {
+  if (ullCountMax == 0) return 0;
+  // Each search leaves the marks of its occurrence alone; they are taken back before the next.
+  BlocksReset(pBlocks, ullBlocksCount);
+  while (true) {
     unsigned long long ullIdx = 0;
-    const unsigned char* pFound =
-        FindBlocksWith(scan, pCursor, ullRemaining, pBlocks, ullBlocksCount, starts, &ullIdx);
+    const unsigned char* pFound = FindBlocksMarkedWith(scan, pCursor, ullRemaining, pBlocks,
+                                                       ullBlocksCount, starts, &ullIdx);
     if (pFound == nullptr) break;
     ++ullMet;
-    if (!fMeet(pFound, ullIdx)) break;
+    if (!fMeet(pFound, ullIdx) || ullMet == ullCountMax) break;
+    BlocksUnmark(pFound, ullIdx, pBlocks, ullBlocksCount, starts);
     const unsigned long long ullLength = pBlocks[ullIdx].ullBlockSize;
     ullRemaining -= static_cast<unsigned long long>(pFound - pCursor) + ullLength;
     pCursor = pFound + static_cast<size_t>(ullLength);

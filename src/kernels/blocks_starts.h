@@ -25,6 +25,9 @@ constexpr int kPrefixHashBitsShort = 12;
 // (counting, substitution) do not redo it. Every filter here only says where no record begins:
 // a position it lets pass is then compared with the records in full.
 struct BlocksStarts {
+  // first, aucSingle and aucPairs are valid when bFirstTables; starts whose nibble masks serve
+  // the whole range at a vector level go without them (the kernels then read the masks alone).
+  bool bFirstTables;
   ByteSet first;                 // the first bytes of the non-inert records
   unsigned char aucSingle[256];  // 1 for the value of each one-byte record, else 0
   // One bit per pair of bytes (a, b), at BlocksPairIndex(a, b), set for the first two bytes of

@@ -1,13 +1,14 @@
 // The generic edit kernels: portable C++ that every platform runs and every other level must
 // agree with. Byte-parallel work goes eight bytes at a time in 64-bit words (swar.h): compares,
 // blends, compaction, byte reversals and lane swaps; memcpy and memmove move the longer pieces.
-// The sets of more values than a few compares serve go byte by byte through their table.
+// The sets of more values than a few compares serve are looked up byte by byte in their table.
 
 #include <assert.h>
 #include <stddef.h>
 #include <string.h>
 
 #include <algorithm>
+#include <type_traits>
 
 #include "kernels/kernel_levels.h"
 #include "kernels/swar.h"
@@ -96,14 +97,22 @@ size_t SubstituteWith(unsigned char* pStart, size_t uSize, unsigned char ucByteN
     // Where the compiler has a vector unit by default, every run is rewritten by byte
     // compares and blends, its hits summed in a byte: a loop the compiler vectorizes whole,
     // and better than words (a test of the run first, to skip its stores, costs more than
-    // the stores).
-    for (; uSize - i >= kRun; i += kRun) {
+    // the stores). A run is 192 bytes, whose hits a byte still holds: the lanes the compiler
+    // counts them in are summed once a run. A hit of one value becomes the new byte by an xor
+    // with the two bytes' difference, one instruction fewer than a blend.
+    constexpr size_t kCountRun = 192;
+    for (; uSize - i >= kCountRun; i += kCountRun) {
       unsigned char* const p = pStart + i;
       unsigned char ucHits = 0;
-      for (size_t j = 0; j < kRun; ++j) {
+      for (size_t j = 0; j < kCountRun; ++j) {
         const unsigned char ucValue = p[j];
         const unsigned char ucHit = static_cast<unsigned char>(match.Has(ucValue));
-        p[j] = ucHit ? ucByteNew : ucValue;
+        if constexpr (std::is_same<Match, MatchOne>::value) {
+          const unsigned char ucFlip = static_cast<unsigned char>(match.ucByte ^ ucByteNew);
+          p[j] = static_cast<unsigned char>(ucValue ^ (ucFlip & (0u - ucHit)));
+        } else {
+          p[j] = ucHit ? ucByteNew : ucValue;
+        }
         ucHits = static_cast<unsigned char>(ucHits + ucHit);
       }
       uCount += ucHits;
@@ -165,41 +174,37 @@ inline const unsigned char* SkipToHit(const unsigned char* p, const unsigned cha
 // kept byte moves down by the number of hits before it, in three stages of 1, 2 and 4 bytes,
 // each taking the bytes whose distance has that bit: as the kept bytes keep their order and
 // the distances grow with position by at most the bytes between, no stage moves a byte onto
-// one that stays. awTake[s] masks the bytes that stage s moves, where they lie by then; wStay
-// the bytes that the first stage leaves in place (neither hits nor moved); ucKept how many
-// bytes are kept.
+// one that stays. awLand[s] masks the places where the bytes that stage s moves land; the
+// other places keep what they hold, so that the bytes above the kept ones are left over from
+// the word. uKept is how many bytes are kept.
 struct CompactStep {
-  Word wStay = 0;
-  Word awTake[3] = {0, 0, 0};
+  Word awLand[3] = {0, 0, 0};
+  size_t uKept = 0;
 };
 struct CompactTable {
   CompactStep aSteps[256];
-  unsigned char aucKept[256];
-  constexpr CompactTable() : aSteps(), aucKept() {
+  constexpr CompactTable() : aSteps() {
     for (unsigned uHits = 0; uHits < 256; ++uHits) {
       CompactStep& step = aSteps[uHits];
       unsigned auAt[8] = {};
       unsigned auMove[8] = {};
       unsigned uBefore = 0;
-      Word wDrop = 0;
       for (unsigned i = 0; i < 8; ++i) {
         auAt[i] = i;
         if ((uHits >> i) & 1) {
-          wDrop |= Word{0xFF} << (8 * i);
           ++uBefore;
         } else {
           auMove[i] = uBefore;
         }
       }
-      aucKept[uHits] = static_cast<unsigned char>(8 - uBefore);
+      step.uKept = 8 - uBefore;
       for (unsigned s = 0; s < 3; ++s) {
         for (unsigned i = 0; i < 8; ++i) {
           if (((uHits >> i) & 1) || !((auMove[i] >> s) & 1)) continue;
-          step.awTake[s] |= Word{0xFF} << (8 * auAt[i]);
           auAt[i] -= 1u << s;
+          step.awLand[s] |= Word{0xFF} << (8 * auAt[i]);
         }
       }
-      step.wStay = ~(wDrop | step.awTake[0]);
     }
   }
 };
@@ -212,29 +217,84 @@ inline unsigned HitBits(Word wMarks) {
 }
 
 // The word w, read in memory order, with the bytes that uHits (HitBits) marks dropped: the
-// kept bytes in its first bytes, zeros above them.
+// kept bytes in its first bytes, left-overs of the word above them. Each stage takes, at the
+// places where its bytes land, the word shifted down by its distance.
 inline Word CompactWord(Word w, unsigned uHits) {
   const CompactStep& step = kCompactTable.aSteps[uHits];
-  w = (w & step.wStay) | ((w & step.awTake[0]) >> 8);
-  w = (w & ~step.awTake[1]) | ((w & step.awTake[1]) >> 16);
-  w = (w & ~step.awTake[2]) | ((w & step.awTake[2]) >> 32);
+  w ^= (w ^ (w >> 8)) & step.awLand[0];
+  w ^= (w ^ (w >> 16)) & step.awLand[1];
+  w ^= (w ^ (w >> 32)) & step.awLand[2];
   return w;
 }
 
-// Nothing moves before the first hit. From there the word matchers take the range a word at a
-// time: a word without a hit moves down whole, with the words behind it up to the next hit
-// when there are some; a word with hits is compacted in a register and stored whole at the
-// write cursor, which then passes only its kept bytes (the store reaches no further than the
-// word just read, as the write cursor never passes the read one). The table sets mark runs in
-// one pass: a run without a hit moves down in one piece together with what follows it up to
-// the next hit; any other run is compacted without branches from a copy (which the writes
-// cannot reach): every byte is written at the write cursor, which passes only the kept ones.
+// Runs of kRun bytes with this many hits or more are compacted word by word without a
+// branch; sparser ones store their words without a hit as they are.
+constexpr unsigned kDenseRun = 8;
+
+// The kRun bytes at pRead, whose hits aucHit marks (1 for a hit, 0 for a kept byte), compacted
+// at pWrite, which does not pass pRead; returns the write cursor past the kept bytes. Each word
+// is compacted in a register and stored whole at the write cursor, which then passes only its
+// kept bytes: the store reaches no further than the word just read, so every word is read
+// before a store reaches it.
+inline unsigned char* CompactRun(unsigned char* pWrite, const unsigned char* pRead,
+                                 const unsigned char* aucHit, unsigned uHits) {
+  if (uHits >= kDenseRun) {
+    for (size_t k = 0; k < kRun; k += kWordBytes) {
+      const unsigned uWordHits = HitBits(swar::LoadInOrder(aucHit + k) << 7);
+      swar::StoreInOrder(pWrite, CompactWord(swar::LoadInOrder(pRead + k), uWordHits));
+      pWrite += kCompactTable.aSteps[uWordHits].uKept;
+    }
+    return pWrite;
+  }
+  for (size_t k = 0; k < kRun; k += kWordBytes) {
+    const Word wFlags = swar::LoadInOrder(aucHit + k);
+    const Word w = swar::LoadInOrder(pRead + k);
+    if (wFlags == 0) {
+      swar::StoreInOrder(pWrite, w);
+      pWrite += kWordBytes;
+      continue;
+    }
+    const unsigned uWordHits = HitBits(wFlags << 7);
+    swar::StoreInOrder(pWrite, CompactWord(w, uWordHits));
+    pWrite += kCompactTable.aSteps[uWordHits].uKept;
+  }
+  return pWrite;
+}
+
+// Nothing moves before the first hit. From there, runs of kRun bytes have their hits marked
+// and counted in one pass before any of their bytes moves (byte compares, which the compiler
+// vectorizes where it has a vector unit by default, or the table's look-ups): a run without
+// a hit moves down in one piece together with what follows it up to the next hit; any other
+// is compacted word by word (CompactRun). Elsewhere the word matchers take the range a word at
+// a time, as they do the bytes that runs leave: a word without a hit moves down whole, with
+// the words behind it up to the next hit when there are some; a word with hits is compacted.
+// The last bytes go one by one without branches.
 template <typename Match>
 size_t SuppressWith(unsigned char* pStart, size_t uSize, const Match& matchFrom) {
   const Match match = matchFrom;
   const unsigned char* const pEnd = pStart + uSize;
   const unsigned char* pRead = SkipToHit(pStart, pEnd, match);
   unsigned char* pWrite = pStart + (pRead - pStart);
+  if constexpr (!Match::kWords || swar::kCompilerVectors) {
+    unsigned char aucHit[kRun];
+    while (static_cast<size_t>(pEnd - pRead) >= kRun) {
+      unsigned char ucHits = 0;
+      for (size_t j = 0; j < kRun; ++j) {
+        aucHit[j] = static_cast<unsigned char>(match.Has(pRead[j]));
+        ucHits = static_cast<unsigned char>(ucHits + aucHit[j]);
+      }
+      if (ucHits == 0) {
+        const unsigned char* const pStop = SkipToHit(pRead + kRun, pEnd, match);
+        const size_t uKept = static_cast<size_t>(pStop - pRead);
+        memmove(pWrite, pRead, uKept);
+        pWrite += uKept;
+        pRead = pStop;
+        continue;
+      }
+      pWrite = CompactRun(pWrite, pRead, aucHit, ucHits);
+      pRead += kRun;
+    }
+  }
   if constexpr (Match::kWords) {
     while (static_cast<size_t>(pEnd - pRead) >= kWordBytes) {
       const Word w = swar::LoadInOrder(pRead);
@@ -242,7 +302,7 @@ size_t SuppressWith(unsigned char* pStart, size_t uSize, const Match& matchFrom)
       if (wMarks != 0) {
         const unsigned uHits = HitBits(wMarks);
         swar::StoreInOrder(pWrite, CompactWord(w, uHits));
-        pWrite += kCompactTable.aucKept[uHits];
+        pWrite += kCompactTable.aSteps[uHits].uKept;
         pRead += kWordBytes;
         continue;
       }
@@ -259,36 +319,10 @@ size_t SuppressWith(unsigned char* pStart, size_t uSize, const Match& matchFrom)
       pWrite += uKept;
       pRead = pStop;
     }
-    for (; pRead != pEnd; ++pRead) {
-      *pWrite = *pRead;
-      pWrite += 1 - match.Has(*pRead);
-    }
-    return static_cast<size_t>(pEnd - pWrite);
   }
-  unsigned char aucRun[kRun];
-  unsigned char aucDrop[kRun];
-  while (pRead != pEnd) {
-    const size_t uLeft = static_cast<size_t>(pEnd - pRead);
-    const size_t uRun = uLeft < kRun ? uLeft : kRun;
-    memcpy(aucRun, pRead, uRun);
-    unsigned uAny = 0;
-    for (size_t i = 0; i < uRun; ++i) {
-      aucDrop[i] = static_cast<unsigned char>(match.Has(aucRun[i]));
-      uAny |= aucDrop[i];
-    }
-    if (uAny == 0) {
-      const unsigned char* pStop = SkipToHit(pRead + uRun, pEnd, match);
-      const size_t uKept = static_cast<size_t>(pStop - pRead);
-      memmove(pWrite, pRead, uKept);
-      pWrite += uKept;
-      pRead = pStop;
-      continue;
-    }
-    for (size_t i = 0; i < uRun; ++i) {
-      *pWrite = aucRun[i];
-      pWrite += 1 - aucDrop[i];
-    }
-    pRead += uRun;
+  for (; pRead != pEnd; ++pRead) {
+    *pWrite = *pRead;
+    pWrite += 1 - match.Has(*pRead);
   }
   return static_cast<size_t>(pEnd - pWrite);
 }

@@ -375,6 +375,15 @@ const unsigned char* FindByHash(const unsigned char* p, const unsigned char* pSt
 const unsigned char* FindBlocksStartGeneric(const unsigned char* pStart, size_t uSize,
                                             const BlocksStarts& starts) {
   if (starts.bPrefixHash) return FindBlocksStartByHash(pStart, uSize, starts);
+  if (!starts.bFirstTables) {
+    // Starts built for a vector level, which has the nibble masks alone.
+    if (starts.ullShortest == 0 || uSize < starts.ullShortest) return nullptr;
+    const size_t uPositions = uSize - static_cast<size_t>(starts.ullShortest) + 1;
+    for (size_t i = 0; i < uPositions; ++i) {
+      if (NibbleMasksPass(starts, pStart + i, starts.lNibbleBytes)) return pStart + i;
+    }
+    return nullptr;
+  }
   return FindBlocksStartBySet(pStart, uSize, starts, FindInSetByTable);
 }
 

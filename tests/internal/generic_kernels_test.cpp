@@ -285,6 +285,52 @@ TEST(GenericKernels, SuppressionCompactsEveryHitSetOfAWord) {
   }
 }
 
+// Suppression of one value, of a few and of a set looked up in its table, held to a byte
+// loop at hit densities from none to every byte: whole runs without a hit, runs with a few
+// (kept words stored as they are) and dense runs (every word compacted), over lengths up to
+// 300 at every start within 16 bytes; nothing past the range is written.
+TEST(GenericKernels, SuppressionMatchesByteLoopAtEveryDensity) {
+  const ki::Kernels generic = ki::KernelsForLevel(ki::KernelLevel_Generic);
+  std::mt19937 rng(kSeed + 7);
+  constexpr size_t kLongest = 300;
+  alignas(16) unsigned char aucBuffer[kLongest + 16 + 8];
+  const Bytes aSets[] = {Bytes{'q'}, Bytes{'q', 'r', 0xF1},
+                         Bytes{'q', 'r', 's', 't', 'u', 'v', 'w', 'x', 'y', 'z', 0x80, 0xFF}};
+  for (const Bytes& set : aSets) {
+    ki::ByteSet byteSet;
+    ki::ByteSetBuild(set.data(), set.size(), &byteSet);
+    for (unsigned uPercent : {0u, 10u, 50u, 100u}) {
+      for (int lRound = 0; lRound < 200; ++lRound) {
+        const size_t uSize = rng() % (kLongest + 1);
+        const size_t uBegin = rng() % 16;
+        SCOPED_TRACE("set of " + std::to_string(set.size()) + ", " + std::to_string(uPercent) +
+                     "% hits, length " + std::to_string(uSize) + " at " + std::to_string(uBegin));
+        Bytes text(sizeof aucBuffer);
+        for (auto& uc : text) {
+          uc = rng() % 100 < uPercent ? set[rng() % set.size()]
+                                      : static_cast<unsigned char>('A' + rng() % 26);
+        }
+        const Bytes range(text.begin() + static_cast<ptrdiff_t>(uBegin),
+                          text.begin() + static_cast<ptrdiff_t>(uBegin + uSize));
+        Bytes expected;
+        for (unsigned char uc : range) {
+          if (!kmemory_test::IsMember(set, uc)) expected.push_back(uc);
+        }
+        unsigned char* const p = aucBuffer + uBegin;
+        std::copy(text.begin(), text.end(), aucBuffer);
+        const size_t uDropped = set.size() == 1 ? generic.edit.pSuppressByte(p, uSize, set[0])
+                                                : generic.edit.pSuppressInSet(p, uSize, byteSet);
+        EXPECT_EQ(uDropped, uSize - expected.size());
+        EXPECT_EQ(Bytes(p, p + expected.size()), expected);
+        EXPECT_TRUE(std::equal(p + uSize, aucBuffer + sizeof aucBuffer,
+                               text.begin() + static_cast<ptrdiff_t>(uBegin + uSize)));
+        EXPECT_TRUE(std::equal(aucBuffer, p, text.begin()));
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
 // Mirrors, adjacent swaps and exchanges of units of 1 to 17 bytes, and pattern fills, on short
 // ranges at every misalignment.
 TEST(GenericKernels, SwapsAndFillsMatchByteLoops) {

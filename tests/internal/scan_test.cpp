@@ -186,14 +186,21 @@ TEST(Scan, PreparedTablesMatchTheirDefinitionsOnRandomLists) {
       if (ullShortest == 0 || pattern.size() < ullShortest) ullShortest = pattern.size();
     }
     ASSERT_EQ(starts.ullShortest, ullShortest);
+    // At a vector level, starts whose nibble masks serve the whole scan (no wide masks) go
+    // without the first bytes' tables.
+    const bool bMasksAlone = ullScanSize >= 64 && ullScanSize < 2048 && uRecords <= 16 &&
+                             ki::KernelsGet().lLevel != ki::KernelLevel_Generic;
+    ASSERT_EQ(starts.bFirstTables, !bMasksAlone);
     int lFirsts = 0;
-    for (int v = 0; v < 256; ++v) {
+    for (int v = 0; starts.bFirstTables && v < 256; ++v) {
       ASSERT_EQ(starts.first.aucMember[v], abFirst[v] ? 1 : 0) << v;
       ASSERT_EQ(starts.aucSingle[v], abSingle[v] ? 1 : 0) << v;
       lFirsts += starts.first.aucMember[v];
     }
-    ASSERT_EQ(starts.first.lMembers, lFirsts);
-    if (lFirsts >= 1 && lFirsts <= ki::kByteSetFew) {
+    if (starts.bFirstTables) {
+      ASSERT_EQ(starts.first.lMembers, lFirsts);
+    }
+    if (starts.bFirstTables && lFirsts >= 1 && lFirsts <= ki::kByteSetFew) {
       for (int k = 0; k < ki::kByteSetFew; ++k) {
         ASSERT_EQ(starts.first.aucMember[starts.first.aucFew[k]], 1) << k;
       }
@@ -204,7 +211,9 @@ TEST(Scan, PreparedTablesMatchTheirDefinitionsOnRandomLists) {
       const unsigned uPair = ki::BlocksPairIndex(pattern[0], pattern[1]);
       aucPairs[uPair >> 3] = static_cast<unsigned char>(aucPairs[uPair >> 3] | (1u << (uPair & 7)));
     }
-    ASSERT_EQ(memcmp(starts.aucPairs, aucPairs, sizeof aucPairs), 0);
+    if (starts.bFirstTables) {
+      ASSERT_EQ(memcmp(starts.aucPairs, aucPairs, sizeof aucPairs), 0);
+    }
     // Lists of more than 16 records are indexed by first byte, in increasing order, for any
     // scan but the one that reads the first bytes alone.
     ASSERT_EQ(starts.bFirstIndex, ullScanSize != 0 && ullShortest != 0 && uRecords > 16);

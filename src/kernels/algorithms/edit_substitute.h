@@ -5,8 +5,10 @@
 #ifndef K_MEMORY_SRC_KERNELS_ALGORITHMS_EDIT_SUBSTITUTE_H_
 #define K_MEMORY_SRC_KERNELS_ALGORITHMS_EDIT_SUBSTITUTE_H_
 
-// Compare and blend, 64 bytes a step (one branch for the step, which predicts well on dense
-// hits and on sparse ones alike); a step without a hit is not stored. A long range first goes
+// Compare and blend, 64 bytes a step (one branch for the step, on its hits joined in a
+// register, which predicts well on dense hits and on sparse ones alike); a step without a hit
+// is not stored. The hits are counted in 8-bit lanes, summed once a run of steps, so that no
+// step moves its hits to a general register but for the branch. A long range first goes
 // byte by byte up to a vector boundary, so that no load or store of the loop straddles cache
 // lines. The last bytes are taken by one more vector that ends at the range's end: the bytes
 // it covers twice are already substituted, so it writes them again unchanged (a hit there is
@@ -37,13 +39,29 @@ size_t SubstituteWith(unsigned char* pStart, size_t uSize, unsigned char ucByteN
       uCount += uHit;
     }
   }
-  for (; uSize - i >= 64; i += 64) {
-    typename V::Reg av[kPer];
-    typename V::Hits ah[kPer];
-    const uint64_t ullHits = MatchLoad64<V>(match, pStart + i, av, ah);
-    if (ullHits == 0) continue;
-    for (size_t k = 0; k < kPer; ++k) V::Store(pStart + i + k * kW, V::Select(ah[k], av[k], fresh));
-    uCount += static_cast<size_t>(__builtin_popcountll(ullHits));
+  // Runs of steps that count their hits in 8-bit lanes: a step adds at most kPer to a lane.
+  constexpr size_t kRunSteps = 255 / kPer;
+  while (uSize - i >= 64) {
+    const size_t uSteps = (uSize - i) / 64 < kRunSteps ? (uSize - i) / 64 : kRunSteps;
+    typename V::Reg lanes = V::Zero();
+    for (size_t s = 0; s < uSteps; ++s, i += 64) {
+      typename V::Reg av[kPer];
+      typename V::Hits ah[kPer];
+      av[0] = V::Load(pStart + i);
+      ah[0] = match.Hits(av[0]);
+      typename V::Hits any = ah[0];
+      for (size_t k = 1; k < kPer; ++k) {
+        av[k] = V::Load(pStart + i + k * kW);
+        ah[k] = match.Hits(av[k]);
+        any = V::HitsOr(any, ah[k]);
+      }
+      if (!V::MaskOf(any).Any()) continue;
+      for (size_t k = 0; k < kPer; ++k) {
+        lanes = V::CountAdd(lanes, ah[k]);
+        V::Store(pStart + i + k * kW, V::Select(ah[k], av[k], fresh));
+      }
+    }
+    uCount += V::CountSum(lanes);
   }
   for (; uSize - i >= kW; i += kW) {
     const typename V::Reg v = V::Load(pStart + i);
