@@ -436,6 +436,127 @@ void MirrorSmallUnits(unsigned char* pStart, unsigned char* pEnd, size_t uPairs)
   }
 }
 
+// Units of 3 bytes go by groups of 24 bytes (8 units), three words read in memory order
+// (LoadInOrder), so that a shift moves bytes the same way in memory on either byte order.
+constexpr size_t kTripleGroup = 3 * kWordBytes;
+
+// The masks of a 24-byte group's three words (memory order): 0xFF in the bytes j of the group
+// for which f(j) holds.
+struct GroupMasks {
+  Word a[3];
+};
+template <typename F>
+constexpr GroupMasks GroupMasksOf(F f) {
+  GroupMasks masks{};
+  for (size_t j = 0; j < kTripleGroup; ++j) {
+    if (f(j)) masks.a[j / kWordBytes] |= Word{0xFF} << (8 * (j % kWordBytes));
+  }
+  return masks;
+}
+constexpr GroupMasks kUnitFirst = GroupMasksOf([](size_t j) { return j % 3 == 0; });
+constexpr GroupMasks kUnitMiddle = GroupMasksOf([](size_t j) { return j % 3 == 1; });
+constexpr GroupMasks kUnitLast = GroupMasksOf([](size_t j) { return j % 3 == 2; });
+constexpr GroupMasks kPairFirst = GroupMasksOf([](size_t j) { return j % 6 < 3; });
+
+// The 24 bytes of a group (words a[0..2] in memory order) moved toward the start by kBytes
+// (byte j takes byte j + kBytes, zeros behind) or toward the end (byte j takes j - kBytes).
+template <unsigned kBytes>
+inline void GroupTowardStart(const Word* a, Word* aOut) {
+  aOut[0] = (a[0] >> (8 * kBytes)) | (a[1] << (64 - 8 * kBytes));
+  aOut[1] = (a[1] >> (8 * kBytes)) | (a[2] << (64 - 8 * kBytes));
+  aOut[2] = a[2] >> (8 * kBytes);
+}
+template <unsigned kBytes>
+inline void GroupTowardEnd(const Word* a, Word* aOut) {
+  aOut[0] = a[0] << (8 * kBytes);
+  aOut[1] = (a[1] << (8 * kBytes)) | (a[0] >> (64 - 8 * kBytes));
+  aOut[2] = (a[2] << (8 * kBytes)) | (a[1] >> (64 - 8 * kBytes));
+}
+
+// The 8 units of 3 bytes of the group at p in reverse order, in aOut (memory order): the 24
+// bytes reversed (each word's bytes, and the words' order), which leaves each unit's bytes
+// reversed too, then the first and last byte of every unit traded.
+inline void TriplesReversed(const unsigned char* p, Word* aOut) {
+  const Word aReversed[3] = {swar::ByteSwap(swar::LoadInOrder(p + 2 * kWordBytes)),
+                             swar::ByteSwap(swar::LoadInOrder(p + kWordBytes)),
+                             swar::ByteSwap(swar::LoadInOrder(p))};
+  Word aFromBehind[3], aFromBefore[3];
+  GroupTowardStart<2>(aReversed, aFromBehind);
+  GroupTowardEnd<2>(aReversed, aFromBefore);
+  for (size_t k = 0; k < 3; ++k) {
+    aOut[k] = (aFromBehind[k] & kUnitFirst.a[k]) | (aReversed[k] & kUnitMiddle.a[k]) |
+              (aFromBefore[k] & kUnitLast.a[k]);
+  }
+}
+
+inline void GroupStore(unsigned char* p, const Word* a) {
+  for (size_t k = 0; k < 3; ++k) swar::StoreInOrder(p + k * kWordBytes, a[k]);
+}
+
+// The mirror of units of 3 bytes: a group of 8 units from each end a step, each reversed into
+// the other's place; the fewer than 8 pairs in the middle unit by unit.
+void MirrorTriples(unsigned char* pStart, unsigned char* pEnd, size_t uPairs) {
+  for (; uPairs >= 8; uPairs -= 8) {
+    Word aFront[3], aBack[3];
+    TriplesReversed(pStart, aFront);
+    TriplesReversed(pEnd - kTripleGroup, aBack);
+    GroupStore(pStart, aBack);
+    GroupStore(pEnd - kTripleGroup, aFront);
+    pStart += kTripleGroup;
+    pEnd -= kTripleGroup;
+  }
+  for (; uPairs != 0; --uPairs) {
+    pEnd -= 3;
+    for (size_t j = 0; j < 3; ++j) std::swap(pStart[j], pEnd[j]);
+    pStart += 3;
+  }
+}
+
+// Adjacent units of 3 bytes: 4 pairs a group, whose first units take the bytes 3 further on
+// and whose second units those 3 before.
+void SwapTriplePairs(unsigned char* pStart, size_t uPairs) {
+  for (; uPairs >= 4; uPairs -= 4) {
+    const Word a[3] = {swar::LoadInOrder(pStart), swar::LoadInOrder(pStart + kWordBytes),
+                       swar::LoadInOrder(pStart + 2 * kWordBytes)};
+    Word aFromBehind[3], aFromBefore[3], aOut[3];
+    GroupTowardStart<3>(a, aFromBehind);
+    GroupTowardEnd<3>(a, aFromBefore);
+    for (size_t k = 0; k < 3; ++k) {
+      aOut[k] = (aFromBehind[k] & kPairFirst.a[k]) | (aFromBefore[k] & ~kPairFirst.a[k]);
+    }
+    GroupStore(pStart, aOut);
+    pStart += kTripleGroup;
+  }
+  for (; uPairs != 0; --uPairs) {
+    for (size_t j = 0; j < 3; ++j) std::swap(pStart[j], pStart[3 + j]);
+    pStart += 6;
+  }
+}
+
+// Units of kWords words, for units of 8 and 16 bytes: the words of a pair, or of the two units
+// that trade places, loaded before either is stored.
+template <size_t kWords>
+inline void ExchangeWords(unsigned char* pFirst, unsigned char* pSecond) {
+  Word aFirst[kWords], aSecond[kWords];
+  for (size_t k = 0; k < kWords; ++k) {
+    aFirst[k] = swar::Load(pFirst + k * kWordBytes);
+    aSecond[k] = swar::Load(pSecond + k * kWordBytes);
+  }
+  for (size_t k = 0; k < kWords; ++k) {
+    swar::Store(pFirst + k * kWordBytes, aSecond[k]);
+    swar::Store(pSecond + k * kWordBytes, aFirst[k]);
+  }
+}
+
+template <size_t kWords>
+void SwapWordPairs(unsigned char* pStart, size_t uPairs) {
+  constexpr size_t kUnit = kWords * kWordBytes;
+  for (; uPairs != 0; --uPairs) {
+    ExchangeWords<kWords>(pStart, pStart + kUnit);
+    pStart += 2 * kUnit;
+  }
+}
+
 }  // namespace
 
 size_t SubstituteByteGeneric(unsigned char* pStart, size_t uSize, unsigned char ucByteNew,
@@ -705,11 +826,21 @@ void SwapMirrorGeneric(unsigned char* pStart, size_t uSize, size_t uUnit) {
       return MirrorSmallUnits<4>(pStart, pEnd, uPairs);
     case 8:
       return MirrorSmallUnits<8>(pStart, pEnd, uPairs);
+    case 3:
+      return MirrorTriples(pStart, pEnd, uPairs);
     default:
       break;
   }
   // Other units trade places whole, word by word.
   unsigned char* pBack = pEnd - uUnit;
+  if (uUnit == 16) {
+    for (; uPairs != 0; --uPairs) {
+      ExchangeWords<2>(pStart, pBack);
+      pStart += uUnit;
+      pBack -= uUnit;
+    }
+    return;
+  }
   for (; uPairs != 0; --uPairs) {
     ExchangeBytes(pStart, pBack, uUnit);
     pStart += uUnit;
@@ -718,6 +849,9 @@ void SwapMirrorGeneric(unsigned char* pStart, size_t uSize, size_t uUnit) {
 }
 
 void SwapAdjacentGeneric(unsigned char* pStart, size_t uPairs, size_t uUnit) {
+  if (uUnit == 3) return SwapTriplePairs(pStart, uPairs);
+  if (uUnit == 8) return SwapWordPairs<1>(pStart, uPairs);
+  if (uUnit == 16) return SwapWordPairs<2>(pStart, uPairs);
   if (uUnit <= 4 && (uUnit & (uUnit - 1)) == 0) {
     // Units of 1, 2 and 4 bytes: a word holds whole pairs, which trade places by a rotation
     // of each pair's lane; the pairs of the last, partial word go unit by unit.

@@ -404,6 +404,40 @@ TEST(EditKernels, SwapsMatchModels) {
   }
 }
 
+// Every unit from 1 to 40 bytes at every start within a 32-byte vector, with 0 to 100 units (and
+// once up to 1200 bytes of them, so that short units reach the forms that need many vectors)
+// and a leftover of less than a unit behind them (the mirror's back units end at the range's
+// end, so the leftover moves where they lie): the forms by groups, by shuffles and by aligned
+// vectors meet their heads, middles and tails at every phase.
+TEST(EditKernels, SwapsOfEveryUnitAndStartMatchModels) {
+  std::mt19937 rng(31337);
+  for (const ki::Kernels& kernels : LevelsToTest()) {
+    SCOPED_TRACE(LevelTrace(kernels));
+    for (size_t uUnit = 1; uUnit <= 40; ++uUnit) {
+      for (size_t uStart = 0; uStart < 32; ++uStart) {
+        for (int lRound = 0; lRound < 4; ++lRound) {
+          const size_t uUnits = lRound < 3 ? rng() % 101 : rng() % (1200 / uUnit + 1);
+          const size_t uSize = uUnits * uUnit + rng() % uUnit;
+          const Bytes range = RandomBytes(rng, uSize, 256);
+          SCOPED_TRACE("unit " + std::to_string(uUnit) + ", start " + std::to_string(uStart) +
+                       ", length " + std::to_string(uSize));
+
+          Framed mirrored(range, uStart);
+          kernels.edit.pSwapMirror(mirrored.Start(), uSize, uUnit);
+          EXPECT_EQ(mirrored.Range(), ModelMirror(range, uUnit));
+          EXPECT_TRUE(mirrored.MarginsIntact());
+
+          Framed adjacent(range, uStart);
+          kernels.edit.pSwapAdjacent(adjacent.Start(), uUnits / 2, uUnit);
+          EXPECT_EQ(adjacent.Range(), ModelAdjacent(range, uUnits / 2, uUnit));
+          EXPECT_TRUE(adjacent.MarginsIntact());
+          if (HasFailure()) return;
+        }
+      }
+    }
+  }
+}
+
 // Intervals and spaces on both sides of the lengths where the vector forms change.
 const size_t kIntervals[] = {1, 2, 3, 4, 7, 8, 15, 16, 31, 60, 63, 64, 65, 200, 4096};
 const size_t kSpaces[] = {1, 2, 3, 5, 8, 13, 16, 33, 64, 65, 256};

@@ -90,22 +90,25 @@ inline bool WithPowerOfTwoUnit(size_t uUnit, F&& f) {
   }
 }
 
-// Units of U bytes (a power of two up to the vector) two vectors, then one, from each end at a
+// Units of U bytes (a power of two up to the vector) four vectors, then one, from each end at a
 // time, each vector's units reversed in the register; the middle goes to the generic kernel.
+// REQUIRES: pBack - pFront is the length of a range whose mirror this is.
 template <typename V, int U>
-void MirrorUnitsByVectors(unsigned char* pStart, size_t uSize) {
+void MirrorUnitsSymmetric(unsigned char* pFront, unsigned char* pBack) {
   constexpr size_t kW = V::kBytes;
-  unsigned char* pFront = pStart;
-  unsigned char* pBack = pStart + uSize;
-  while (static_cast<size_t>(pBack - pFront) >= 4 * kW) {
-    const typename V::Reg front0 = V::Load(pFront), front1 = V::Load(pFront + kW);
-    const typename V::Reg back0 = V::Load(pBack - kW), back1 = V::Load(pBack - 2 * kW);
-    V::Store(pFront, V::template UnitsReversed<U>(back0));
-    V::Store(pFront + kW, V::template UnitsReversed<U>(back1));
-    V::Store(pBack - kW, V::template UnitsReversed<U>(front0));
-    V::Store(pBack - 2 * kW, V::template UnitsReversed<U>(front1));
-    pFront += 2 * kW;
-    pBack -= 2 * kW;
+  constexpr size_t kStep = 4;  // vectors from each end a step
+  while (static_cast<size_t>(pBack - pFront) >= 2 * kStep * kW) {
+    typename V::Reg aFront[kStep], aBack[kStep];
+    for (size_t k = 0; k < kStep; ++k) aFront[k] = V::Load(pFront + k * kW);
+    for (size_t k = 0; k < kStep; ++k) aBack[k] = V::Load(pBack - (k + 1) * kW);
+    for (size_t k = 0; k < kStep; ++k) {
+      V::Store(pFront + k * kW, V::template UnitsReversed<U>(aBack[k]));
+    }
+    for (size_t k = 0; k < kStep; ++k) {
+      V::Store(pBack - (k + 1) * kW, V::template UnitsReversed<U>(aFront[k]));
+    }
+    pFront += kStep * kW;
+    pBack -= kStep * kW;
   }
   while (static_cast<size_t>(pBack - pFront) >= 2 * kW) {
     const typename V::Reg front = V::Load(pFront);
@@ -118,12 +121,87 @@ void MirrorUnitsByVectors(unsigned char* pStart, size_t uSize) {
   SwapMirrorGeneric(pFront, static_cast<size_t>(pBack - pFront), U);
 }
 
-// Units of other sizes up to 16 bytes: G = 16 / uUnit units from each end a step, by byte
-// shuffles of the 16 bytes at the front and the 16 that end at the back. Each store writes the
-// G units it means and gives the rest of its 16 bytes back their own values, so the next step
-// (which starts G units further) may have read them before: the loads of a step are made
-// before the stores of the one before it, which keeps the loads apart from stores still in
-// flight.
+// Where the two ends lie at different places in a vector, every store of the symmetric form
+// straddles two vectors. This form stores aligned vectors at each end whose units allow it:
+// the front from hf bytes in, the back up to hb bytes before the end (hf and hb multiples of
+// U below a vector, 0 for an end that cannot be aligned), after one unaligned vector at each
+// end. The front's vector at step k takes the back's units that end hf + k vectors before the
+// end, the back's the front's that start hb + k vectors in: the two sides run delta = hb - hf
+// bytes apart. Each step's loads are made before the stores of the step before, which keeps
+// every load ahead of the stores that reach its bytes (delta is less than a vector). After the
+// loop, the side that is behind takes its first |delta| bytes from the loads of the step not
+// stored, which hold the other side's bytes as they were; what is left between is a mirror
+// again, for the symmetric form. Returns false, having done nothing, where no end gains.
+template <typename V, int U>
+bool MirrorUnitsAligned(unsigned char* pStart, size_t uSize) {
+  using Reg = typename V::Reg;
+  constexpr size_t kW = V::kBytes;
+  const uintptr_t uStart = reinterpret_cast<uintptr_t>(pStart);
+  const uintptr_t uEnd = uStart + uSize;
+  size_t hf = (kW - uStart % kW) % kW;
+  size_t hb = uEnd % kW;
+  if (hf % U != 0) hf = 0;
+  if (hb % U != 0) hb = 0;
+  if (hf == 0 && hb == 0) return false;  // aligned already, or no end can be
+  if (uSize < hf + hb + 8 * kW) return false;
+  unsigned char* const pEnd = pStart + uSize;
+  unsigned char* pFront = pStart + hf;
+  unsigned char* pBack = pEnd - hb;
+  const unsigned char* pFromBack = pEnd - hf - kW;  // the front's source at this step
+  const unsigned char* pFromFront = pStart + hb;    // the back's
+  const Reg headFront = V::Load(pStart), headBack = V::Load(pEnd - kW);
+  Reg fromBack = V::Load(pFromBack), fromFront = V::Load(pFromFront);
+  V::Store(pStart, V::template UnitsReversed<U>(headBack));
+  V::Store(pEnd - kW, V::template UnitsReversed<U>(headFront));
+  // While the next step's two sources lie apart.
+  while (static_cast<size_t>(pFromBack - pFromFront) >= 3 * kW) {
+    const Reg nextFromBack = V::Load(pFromBack - kW);
+    const Reg nextFromFront = V::Load(pFromFront + kW);
+    V::Store(pFront, V::template UnitsReversed<U>(fromBack));
+    V::Store(pBack - kW, V::template UnitsReversed<U>(fromFront));
+    fromBack = nextFromBack;
+    fromFront = nextFromFront;
+    pFromBack -= kW;
+    pFromFront += kW;
+    pFront += kW;
+    pBack -= kW;
+  }
+  // Masks of the first or the last n bytes of a vector: 0xFF from kW to 2 * kW.
+  unsigned char aucEdge[3 * kW];
+  memset(aucEdge, 0, sizeof aucEdge);
+  memset(aucEdge + kW, 0xFF, kW);
+  if (hb > hf) {
+    const size_t uDelta = hb - hf;
+    const Reg mask = V::Load(aucEdge + 2 * kW - uDelta);  // the first uDelta bytes
+    const Reg kept = V::Load(pFront);
+    V::Store(pFront,
+             V::Or(V::And(V::template UnitsReversed<U>(fromBack), mask), V::AndNot(kept, mask)));
+    pFront += uDelta;
+  } else if (hf > hb) {
+    const size_t uDelta = hf - hb;
+    const Reg mask = V::Load(aucEdge + uDelta);  // the last uDelta bytes
+    const Reg kept = V::Load(pBack - kW);
+    V::Store(pBack - kW,
+             V::Or(V::And(V::template UnitsReversed<U>(fromFront), mask), V::AndNot(kept, mask)));
+    pBack -= uDelta;
+  }
+  MirrorUnitsSymmetric<V, U>(pFront, pBack);
+  return true;
+}
+
+template <typename V, int U>
+void MirrorUnitsByVectors(unsigned char* pStart, size_t uSize) {
+  if (MirrorUnitsAligned<V, U>(pStart, uSize)) return;
+  MirrorUnitsSymmetric<V, U>(pStart, pStart + uSize);
+}
+
+// Units of other sizes up to 16 bytes: G = 16 / uUnit units from each end a chunk, by byte
+// shuffles of the 16 bytes at the front and the 16 that end at the back. A step takes two
+// registers of chunks from each end (a register holds V::kLanes chunks, one a 16-byte lane).
+// A chunk's store writes its G units and zeros in the rest of its 16 bytes, which the next
+// chunk's store writes over; the last step gives those bytes back their own values instead.
+// The loads of a step are made before the stores of the one before it, so that they read
+// bytes the stores have not reached yet, and keep apart from stores still in flight.
 struct MirrorPlan {
   unsigned char aucFront[16];      // the front's new bytes from the back's 16, 0x80 behind them
   unsigned char aucBack[16];       // the back's new bytes from the front's 16, 0x80 before them
@@ -153,34 +231,53 @@ inline void MirrorPlanBuild(size_t uUnit, MirrorPlan* pPlan) {
 
 template <typename V>
 void MirrorUnitsByShuffles(unsigned char* pStart, size_t uSize, size_t uUnit) {
-  using Lane = typename V::Lane;
+  using Reg = typename V::Reg;
   MirrorPlan plan;
   MirrorPlanBuild(uUnit, &plan);
-  const Lane controlFront = V::LaneLoad(plan.aucFront), controlBack = V::LaneLoad(plan.aucBack);
-  const Lane keepFront = V::LaneLoad(plan.aucKeepFront);
-  const Lane keepBack = V::LaneLoad(plan.aucKeepBack);
+  const Reg controlFront = V::Broadcast16(plan.aucFront);
+  const Reg controlBack = V::Broadcast16(plan.aucBack);
+  const Reg keepFront = V::Broadcast16(plan.aucKeepFront);
+  const Reg keepBack = V::Broadcast16(plan.aucKeepBack);
   const size_t uStep = plan.uStep;
+  const ptrdiff_t lStep = static_cast<ptrdiff_t>(uStep);
+  const size_t uRegStep = V::kLanes * uStep;  // the bytes of one register of chunks
+  const size_t uSpan = 2 * uRegStep;          // of a step, from each end
+  // A step reads 16 - uStep bytes past its span on each side and leaves the two spans apart.
+  const size_t uNeed = 2 * uSpan + 16 - uStep;
   unsigned char* pFront = pStart;
   unsigned char* pBack = pStart + uSize;
-  if (static_cast<size_t>(pBack - pFront) >= 32) {
-    Lane front = V::LaneLoad(pFront), back = V::LaneLoad(pBack - 16);
+  if (static_cast<size_t>(pBack - pFront) >= uNeed) {
+    Reg front0 = V::LanesLoad(pFront, lStep), front1 = V::LanesLoad(pFront + uRegStep, lStep);
+    Reg back0 = V::LanesLoad(pBack - 16, -lStep);
+    Reg back1 = V::LanesLoad(pBack - 16 - uRegStep, -lStep);
     for (;;) {
-      // The two stores stay apart (32 bytes between the cursors), and so do the next loads.
-      const bool bNext = static_cast<size_t>(pBack - pFront) >= 32 + 2 * uStep;
-      Lane frontNext = front, backNext = back;
+      const bool bNext = static_cast<size_t>(pBack - pFront) >= uNeed + 2 * uSpan;
+      Reg frontNext0 = front0, frontNext1 = front1, backNext0 = back0, backNext1 = back1;
       if (bNext) {
-        frontNext = V::LaneLoad(pFront + uStep);
-        backNext = V::LaneLoad(pBack - uStep - 16);
+        frontNext0 = V::LanesLoad(pFront + uSpan, lStep);
+        frontNext1 = V::LanesLoad(pFront + uSpan + uRegStep, lStep);
+        backNext0 = V::LanesLoad(pBack - 16 - uSpan, -lStep);
+        backNext1 = V::LanesLoad(pBack - 16 - uSpan - uRegStep, -lStep);
       }
-      V::LaneStore(pFront,
-                   V::LaneOr(V::LaneShuffle(back, controlFront), V::LaneAnd(front, keepFront)));
-      V::LaneStore(pBack - 16,
-                   V::LaneOr(V::LaneShuffle(front, controlBack), V::LaneAnd(back, keepBack)));
-      pFront += uStep;
-      pBack -= uStep;
+      const Reg newFront0 = V::Lookup16(back0, controlFront);
+      const Reg newBack0 = V::Lookup16(front0, controlBack);
+      Reg newFront1 = V::Lookup16(back1, controlFront);
+      Reg newBack1 = V::Lookup16(front1, controlBack);
+      if (!bNext) {
+        newFront1 = V::Or(newFront1, V::And(front1, keepFront));
+        newBack1 = V::Or(newBack1, V::And(back1, keepBack));
+      }
+      V::LanesStore(pFront, lStep, newFront0);
+      V::LanesStore(pFront + uRegStep, lStep, newFront1);
+      V::LanesStore(pBack - 16, -lStep, newBack0);
+      V::LanesStore(pBack - 16 - uRegStep, -lStep, newBack1);
+      pFront += uSpan;
+      pBack -= uSpan;
       if (!bNext) break;
-      front = frontNext;
-      back = backNext;
+      front0 = frontNext0;
+      front1 = frontNext1;
+      back0 = backNext0;
+      back1 = backNext1;
     }
   }
   SwapMirrorGeneric(pFront, static_cast<size_t>(pBack - pFront), uUnit);
@@ -225,12 +322,13 @@ void SwapPairsByVectors(unsigned char* pStart, size_t uPairs) {
   SwapAdjacentGeneric(pStart + i, (uSize - i) / (2 * U), U);
 }
 
-// Pairs of other sizes up to 16 bytes: G = 16 / (2 * uUnit) pairs a step by a byte shuffle of
-// 16 bytes, which gives the bytes behind the pairs their own values; the next step's 16 bytes
-// are read before this step's are stored.
+// Pairs of other sizes up to 16 bytes: G = 16 / (2 * uUnit) pairs a chunk by a byte shuffle
+// of 16 bytes, which gives the bytes behind the pairs their own values; two registers of
+// chunks a step (V::kLanes chunks a register, one a lane), the next step's read before this
+// step's are stored.
 template <typename V>
 void SwapPairsByShuffles(unsigned char* pStart, size_t uPairs, size_t uUnit) {
-  using Lane = typename V::Lane;
+  using Reg = typename V::Reg;
   const size_t uPerStep = 16 / (2 * uUnit);
   const size_t uStep = uPerStep * 2 * uUnit;
   unsigned char aucControl[16];
@@ -240,18 +338,29 @@ void SwapPairsByShuffles(unsigned char* pStart, size_t uPairs, size_t uUnit) {
     aucControl[j] = static_cast<unsigned char>(
         j >= uStep ? j : uPairStart + (r < uUnit ? r + uUnit : r - uUnit));
   }
-  const Lane control = V::LaneLoad(aucControl);
+  const Reg control = V::Broadcast16(aucControl);
+  const ptrdiff_t lStep = static_cast<ptrdiff_t>(uStep);
+  const size_t uRegStep = V::kLanes * uStep;
+  const size_t uSpan = 2 * uRegStep;
+  // A step reads 16 - uStep bytes past its span.
+  const size_t uNeed = uSpan + 16 - uStep;
   const size_t uSize = 2 * uUnit * uPairs;
   size_t i = 0;
-  if (uSize >= 16) {
-    Lane x = V::LaneLoad(pStart);
+  if (uSize >= uNeed) {
+    Reg x0 = V::LanesLoad(pStart, lStep), x1 = V::LanesLoad(pStart + uRegStep, lStep);
     for (;;) {
-      const bool bNext = uSize - i - uStep >= 16;
-      const Lane next = bNext ? V::LaneLoad(pStart + i + uStep) : x;
-      V::LaneStore(pStart + i, V::LaneShuffle(x, control));
-      i += uStep;
+      const bool bNext = uSize - i - uSpan >= uNeed;
+      Reg next0 = x0, next1 = x1;
+      if (bNext) {
+        next0 = V::LanesLoad(pStart + i + uSpan, lStep);
+        next1 = V::LanesLoad(pStart + i + uSpan + uRegStep, lStep);
+      }
+      V::LanesStore(pStart + i, lStep, V::Lookup16(x0, control));
+      V::LanesStore(pStart + i + uRegStep, lStep, V::Lookup16(x1, control));
+      i += uSpan;
       if (!bNext) break;
-      x = next;
+      x0 = next0;
+      x1 = next1;
     }
   }
   SwapAdjacentGeneric(pStart + i, (uSize - i) / (2 * uUnit), uUnit);
@@ -264,6 +373,16 @@ void SwapAdjacentWith(unsigned char* pStart, size_t uPairs, size_t uUnit) {
   };
   if (WithPowerOfTwoUnit<V::kBytes / 2>(uUnit, byVectors)) return;
   if (2 * uUnit <= 16) return SwapPairsByShuffles<V>(pStart, uPairs, uUnit);
+  if (uUnit == V::kBytes) {
+    // A vector a unit: the two of a pair loaded, then stored in each other's place.
+    for (; uPairs != 0; --uPairs) {
+      const typename V::Reg first = V::Load(pStart), second = V::Load(pStart + V::kBytes);
+      V::Store(pStart, second);
+      V::Store(pStart + V::kBytes, first);
+      pStart += 2 * V::kBytes;
+    }
+    return;
+  }
   for (; uPairs != 0; --uPairs) {
     ExchangeWith<V>(pStart, pStart + uUnit, uUnit);
     pStart += 2 * uUnit;

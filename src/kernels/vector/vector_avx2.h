@@ -131,6 +131,20 @@ struct VectorAvx2 {
     return _mm256_permute4x64_epi64(v, 0x4E);
   }
 
+  // The register's 16-byte lanes from and to places lStep bytes apart: lane k loaded from, or
+  // stored at, p + k * lStep, the stores in the order of k. Their bytes are reordered within
+  // each lane by Lookup16.
+  static constexpr size_t kLanes = 2;
+  static Reg LanesLoad(const unsigned char* p, ptrdiff_t lStep) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + lStep));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+  }
+  static void LanesStore(unsigned char* p, ptrdiff_t lStep, Reg v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(v));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + lStep), _mm256_extracti128_si256(v, 1));
+  }
+
   // 16-byte lanes, for the byte shuffles that reorder within 16 bytes.
   using Lane = __m128i;
   template <int k>

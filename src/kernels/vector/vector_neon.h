@@ -112,6 +112,13 @@ struct VectorNeon {
     return vextq_u8(v, v, 8);
   }
 
+  // The register's 16-byte lanes (here the one) from and to places lStep bytes apart: lane k
+  // loaded from, or stored at, p + k * lStep, the stores in the order of k. Their bytes are
+  // reordered within each lane by Lookup16.
+  static constexpr size_t kLanes = 1;
+  static Reg LanesLoad(const unsigned char* p, ptrdiff_t) { return vld1q_u8(p); }
+  static void LanesStore(unsigned char* p, ptrdiff_t, Reg v) { vst1q_u8(p, v); }
+
   // 16-byte lanes, for the byte shuffles that reorder within 16 bytes (here the register).
   using Lane = uint8x16_t;
   template <int k>

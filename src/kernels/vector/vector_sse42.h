@@ -126,6 +126,13 @@ struct VectorSse42 {
     return _mm_shuffle_epi32(v, 0x4E);
   }
 
+  // The register's 16-byte lanes (here the one) from and to places lStep bytes apart: lane k
+  // loaded from, or stored at, p + k * lStep, the stores in the order of k. Their bytes are
+  // reordered within each lane by Lookup16.
+  static constexpr size_t kLanes = 1;
+  static Reg LanesLoad(const unsigned char* p, ptrdiff_t) { return Load(p); }
+  static void LanesStore(unsigned char* p, ptrdiff_t, Reg v) { Store(p, v); }
+
   // 16-byte lanes, for the byte shuffles that reorder within 16 bytes (here the register).
   using Lane = __m128i;
   template <int k>
