@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "k_memory.h"
+#include "lowercase_text.h"
 
 namespace {
 
@@ -39,12 +40,8 @@ int main(int argc, char** argv) {
   const unsigned long long ullSize = strtoull(argv[2], nullptr, 10);
   const long lCalls = strtol(argv[3], nullptr, 10);
 
-  std::string text(ullSize, 'a');
   unsigned uState = 977;
-  for (char& c : text) {
-    uState = uState * 1103515245u + 12345u;
-    c = static_cast<char>('a' + (uState >> 16) % 26);
-  }
+  std::string text = LowercaseText(ullSize, &uState);
   const KMemory kMem(text.data(), ullSize);
   const char* const pszSet4 = "0123";
   std::string set64;
@@ -58,8 +55,7 @@ int main(int argc, char** argv) {
   for (int k = 0; k < 128; ++k) {
     std::string pattern;
     for (int i = 0; i < (k < 64 ? 8 : 2 + k % 23); ++i) {
-      uState = uState * 1103515245u + 12345u;
-      pattern += static_cast<char>('a' + (uState >> 16) % 26);
+      pattern += LowercaseLetter(&uState);
     }
     (k < 64 ? patterns64 : mixed64).push_back(pattern);
   }

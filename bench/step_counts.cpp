@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "k_memory.h"
+#include "lowercase_text.h"
 
 namespace {
 
@@ -167,12 +168,8 @@ int main(int argc, char** argv) {
   const std::string member = argv[1];
   const unsigned long long ullSize = strtoull(argv[2], nullptr, 10);
   const long lCalls = strtol(argv[3], nullptr, 10);
-  std::string text(ullSize, 'a');
   unsigned uState = 977;
-  for (char& c : text) {
-    uState = uState * 1103515245u + 12345u;
-    c = static_cast<char>('a' + (uState >> 16) % 26);
-  }
+  std::string text = LowercaseText(ullSize, &uState);
   if (member == "SuppressB") {
     for (size_t i = 1; i < ullSize; i += 2) text[i] = 'b';
   }

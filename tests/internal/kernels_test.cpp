@@ -22,8 +22,11 @@
 #include "support/guarded_pages.h"
 #include "support/kernel_levels_to_test.h"
 #include "support/list_rule.h"
+#include "support/work_fields.h"
 
 namespace {
+
+using kmemory_test::ExpectWorkFieldsEqual;
 
 namespace ki = kmemory_internal;
 
@@ -81,16 +84,6 @@ const unsigned char* ModelFindBlocks(const unsigned char* pStart, size_t uSize,
     r.lBlockStatus = bMatched ? KMemory::BlockStatus_Complete : KMemory::BlockStatus_None;
   }
   return uAt != kmemory_test::kMissed ? pStart + uAt : nullptr;
-}
-
-void ExpectWorkFieldsEqual(const std::vector<KMemory::SC_BLOCK>& a,
-                           const std::vector<KMemory::SC_BLOCK>& b) {
-  for (size_t k = 0; k < a.size(); ++k) {
-    SCOPED_TRACE("record " + std::to_string(k));
-    EXPECT_EQ(a[k].ullBlockMatched, b[k].ullBlockMatched);
-    EXPECT_EQ(a[k].pucBlockStart, b[k].pucBlockStart);
-    EXPECT_EQ(a[k].lBlockStatus, b[k].lBlockStatus);
-  }
 }
 
 // The list searches of `kernels` on [p, p + uSize) against brute force and the generic table:

@@ -16,8 +16,11 @@
 #include "content/scan.h"
 #include "support/kernel_levels_to_test.h"
 #include "support/list_rule.h"
+#include "support/work_fields.h"
 
 namespace {
+
+using kmemory_test::ExpectWorkFieldsEqual;
 
 namespace ki = kmemory_internal;
 namespace kt = kmemory_test;
@@ -93,16 +96,6 @@ std::vector<KMemory::SC_BLOCK> ModelWorkFields(const std::vector<unsigned char>&
     records[k].lBlockStatus = bMarked ? KMemory::BlockStatus_Complete : KMemory::BlockStatus_None;
   }
   return records;
-}
-
-void ExpectWorkFieldsEqual(const std::vector<KMemory::SC_BLOCK>& a,
-                           const std::vector<KMemory::SC_BLOCK>& b) {
-  for (size_t k = 0; k < a.size(); ++k) {
-    SCOPED_TRACE("record " + std::to_string(k));
-    EXPECT_EQ(a[k].ullBlockMatched, b[k].ullBlockMatched);
-    EXPECT_EQ(a[k].pucBlockStart, b[k].pucBlockStart);
-    EXPECT_EQ(a[k].lBlockStatus, b[k].lBlockStatus);
-  }
 }
 
 // The each-occurrence search by the starts (and, with bShort, the short one) against the model:
