@@ -64,40 +64,30 @@ struct ProbeOffsets {
   bool bEnds;
 };
 
-constexpr size_t kProbeSearchPositions = 64;
+constexpr size_t kProbeSearchPositions = 256;
 
 // ProbeOffsetsOf where the pattern is read: out of line, so that the callers' short ranges do
 // not carry its registers.
 #if defined(__GNUC__)
 __attribute__((noinline))
 #endif
-inline ProbeOffsets ProbeOffsetsSearched(const unsigned char* pBlock, size_t uBlock) {
+inline ProbeOffsets
+ProbeOffsetsSearched(const unsigned char* pBlock, size_t uBlock) {
   const size_t uLast = uBlock - 1;
-  // The rarest offset and the rarest of the others, the earliest on ties, in one pass.
   const unsigned char* const pucRank = kByteCommonness.auc;
-  size_t uRare = 0, uOther = 1;
-  unsigned uRareRank = pucRank[pBlock[0]], uOtherRank = pucRank[pBlock[1]];
-  if (uOtherRank < uRareRank) {
-    uRare = 1;
-    uOther = 0;
-    const unsigned u = uRareRank;
-    uRareRank = uOtherRank;
-    uOtherRank = u;
+  // The rarest offset, the earliest on ties; then the rarest of those at least two bytes from
+  // it: neighbours in text go together ("qu"), so that a neighbour adds little to the test.
+  size_t uRare = 0;
+  for (size_t i = 1; i < uBlock; ++i) {
+    if (pucRank[pBlock[i]] < pucRank[pBlock[uRare]]) uRare = i;
   }
-  for (size_t i = 2; i < uBlock; ++i) {
-    const unsigned uRank = pucRank[pBlock[i]];
-    if (uRank >= uOtherRank) continue;
-    if (uRank < uRareRank) {
-      uOther = uRare;
-      uOtherRank = uRareRank;
-      uRare = i;
-      uRareRank = uRank;
-    } else {
-      uOther = i;
-      uOtherRank = uRank;
-    }
+  size_t uOther = uBlock;
+  for (size_t i = 0; i < uBlock; ++i) {
+    if (i + 1 >= uRare && i <= uRare + 1) continue;
+    if (uOther == uBlock || pucRank[pBlock[i]] < pucRank[pBlock[uOther]]) uOther = i;
   }
-  if (uRareRank + uOtherRank >= unsigned{pucRank[pBlock[0]]} + pucRank[pBlock[uLast]]) {
+  if (uOther == uBlock || unsigned{pucRank[pBlock[uRare]]} + pucRank[pBlock[uOther]] >=
+                              unsigned{pucRank[pBlock[0]]} + pucRank[pBlock[uLast]]) {
     return {0, uLast, true};
   }
   return uRare < uOther ? ProbeOffsets{uRare, uOther, false} : ProbeOffsets{uOther, uRare, false};
