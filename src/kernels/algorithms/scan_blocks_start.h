@@ -32,6 +32,13 @@ struct NibbleMasks {
   }
 };
 
+// The start filter passes often (every position where a record may begin), and its masks
+// take a dozen registers: one run a step, so that a pass does not cost a second run's work.
+template <typename V, int L>
+struct FindTwoRuns<V, NibbleMasks<V, L>> {
+  static constexpr bool value = false;
+};
+
 template <typename V, int L>
 const unsigned char* FindByNibbleMasks(const unsigned char* pStart, size_t uPositions,
                                        const BlocksStarts& starts) {
