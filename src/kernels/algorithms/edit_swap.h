@@ -373,13 +373,16 @@ void SwapAdjacentWith(unsigned char* pStart, size_t uPairs, size_t uUnit) {
   };
   if (WithPowerOfTwoUnit<V::kBytes / 2>(uUnit, byVectors)) return;
   if (2 * uUnit <= 16) return SwapPairsByShuffles<V>(pStart, uPairs, uUnit);
-  if (uUnit == V::kBytes) {
-    // A vector a unit: the two of a pair loaded, then stored in each other's place.
+  if (uUnit % V::kBytes == 0) {
+    // Whole vectors a unit: each vector of a pair's first unit loaded with its counterpart in
+    // the second, then the two stored in each other's place.
     for (; uPairs != 0; --uPairs) {
-      const typename V::Reg first = V::Load(pStart), second = V::Load(pStart + V::kBytes);
-      V::Store(pStart, second);
-      V::Store(pStart + V::kBytes, first);
-      pStart += 2 * V::kBytes;
+      for (size_t k = 0; k < uUnit; k += V::kBytes) {
+        const typename V::Reg first = V::Load(pStart + k), second = V::Load(pStart + uUnit + k);
+        V::Store(pStart + k, second);
+        V::Store(pStart + uUnit + k, first);
+      }
+      pStart += 2 * uUnit;
     }
     return;
   }
