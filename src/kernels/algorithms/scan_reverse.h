@@ -69,8 +69,9 @@ KMEMORY_SCAN_INLINE const unsigned char* FindBlockLastProbed(const Probe& probe,
     i -= kRun;
     PrefetchBehind(pStart + i);
     if (!RunMarked<V>(probe, pStart + i, &k)) continue;
-    if (BlockMatchOf<V, true>(probe, pStart, i, k, pBlock, uBlock, &uFailedBytes, &j))
+    if (BlockMatchOf<V, true>(probe, pStart, i, k, pBlock, uBlock, &uFailedBytes, &j)) {
       return pStart + j;
+    }
     // Too many failed candidates: Two-Way over the positions below i.
     if (TooManyFailures(uFailedBytes, uPositions - i)) {
       return FindBlockLastTwoWay(pStart, i + uBlock - 1, pBlock, uBlock);
