@@ -30,12 +30,10 @@ struct MatcherMarksRuns {
   static constexpr bool value = false;
 };
 
-// Whether m marks some position of the run of kRun positions at p: the run's vectors are
-// tested together, and only a run that holds a mark has its positions taken, into *pk.
-template <typename V, typename M>
-KMEMORY_SCAN_INLINE bool RunMarked(const M& m, const unsigned char* p, RunMask* pk) {
-  constexpr size_t kVectors = kRun / V::kBytes;
-  typename V::Reg aMarks[kVectors];
+// The marks of the kVectors vectors at p into aMarks, and whether any is set.
+template <typename V, size_t kVectors, typename M>
+KMEMORY_SCAN_INLINE bool VectorsMarked(const M& m, const unsigned char* p,
+                                       typename V::Reg* aMarks) {
   if constexpr (MatcherMarksRuns<M>::value) {
     m.template VectorsMarksAt<kVectors>(p, aMarks);
   } else {
@@ -43,7 +41,16 @@ KMEMORY_SCAN_INLINE bool RunMarked(const M& m, const unsigned char* p, RunMask* 
   }
   typename V::Reg any = aMarks[0];
   for (size_t k = 1; k < kVectors; ++k) any = V::Or(any, aMarks[k]);
-  if (!V::AnyNonZero(any)) return false;
+  return V::AnyNonZero(any);
+}
+
+// Whether m marks some position of the run of kRun positions at p: the run's vectors are
+// tested together, and only a run that holds a mark has its positions taken, into *pk.
+template <typename V, typename M>
+KMEMORY_SCAN_INLINE bool RunMarked(const M& m, const unsigned char* p, RunMask* pk) {
+  constexpr size_t kVectors = kRun / V::kBytes;
+  typename V::Reg aMarks[kVectors];
+  if (!VectorsMarked<V, kVectors>(m, p, aMarks)) return false;
   typename V::Hits aHits[kVectors];
   for (size_t k = 0; k < kVectors; ++k) aHits[k] = M::HitsOf(aMarks[k]);
   *pk = RunMask{V::Bits64(aHits)};
@@ -64,14 +71,7 @@ template <typename V, size_t kRuns, typename M>
 KMEMORY_SCAN_INLINE bool RunsMarked(const M& m, const unsigned char* p) {
   constexpr size_t kVectors = kRuns * kRun / V::kBytes;
   typename V::Reg aMarks[kVectors];
-  if constexpr (MatcherMarksRuns<M>::value) {
-    m.template VectorsMarksAt<kVectors>(p, aMarks);
-  } else {
-    for (size_t k = 0; k < kVectors; ++k) aMarks[k] = m.MarksAt(p + k * V::kBytes);
-  }
-  typename V::Reg any = aMarks[0];
-  for (size_t k = 1; k < kVectors; ++k) any = V::Or(any, aMarks[k]);
-  return V::AnyNonZero(any);
+  return VectorsMarked<V, kVectors>(m, p, aMarks);
 }
 
 // The positions of the run at p that m marks, taken whether or not there are any: for the
